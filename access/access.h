@@ -1,0 +1,225 @@
+// The database access layer: a connection, a command object and data sets over a provider.
+// The first provider is the embedded engine; a second one (a real Oracle server over ODBC) can be
+// added behind the same Provider interface without touching the windows.
+//
+// Errors are exceptions: every failing operation throws access::DbError carrying the provider's
+// message (for the embedded engine, the whole "ORA-NNNNN: ..." text).
+#pragma once
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <memory>
+#include <stdexcept>
+
+namespace access {
+
+class DbError : public std::runtime_error {
+ public:
+  explicit DbError(const QString& message, int code = 0)
+      : std::runtime_error(message.toStdString()), message_(message), code_(code) {}
+  QString message() const { return message_; }
+  int code() const { return code_; }
+
+ private:
+  QString message_;
+  int code_;
+};
+
+// Field data types as the tool tells them apart.
+enum class FieldType { Text, WideText, LargeText, LargeBinary, Binary, Number, Date, RowId, Other };
+
+// A result column.
+struct FieldDef {
+  QString name;
+  FieldType type = FieldType::Other;
+  int size = 0;          // declared length
+  QString baseTable;     // the table/view column a plain column reference comes from ...
+  QString baseColumn;    // ... empty for expressions
+  bool calculated = false;  // kind: false = a result column, true = a computed field
+};
+
+// What a provider hands back for a query: a cursor read row by row.
+class ProviderCursor {
+ public:
+  virtual ~ProviderCursor() = default;
+  virtual const QVector<FieldDef>& fields() const = 0;
+  // Reads the next row; false at the end. `rowId` receives the row's locator when the query reads
+  // one table (empty otherwise). NULL is an invalid (null) QVariant. Text is QString,
+  // numbers are QString decimal text (exact), dates QDateTime, binary QByteArray.
+  virtual bool next(QVector<QVariant>& row, QString* rowId) = 0;
+};
+
+struct ProviderResult {
+  qint64 rowsAffected = 0;
+  QString lastRowId;
+  QString warning;  // e.g. "ORA-24344: success with compilation error"; empty when none
+};
+
+// One open session with a database.
+class Provider {
+ public:
+  virtual ~Provider() = default;
+  virtual ProviderResult execute(const QString& sql, const QVector<QVariant>& binds = {}) = 0;
+  virtual std::unique_ptr<ProviderCursor> query(const QString& sql,
+                                                const QVector<QVariant>& binds = {}) = 0;
+  // Statements that write one row back by its locator (used by DataSet edit/post/delete).
+  virtual QString quoteIdentifier(const QString& name) const = 0;
+};
+
+// Connection string attributes: "Provider=...;Password=...;User ID=...;Data Source=...".
+// Values holding ';', '=', quotes or leading/trailing blanks are quoted ("..." with "" doubled,
+// or '...'), and parseConnectionString reads them back the same way.
+QString connectionStringValue(const QString& value);
+QMap<QString, QString> parseConnectionString(const QString& text);  // keys upper-cased
+
+class Connection : public QObject {
+  Q_OBJECT
+ public:
+  explicit Connection(QObject* parent = nullptr);
+  ~Connection() override;
+  void setConnectionString(const QString& text);
+  // The string as set, with the password's value replaced once the connection has opened
+  // (the password is not kept after opening).
+  QString connectionString() const;
+  void open();   // throws DbError when the sign-on fails
+  void close();
+  bool isOpen() const;
+  Provider& provider();  // throws DbError when not open
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d;
+};
+
+// Sends statements that return no rows.
+class Command {
+ public:
+  explicit Command(Connection& connection);
+  void setCommandText(const QString& sql);
+  QString commandText() const;
+  // Runs the text once; throws DbError with the server's message. A success with a warning
+  // leaves the warning in lastWarning().
+  void execute();
+  QString lastWarning() const;
+
+ private:
+  Connection& connection_;
+  QString text_;
+  QString warning_;
+};
+
+class DataSet;
+
+// A field of the current row of a data set.
+class Field {
+ public:
+  Field(const DataSet* ds, int index) : ds_(ds), index_(index) {}
+  QString fieldName() const;
+  FieldType dataType() const;
+  int size() const;
+  bool isCalculated() const;
+  bool isNull() const;
+  QString asString() const;    // NULL reads as ""
+  int asInteger() const;       // signed 32-bit; throws DbError when the text is no such number
+  qint64 asLargeInt() const;
+  QVariant asVariant() const;  // null QVariant for NULL
+  bool asBoolean() const;      // true when the text begins with T, t, Y or y
+  int index() const { return index_; }
+
+ private:
+  const DataSet* ds_;
+  int index_;
+};
+
+// A client-side static cursor over the rows of one statement. Rows are fetched from the provider
+// as needed (fetchMore) or all at once (fetchAll, and whenever an operation needs them all:
+// recordCount, last, locate, sort, filter).
+class DataSet : public QObject {
+  Q_OBJECT
+ public:
+  enum class State { Inactive, Browse, Edit, Insert };
+
+  explicit DataSet(Connection& connection, QObject* parent = nullptr);
+  ~DataSet() override;
+
+  void setCommandText(const QString& sql);  // while closed
+  QString commandText() const;
+  void open();   // after open the first row is current; throws DbError
+  void close();
+  bool isOpen() const;
+  State state() const;
+
+  // Fields.
+  int fieldCount() const;
+  const FieldDef& fieldDef(int index) const;
+  Field field(int index) const;
+  Field fieldByName(const QString& name) const;  // case-insensitive; throws DbError if none
+  int fieldIndex(const QString& name) const;     // -1 when none
+
+  // Navigation over the visible rows (filter and sort applied).
+  void first();
+  void last();
+  void next();
+  void prior();
+  bool eof() const;
+  bool bof() const;
+  bool isEmpty() const;
+  int moveBy(int n);             // stops at the first / last row; returns rows moved
+  int recNo() const;             // 1-based; below 1 when empty
+  void setRecNo(int recNo);
+  int recordCount() const;       // fetches all rows
+  bool locate(const QString& fieldName, const QString& text, bool partialKey);
+
+  // Rows as fetched so far, for grid models.
+  int fetchedCount() const;
+  bool canFetchMore() const;
+  int fetchMore(int rows);       // returns how many were added
+  void fetchAll();
+  QVariant value(int row, int column) const;  // 0-based visible row
+  int currentRow() const;        // 0-based visible row, -1 when empty
+  void setCurrentRow(int row);
+
+  // Filter: the one form used is  TABLE_NAME = 'name'  (a doubled quote inside).
+  void setFilter(const QString& expression);
+  QString filter() const;
+  void setFiltered(bool on);
+  bool filtered() const;
+
+  // Sort by a field, ascending, in memory (no new statement). Empty name: statement order.
+  void setSort(const QString& fieldName);
+  QString sort() const;
+
+  // Editing, written to the table at once (the embedded provider addresses rows by ROWID).
+  void edit();
+  void append();   // a new row at the end, in Insert state
+  void insert();   // a new row before the current one, in Insert state
+  void setFieldValue(int index, const QVariant& value);
+  void setFieldValue(const QString& name, const QVariant& value);
+  void post();     // writes the edited / inserted row; throws DbError and stays in Edit/Insert
+  void cancel();   // drops the unposted change
+  void deleteRecord();
+  bool canModify() const;  // the statement reads one table and its rows have locators
+
+ signals:
+  void opened();
+  void closed();
+  void rowsReset();                  // filter, sort, refresh: rebuild views
+  void rowsFetched(int first, int last);
+  void currentRowChanged(int row);
+  void rowChanged(int row);
+  void rowInserted(int row);
+  void rowRemoved(int row);
+  void stateChanged();
+
+ private:
+  friend class Field;
+  struct Impl;
+  std::unique_ptr<Impl> d;
+};
+
+}  // namespace access

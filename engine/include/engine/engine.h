@@ -1,0 +1,128 @@
+// Quandrel's embedded Oracle-compatible engine: the public interface.
+//
+// A database is one SQLite file holding any number of users (schemas). A Session is one signed-on
+// user working in that file. Every statement runs in its own transaction and commits on its own;
+// one statement per call. Errors are Oracle's: an OraError carries the code and the whole message
+// text "ORA-NNNNN: ...".
+//
+// Text crosses this interface as UTF-8. A CHAR/VARCHAR2/CLOB value is a string of single bytes in
+// the database character set (ISO-8859-1): byte b reaches the caller as the character U+00bb,
+// encoded in UTF-8, and comes back the same way. NCHAR/NVARCHAR2/NCLOB values are any Unicode text.
+// No Qt here.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// An Oracle error. what() is the whole message, e.g.
+// "ORA-00942: table or view does not exist".
+class OraError : public std::runtime_error {
+ public:
+  OraError(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
+  int code() const { return code_; }
+
+ private:
+  int code_;
+};
+
+// How a result column is told apart by the layers above.
+enum class FieldType {
+  Text,         // CHAR, VARCHAR2, VARCHAR (single-byte database character set)
+  WideText,     // NCHAR, NVARCHAR2
+  LargeText,    // CLOB, NCLOB, LONG
+  LargeBinary,  // BLOB, LONG RAW, BFILE
+  Binary,       // RAW
+  Number,       // NUMBER, FLOAT, INTEGER, BINARY_FLOAT, BINARY_DOUBLE
+  Date,         // DATE, TIMESTAMP[(n)] ...
+  RowId,        // ROWID, UROWID
+};
+
+struct ColumnInfo {
+  std::string name;        // as Oracle names the result column (unquoted aliases upper-cased)
+  FieldType type = FieldType::Text;
+  std::string oracleType;  // "VARCHAR2", "NUMBER", "DATE", ... ; empty when unknown
+  int length = 0;          // declared length (bytes for CHAR/VARCHAR2/RAW, characters for
+                           // NCHAR/NVARCHAR2), 22 for NUMBER, 7 for DATE; 0 when none
+  int precision = -1;      // NUMBER precision; -1 when none
+  int scale = -1;          // NUMBER scale; -1 when none
+  bool nullable = true;
+  // For a column read straight from one table or view column: that object's name and the
+  // column's name as the dictionary holds them. Empty for expressions.
+  std::string baseTable;
+  std::string baseColumn;
+};
+
+// One value of a row.
+struct Value {
+  enum class Kind { Null, Number, Text, Date, Binary };
+  Kind kind = Kind::Null;
+  // Number: the decimal text as TO_CHAR without a format gives it (".5", "-70", "12").
+  // Text: UTF-8 text (see the character-set note above).
+  // Date: "YYYY-MM-DD HH24:MI:SS" (TIMESTAMP adds ".FFFFFF" when it has fractional seconds).
+  // Binary: the raw bytes.
+  std::string data;
+
+  static Value null() { return {}; }
+  static Value number(std::string decimalText) { return {Kind::Number, std::move(decimalText)}; }
+  static Value text(std::string utf8) { return {Kind::Text, std::move(utf8)}; }
+  static Value date(std::string isoText) { return {Kind::Date, std::move(isoText)}; }
+  static Value binary(std::string bytes) { return {Kind::Binary, std::move(bytes)}; }
+  bool isNull() const { return kind == Kind::Null; }
+  bool operator==(const Value& o) const { return kind == o.kind && data == o.data; }
+};
+
+using Row = std::vector<Value>;
+
+// The rows of a query, read one at a time. A cursor may stay open while the same session runs
+// other statements (a grid reads rows as they are needed while the user edits).
+class Cursor {
+ public:
+  virtual ~Cursor() = default;
+  virtual const std::vector<ColumnInfo>& columns() const = 0;
+  // Reads the next row into `row`; false at the end. When the query reads a single table,
+  // `rowid` (if given) receives the row's ROWID, which stays valid for that row.
+  virtual bool next(Row& row, std::string* rowid = nullptr) = 0;
+};
+
+struct ExecResult {
+  int64_t rowsAffected = 0;
+  // ROWID of the last row an INSERT added (empty otherwise).
+  std::string lastRowId;
+  // A statement that succeeded with a warning, e.g. a procedure stored with compilation errors:
+  // code 24344, "ORA-24344: success with compilation error". 0 / empty when none.
+  int warningCode = 0;
+  std::string warning;
+};
+
+class Session {
+ public:
+  // Signs user on to the database at `path`. ORA-12154 when no database is there (and no file is
+  // created); ORA-01017 when the user or password is wrong. Passwords are case-sensitive.
+  static std::unique_ptr<Session> connect(const std::string& path, const std::string& user,
+                                          const std::string& password);
+  virtual ~Session() = default;
+
+  // The signed-on user's name as the dictionary holds it (e.g. "DEMO").
+  virtual const std::string& user() const = 0;
+
+  // Runs one statement of any kind. A query's rows are read and dropped (so side effects such as
+  // NEXTVAL happen). Binds fill the placeholders :1, :2, ... (or :name, in order of appearance).
+  virtual ExecResult execute(const std::string& sql, const std::vector<Value>& binds = {}) = 0;
+
+  // Runs a query and returns its cursor. A statement that is not a query runs as by execute()
+  // and gives a cursor without columns or rows.
+  virtual std::unique_ptr<Cursor> query(const std::string& sql,
+                                        const std::vector<Value>& binds = {}) = 0;
+};
+
+// Creates a new database file at `path` with the administrator SYSTEM and the given password.
+// Refuses (OraError) when the file exists.
+void createDatabase(const std::string& path, const std::string& systemPassword);
+
+}  // namespace engine
