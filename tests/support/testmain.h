@@ -1,0 +1,79 @@
+// A main window for subsystem tests: the real session objects (connection, command object, list
+// data set) over a real database, the object list statements, refresh keeping position, the text
+// buffer and script file saving; without the window itself. Each test file can also use the real
+// TMainForm; this keeps subsystem tests free of the navigation bar.
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+#include "access/access.h"
+#include "mainwindow/liststatements.h"
+#include "tables/scriptfile.h"
+#include "tests/support/tempdatabase.h"
+#include "widgets/mainwindowapi.h"
+
+namespace testsupport {
+
+class TestMain : public widgets::MainWindowApi {
+ public:
+  explicit TestMain(const TempDatabase& db)
+      : user_(QString::fromStdString(db.user())), command_(connection_), list_(connection_) {
+    connection_.setConnectionString(db.connectionString());
+    connection_.open();
+  }
+
+  QWidget* window() override { return &window_; }
+  access::Connection& connection() override { return connection_; }
+  access::Command& command() override { return command_; }
+  QString signedOnUser() const override { return user_; }
+
+  access::DataSet& objectList() override { return list_; }
+  int objectKind() const override { return kind_; }
+  void setObjectKind(int kind) { kind_ = kind; }
+  QString currentField(const QString& name) override {
+    if (!list_.isOpen() || list_.isEmpty()) return QString();
+    return list_.fieldByName(name).asString();
+  }
+
+  void readList(int kind) override {
+    list_.close();
+    list_.setCommandText(mainwindow::listStatement(kind));
+    list_.open();
+    ++listReads;
+  }
+  void refreshKeepingPosition() override {
+    int n = list_.isOpen() ? list_.recNo() : 0;
+    if (n < 0) n = 0;
+    list_.close();
+    list_.open();
+    if (n > 0) list_.moveBy(n - 1);
+    ++refreshes;
+  }
+  void applyColumnWidths() override { ++widthRuns; }
+
+  void clearTextBuffer() override { buffer_.clear(); }
+  void addToTextBuffer(const QString& text) override {
+    buffer_ += text;
+    buffer_ += QStringLiteral("\r\n");
+  }
+  QString textBuffer() const override { return buffer_; }
+  void saveScript() override { tables::saveScript(&window_, saveState, buffer_); }
+
+  tables::SaveDialogState saveState;
+  int listReads = 0;
+  int refreshes = 0;
+  int widthRuns = 0;
+
+ private:
+  QString user_;
+  QWidget window_;
+  access::Connection connection_;
+  access::Command command_;
+  access::DataSet list_;
+  int kind_ = 0;
+  QString buffer_;
+};
+
+}  // namespace testsupport
