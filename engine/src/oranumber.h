@@ -62,7 +62,8 @@ double toDouble(const Decimal& d);
 // scientific form Oracle gives ("1.6069380442589902755419620923411627E+60").
 std::string toCharTM(const Decimal& d);
 std::string numberText(int64_t value);
-std::string numberText(double value);  // "~" / "-~" for infinities, as Oracle shows them
+// Infinities and NaN (BINARY_DOUBLE results) give "Inf", "-Inf" and "Nan" as Oracle shows them.
+std::string numberText(double value);
 // A decimal text (any form parseDecimal accepts) rendered as TO_CHAR renders it; nullopt when
 // the text is not a number.
 std::optional<std::string> numberText(std::string_view decimalText);
