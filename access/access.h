@@ -77,6 +77,15 @@ class Provider {
 QString connectionStringValue(const QString& value);
 QMap<QString, QString> parseConnectionString(const QString& text);  // keys upper-cased
 
+// The database file a Data Source names: a path (anything holding a '/') as it stands, or a bare
+// name resolved in the data folder ($XDG_DATA_HOME/quandrel, by default ~/.local/share/quandrel)
+// as NAME.qdb.
+QString databasePath(const QString& dataSource);
+
+// A value as the tool shows it as text: NULL as "", numbers as decimal text (".5" as "0.5"),
+// dates as yyyy-MM-dd (with HH:mm:ss when the time is not midnight), binary data as hex digits.
+QString fieldText(const QVariant& value, FieldType type);
+
 class Connection : public QObject {
   Q_OBJECT
  public:
@@ -92,6 +101,7 @@ class Connection : public QObject {
   Provider& provider();  // throws DbError when not open
 
  private:
+  friend class DataSet;  // data sets register so that closing the connection closes them
   struct Impl;
   std::unique_ptr<Impl> d;
 };
@@ -125,6 +135,7 @@ class Field {
   bool isCalculated() const;
   bool isNull() const;
   QString asString() const;    // NULL reads as ""
+  QString editText() const;    // the text used for editing (the same text, without a format)
   int asInteger() const;       // signed 32-bit; throws DbError when the text is no such number
   qint64 asLargeInt() const;
   QVariant asVariant() const;  // null QVariant for NULL

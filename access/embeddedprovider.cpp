@@ -1,0 +1,181 @@
+#include "access/embeddedprovider.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include "engine/engine.h"
+
+namespace access {
+
+namespace {
+
+FieldType fieldTypeOf(engine::FieldType t) {
+  switch (t) {
+    case engine::FieldType::Text: return FieldType::Text;
+    case engine::FieldType::WideText: return FieldType::WideText;
+    case engine::FieldType::LargeText: return FieldType::LargeText;
+    case engine::FieldType::LargeBinary: return FieldType::LargeBinary;
+    case engine::FieldType::Binary: return FieldType::Binary;
+    case engine::FieldType::Number: return FieldType::Number;
+    case engine::FieldType::Date: return FieldType::Date;
+    case engine::FieldType::RowId: return FieldType::RowId;
+  }
+  return FieldType::Other;
+}
+
+QString fromStd(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+std::string toStd(const QString& s) { return s.toUtf8().toStdString(); }
+
+QVariant toVariant(const engine::Value& v) {
+  switch (v.kind) {
+    case engine::Value::Kind::Null: return QVariant();
+    case engine::Value::Kind::Number: return QVariant(fromStd(v.data));
+    case engine::Value::Kind::Text: return QVariant(fromStd(v.data));
+    case engine::Value::Kind::Date: {
+      const QString text = fromStd(v.data);
+      QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+      if (!dt.isValid()) dt = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+      if (!dt.isValid()) dt = QDateTime::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+      if (!dt.isValid()) return QVariant(text);
+      return QVariant(dt);
+    }
+    case engine::Value::Kind::Binary:
+      return QVariant(QByteArray(v.data.data(), qsizetype(v.data.size())));
+  }
+  return QVariant();
+}
+
+engine::Value toValue(const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return engine::Value::null();
+  switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+      return engine::Value::number(toStd(v.toString()));
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return engine::Value::number(toStd(QString::number(v.toDouble(), 'g', 17)));
+    case QMetaType::Bool:
+      return engine::Value::number(v.toBool() ? "1" : "0");
+    case QMetaType::QDateTime: {
+      const QDateTime dt = v.toDateTime();
+      QString text = dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+      if (dt.time().msec() != 0)
+        text += QStringLiteral(".%1").arg(dt.time().msec() * 1000, 6, 10, QLatin1Char('0'));
+      return engine::Value::date(toStd(text));
+    }
+    case QMetaType::QDate:
+      return engine::Value::date(toStd(v.toDate().toString(QStringLiteral("yyyy-MM-dd")) +
+                                       QStringLiteral(" 00:00:00")));
+    case QMetaType::QByteArray: {
+      const QByteArray b = v.toByteArray();
+      return engine::Value::binary(std::string(b.constData(), size_t(b.size())));
+    }
+    default:
+      break;
+  }
+  const QString text = v.toString();
+  // Oracle reads the empty text as NULL.
+  if (text.isEmpty()) return engine::Value::null();
+  return engine::Value::text(toStd(text));
+}
+
+std::vector<engine::Value> toValues(const QVector<QVariant>& binds) {
+  std::vector<engine::Value> out;
+  out.reserve(size_t(binds.size()));
+  for (const QVariant& v : binds) out.push_back(toValue(v));
+  return out;
+}
+
+[[noreturn]] void rethrow() {
+  try {
+    throw;
+  } catch (const engine::OraError& e) {
+    throw DbError(QString::fromUtf8(e.what()), e.code());
+  } catch (const DbError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw DbError(QString::fromUtf8(e.what()));
+  }
+}
+
+class EmbeddedCursor : public ProviderCursor {
+ public:
+  explicit EmbeddedCursor(std::unique_ptr<engine::Cursor> c) : cursor_(std::move(c)) {
+    for (const engine::ColumnInfo& col : cursor_->columns()) {
+      FieldDef f;
+      f.name = fromStd(col.name);
+      f.type = fieldTypeOf(col.type);
+      f.size = col.length;
+      f.baseTable = fromStd(col.baseTable);
+      f.baseColumn = fromStd(col.baseColumn);
+      f.calculated = false;
+      fields_.append(f);
+    }
+  }
+  const QVector<FieldDef>& fields() const override { return fields_; }
+  bool next(QVector<QVariant>& row, QString* rowId) override {
+    try {
+      engine::Row r;
+      std::string rid;
+      if (!cursor_->next(r, &rid)) return false;
+      row.resize(qsizetype(r.size()));
+      for (size_t i = 0; i < r.size(); ++i) row[qsizetype(i)] = toVariant(r[i]);
+      if (rowId) *rowId = fromStd(rid);
+      return true;
+    } catch (...) {
+      rethrow();
+    }
+  }
+
+ private:
+  std::unique_ptr<engine::Cursor> cursor_;
+  QVector<FieldDef> fields_;
+};
+
+}  // namespace
+
+EmbeddedProvider::EmbeddedProvider(const QString& path, const QString& user,
+                                   const QString& password) {
+  try {
+    session_ = engine::Session::connect(toStd(path), toStd(user), toStd(password));
+  } catch (...) {
+    rethrow();
+  }
+}
+
+EmbeddedProvider::~EmbeddedProvider() = default;
+
+ProviderResult EmbeddedProvider::execute(const QString& sql, const QVector<QVariant>& binds) {
+  try {
+    engine::ExecResult r = session_->execute(toStd(sql), toValues(binds));
+    ProviderResult out;
+    out.rowsAffected = r.rowsAffected;
+    out.lastRowId = fromStd(r.lastRowId);
+    out.warning = fromStd(r.warning);
+    return out;
+  } catch (...) {
+    rethrow();
+  }
+}
+
+std::unique_ptr<ProviderCursor> EmbeddedProvider::query(const QString& sql,
+                                                        const QVector<QVariant>& binds) {
+  try {
+    return std::make_unique<EmbeddedCursor>(session_->query(toStd(sql), toValues(binds)));
+  } catch (...) {
+    rethrow();
+  }
+}
+
+QString EmbeddedProvider::quoteIdentifier(const QString& name) const {
+  QString n = name;
+  n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+}  // namespace access

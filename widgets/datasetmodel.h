@@ -1,0 +1,56 @@
+// A read-only table model over an access::DataSet: one column per field titled with the field
+// name, rows fetched as the view scrolls, and the data set's current row kept in step with a
+// QTableView's selection. The grids of the tool show their data sets through it.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QPointer>
+
+#include "access/access.h"
+
+class QTableView;
+
+namespace widgets {
+
+class DataSetModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  explicit DataSetModel(QObject* parent = nullptr);
+  explicit DataSetModel(access::DataSet* dataSet, QObject* parent = nullptr);
+
+  void setDataSet(access::DataSet* dataSet);
+  access::DataSet* dataSet() const { return ds_; }
+
+  // Shows a row indicator (a triangle) in the vertical header of the current row.
+  void setRowIndicator(bool on) { indicator_ = on; }
+
+  // Keeps the data set's current row and the view's current row in step, both ways.
+  void bindView(QTableView* view);
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation,
+                      int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  bool canFetchMore(const QModelIndex& parent) const override;
+  void fetchMore(const QModelIndex& parent) override;
+
+ private:
+  void reset();
+  void syncViewToDataSet();
+
+  QPointer<access::DataSet> ds_;
+  QPointer<QTableView> view_;
+  QList<QMetaObject::Connection> links_;
+  bool indicator_ = true;
+  bool syncing_ = false;
+  int rows_ = 0;  // rows announced to the views
+};
+
+// The column-width rule: 120 pixels for text and wide text fields, 60 for every other type.
+int columnWidthFor(access::FieldType type);
+// Applies the rule to every column of `view` from the fields of `dataSet`, in order.
+void applyColumnWidths(QTableView* view, const access::DataSet& dataSet);
+
+}  // namespace widgets
