@@ -1,0 +1,69 @@
+// The Create Index dialog: index name, one of the user's tables, the columns chosen in the column
+// picker and one of four index types; "Create &Index" sends the statement.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace access {
+class Command;
+class Connection;
+}  // namespace access
+
+namespace indexes {
+
+class TCreateIndex : public QDialog {
+  Q_OBJECT
+ public:
+  // `signedOnUser` is handed to the column picker as the owner of the listed columns.
+  TCreateIndex(access::Connection& connection, access::Command& command,
+               const QString& signedOnUser, QWidget* parent = nullptr);
+
+  QFrame* Bevel1;
+  QFrame* Bevel2;
+  QLabel* Label1;
+  QLabel* Label2;
+  QLabel* Label3;
+  QLabel* Label4;
+  QLineEdit* Edit1;
+  QComboBox* ComboBox1;
+  QLineEdit* Edit2;
+  QToolButton* SpeedButton1;
+  QComboBox* ComboBox2;
+  QPushButton* BitBtn1;
+  QPushButton* BitBtn2;
+
+  // The statement for the dialog's present inputs.
+  QString statement() const;
+
+ public slots:
+  // Empties the inputs and reads the user's tables into ComboBox1. Throws the database's error.
+  void FormShow();
+  // "...": runs the column picker for the chosen table and puts its result into Edit2.
+  void SpeedButton1Click();
+  // "Create &Index": sends the statement; closes once the database has accepted it. A refused
+  // statement throws the database's error and the dialog stays open with its inputs.
+  void BitBtn1Click();
+  // "&Close".
+  void BitBtn2Click();
+
+  // The dialog ends only through its buttons: Esc and close requests are ignored.
+  void reject() override {}
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  access::Connection& connection_;
+  access::Command& command_;
+  QString signedOnUser_;
+};
+
+}  // namespace indexes

@@ -1,0 +1,53 @@
+#include "indexes/dialogframe.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace indexes {
+
+void makeFixedDialog(QDialog* dialog, int width, int height) {
+  dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  dialog->setFixedSize(width, height);
+  dialog->setSizeGripEnabled(false);
+}
+
+QFrame* makeBevel(QWidget* parent, const QString& name, const QRect& place) {
+  auto* bevel = new QFrame(parent);
+  bevel->setObjectName(name);
+  bevel->setFrameShape(QFrame::Box);
+  bevel->setFrameShadow(QFrame::Sunken);
+  bevel->setGeometry(place);
+  return bevel;
+}
+
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  label->move(left, top);
+  label->adjustSize();
+  return label;
+}
+
+QToolButton* makeSpeedButton(QWidget* parent, const QString& name, const QString& text,
+                             const QRect& place) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(name);
+  button->setText(text);
+  button->setFocusPolicy(Qt::NoFocus);
+  button->setGeometry(place);
+  return button;
+}
+
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text,
+                        const QRect& place) {
+  auto* button = new QPushButton(text, parent);
+  button->setObjectName(name);
+  button->setAutoDefault(false);
+  button->setGeometry(place);
+  return button;
+}
+
+}  // namespace indexes

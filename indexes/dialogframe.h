@@ -1,0 +1,30 @@
+// Small pieces shared by this folder's dialogs: the fixed frame without a close box and the
+// controls placed at fixed pixel positions.
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+class QDialog;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QWidget;
+
+namespace indexes {
+
+// A client area of the given size that cannot be resized, a title bar without border icons.
+void makeFixedDialog(QDialog* dialog, int width, int height);
+// A sunken frame; created before the controls it surrounds, so it lies behind them.
+QFrame* makeBevel(QWidget* parent, const QString& name, const QRect& place);
+// A label at its place, as wide as its text.
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top);
+// A flat button that never takes the focus.
+QToolButton* makeSpeedButton(QWidget* parent, const QString& name, const QString& text,
+                             const QRect& place);
+// A push button that Enter elsewhere in the dialog does not press.
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text,
+                        const QRect& place);
+
+}  // namespace indexes

@@ -1,0 +1,63 @@
+// The constraint column window: the rows of USER_CONS_COLUMNS for one constraint or for all
+// constraints of one table, ordered by position.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include "indexes/indexstatements.h"
+
+class QFrame;
+class QPushButton;
+class QTableView;
+
+namespace access {
+class Connection;
+class DataSet;
+}  // namespace access
+
+namespace indexes {
+
+class FixedColumnsModel;
+
+class TDisplayConstraintColumn : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TDisplayConstraintColumn(access::Connection& connection, QWidget* parent = nullptr);
+  ~TDisplayConstraintColumn() override;
+
+  // Set before showing: listing mode 1 lists by table, any other mode by constraint.
+  void setListingMode(int mode) { listingMode_ = mode; }
+  int listingMode() const { return listingMode_; }
+  void setTableName(const QString& name) { tableName_ = name; }
+  void setConstraintName(const QString& name) { constraintName_ = name; }
+
+  // The window's own data set, open while the window is.
+  access::DataSet& dataSet() { return *ADODataSet1; }
+  FixedColumnsModel* model() const { return model_; }
+
+  QFrame* Bevel1;
+  QFrame* Bevel2;
+  QTableView* DBGrid1;
+  QPushButton* BitBtn1;
+
+ public slots:
+  // Opens the listing for the mode and name given. Throws the database's error.
+  void FormShow();
+  void BitBtn1Click();  // "&Close"
+
+  // The window ends only through "&Close": Esc and close requests are ignored.
+  void reject() override {}
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  access::DataSet* ADODataSet1;
+  FixedColumnsModel* model_;
+  int listingMode_ = kListByConstraint;
+  QString tableName_;
+  QString constraintName_;
+};
+
+}  // namespace indexes

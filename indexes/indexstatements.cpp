@@ -1,0 +1,72 @@
+#include "indexes/indexstatements.h"
+
+#include "mainwindow/liststatements.h"
+
+namespace indexes {
+
+QStringList indexTypeItems() {
+  return {QStringLiteral("Unique"), QStringLiteral("Bitmap"), QStringLiteral("UnSorted"),
+          QStringLiteral("Reverse")};
+}
+
+QString tableListStatement() {
+  return QStringLiteral("Select TABLE_NAME from User_Tables Order BY TABLE_NAME");
+}
+
+QString createIndexStatement(int typePosition, const QString& indexName, const QString& tableName,
+                             const QString& columns) {
+  QString head;
+  QString tail = QStringLiteral(") ");
+  switch (static_cast<IndexType>(typePosition)) {
+    case IndexType::Unique:
+      head = QStringLiteral("Create Unique Index ");
+      break;
+    case IndexType::Bitmap:
+      head = QStringLiteral("Create Bitmap Index ");
+      break;
+    case IndexType::UnSorted:
+      head = QStringLiteral("Create Index ");
+      break;
+    case IndexType::Reverse:
+      head = QStringLiteral("Create Index ");
+      tail = QStringLiteral(") Reverse");
+      break;
+    default:
+      return QString();
+  }
+  return head + indexName + QStringLiteral(" ON ") + tableName + QStringLiteral("(") + columns +
+         tail;
+}
+
+QString joinColumns(const QStringList& columns) { return columns.join(QLatin1Char(',')); }
+
+QString dropIndexStatement(const QString& indexName) {
+  return QStringLiteral("Drop Index ") + indexName;
+}
+
+QString rebuildIndexStatement(const QString& indexName) {
+  return QStringLiteral("Alter Index ") + indexName + QStringLiteral(" Rebuild");
+}
+
+QString dropConstraintStatement(const QString& tableName, const QString& constraintName) {
+  return QStringLiteral("Alter Table ") + tableName + QStringLiteral(" Drop Constraint ") +
+         constraintName;
+}
+
+QString constraintColumnsByConstraintStatement(const QString& constraintName) {
+  return QStringLiteral("SELECT * FROM USER_CONS_COLUMNS Where CONSTRAINT_NAME =") +
+         mainwindow::quoted(constraintName) + QStringLiteral(" Order By POSITION");
+}
+
+QString constraintColumnsByTableStatement(const QString& tableName) {
+  return QStringLiteral("SELECT * FROM USER_CONS_COLUMNS Where TABLE_NAME =") +
+         mainwindow::quoted(tableName) + QStringLiteral(" Order By POSITION");
+}
+
+QString constraintColumnsStatement(int mode, const QString& tableName,
+                                   const QString& constraintName) {
+  return mode == kListByTable ? constraintColumnsByTableStatement(tableName)
+                              : constraintColumnsByConstraintStatement(constraintName);
+}
+
+}  // namespace indexes
