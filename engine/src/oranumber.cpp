@@ -1,4 +1,4 @@
-#include "engine/src/oranumber.h"
+#include "oranumber.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,0 +1,1749 @@
+#include "functions.h"
+
+#include <sqlite3.h>
+#include <sys/time.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "oranumber.h"
+
+namespace engine::detail {
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Errors: a function body throws OraFail; the trampoline hands its message to SQLite.
+
+struct OraFail {
+  std::string message;
+};
+
+[[noreturn]] void fail(std::string message) { throw OraFail{std::move(message)}; }
+
+constexpr const char* kInvalidNumber = "ORA-01722: invalid number";
+
+[[noreturn]] void outOfRange(const std::string& argument) {
+  fail("ORA-01428: argument '" + argument + "' is out of range");
+}
+
+using Impl = void (*)(sqlite3_context*, int, sqlite3_value**);
+
+void trampoline(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  auto impl = reinterpret_cast<Impl>(sqlite3_user_data(ctx));
+  try {
+    impl(ctx, argc, argv);
+  } catch (const OraFail& e) {
+    sqlite3_result_error(ctx, e.message.c_str(), -1);
+  } catch (const std::bad_alloc&) {
+    sqlite3_result_error_nomem(ctx);
+  } catch (const std::exception& e) {
+    sqlite3_result_error(ctx, e.what(), -1);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading arguments.
+
+bool isNull(sqlite3_value* v) {
+  int t = sqlite3_value_type(v);
+  if (t == SQLITE_NULL) return true;
+  if (t == SQLITE_TEXT) return sqlite3_value_bytes(v) == 0;
+  return false;
+}
+
+bool isNumeric(sqlite3_value* v) {
+  int t = sqlite3_value_type(v);
+  return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
+}
+
+std::string rawText(sqlite3_value* v) {
+  const unsigned char* p = sqlite3_value_text(v);
+  int n = sqlite3_value_bytes(v);
+  return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(n)) : std::string();
+}
+
+std::string hexOf(sqlite3_value* v) {
+  const unsigned char* p = static_cast<const unsigned char*>(sqlite3_value_blob(v));
+  int n = sqlite3_value_bytes(v);
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (int i = 0; i < n; ++i) {
+    out += hex[p[i] >> 4];
+    out += hex[p[i] & 15];
+  }
+  return out;
+}
+
+// Oracle's implicit conversion to character data; nullopt for NULL (and '').
+std::optional<std::string> textOf(sqlite3_value* v) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+      return std::nullopt;
+    case SQLITE_INTEGER:
+      return numberText(static_cast<int64_t>(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT:
+      return numberText(sqlite3_value_double(v));
+    case SQLITE_BLOB: {
+      std::string h = hexOf(v);
+      if (h.empty()) return std::nullopt;
+      return h;
+    }
+    default: {
+      std::string s = rawText(v);
+      if (s.empty()) return std::nullopt;
+      return s;
+    }
+  }
+}
+
+// Oracle's implicit conversion to NUMBER; nullopt for NULL, ORA-01722 for a text that is not one.
+std::optional<Decimal> numberOf(sqlite3_value* v) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+      return std::nullopt;
+    case SQLITE_INTEGER:
+      return decimalFromInteger(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: {
+      auto d = decimalFromDouble(sqlite3_value_double(v));
+      if (!d) fail(kInvalidNumber);
+      return d;
+    }
+    case SQLITE_BLOB:
+      fail("ORA-00932: inconsistent datatypes: expected NUMBER got BINARY");
+    default: {
+      std::string s = rawText(v);
+      if (s.empty()) return std::nullopt;
+      auto d = parseDecimal(s);
+      if (!d) fail(kInvalidNumber);
+      return d;
+    }
+  }
+}
+
+// An integer argument (positions, lengths, counts): the number truncated, as Oracle does.
+std::optional<int64_t> integerOf(sqlite3_value* v) {
+  if (sqlite3_value_type(v) == SQLITE_INTEGER) return sqlite3_value_int64(v);
+  auto d = numberOf(v);
+  if (!d) return std::nullopt;
+  Decimal t = roundPlaces(*d, 0, true);
+  auto i = toInt64(t);
+  if (!i) return t.negative ? std::numeric_limits<int64_t>::min() / 2
+                            : std::numeric_limits<int64_t>::max() / 2;
+  return *i;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing results.
+
+void resultText(sqlite3_context* ctx, const std::string& s) {
+  if (s.empty()) {
+    sqlite3_result_null(ctx);
+  } else {
+    sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+  }
+}
+
+void resultNumber(sqlite3_context* ctx, const Decimal& d) {
+  if (auto i = toInt64(d)) {
+    sqlite3_result_int64(ctx, *i);
+    return;
+  }
+  const bool integral = d.exponent >= static_cast<int>(d.digits.size());
+  if (integral && d.digits.size() > 15) {
+    // An exact integer beyond 64 bits (28-digit sequence values): exact decimal text.
+    std::string s = canonicalText(d);
+    sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+    return;
+  }
+  sqlite3_result_double(ctx, toDouble(d));
+}
+
+void resultValue(sqlite3_context* ctx, sqlite3_value* v) { sqlite3_result_value(ctx, v); }
+
+// ---------------------------------------------------------------------------------------------
+// UTF-8 text as characters. A byte that is not part of valid UTF-8 is one character of its own
+// and goes back out unchanged.
+
+using Chars = std::u32string;
+constexpr char32_t kRawByte = 0x110000;  // kRawByte + b stands for a stray byte b
+
+Chars decode(std::string_view s) {
+  Chars out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+    bool ok = len > 0 && i + static_cast<size_t>(len) <= s.size();
+    for (int k = 1; ok && k < len; ++k) {
+      unsigned char cc = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+      if ((cc & 0xC0) != 0x80) ok = false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    if (ok && ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
+               cp > 0x10FFFF)) {
+      ok = false;
+    }
+    if (!ok) {
+      out += kRawByte + c;
+      ++i;
+    } else {
+      out += cp;
+      i += static_cast<size_t>(len);
+    }
+  }
+  return out;
+}
+
+void appendChar(std::string& out, char32_t cp) {
+  if (cp >= kRawByte) {
+    out += static_cast<char>(cp - kRawByte);
+  } else if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+std::string encode(const Chars& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char32_t c : s) appendChar(out, c);
+  return out;
+}
+
+// Letters of ISO-8859-1 change case; other characters stay as they are.
+char32_t upperChar(char32_t c) {
+  if (c >= 'a' && c <= 'z') return c - 32;
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
+  return c;
+}
+char32_t lowerChar(char32_t c) {
+  if (c >= 'A' && c <= 'Z') return c + 32;
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
+  return c;
+}
+bool isAlnumChar(char32_t c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  if (c >= 0xC0 && c <= 0xFF) return c != 0xD7 && c != 0xF7;
+  return c > 0xFF && c < kRawByte;
+}
+
+std::string upperText(std::string_view s) {
+  Chars c = decode(s);
+  for (auto& x : c) x = upperChar(x);
+  return encode(c);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dates.
+
+int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+void civilFromDays(int64_t z, int& y, int& m, int& d) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t yy = static_cast<int64_t>(yoe) + era * 400;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  y = static_cast<int>(yy + (m <= 2));
+}
+
+bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+int daysInMonth(int y, int m) {
+  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && isLeap(y) ? 29 : days[m - 1];
+}
+
+int64_t dayNumber(const DateTime& d) {
+  return daysFromCivil(d.year, static_cast<unsigned>(d.month), static_cast<unsigned>(d.day));
+}
+int64_t secondsOf(const DateTime& d) {
+  return dayNumber(d) * 86400 + d.hour * 3600 + d.minute * 60 + d.second;
+}
+DateTime fromSeconds(int64_t s) {
+  int64_t days = s >= 0 ? s / 86400 : -((-s + 86399) / 86400);
+  int64_t rest = s - days * 86400;
+  DateTime d;
+  civilFromDays(days, d.year, d.month, d.day);
+  d.hour = static_cast<int>(rest / 3600);
+  d.minute = static_cast<int>(rest / 60 % 60);
+  d.second = static_cast<int>(rest % 60);
+  return d;
+}
+// 1 = Sunday ... 7 = Saturday.
+int dayOfWeek(const DateTime& d) {
+  int64_t n = dayNumber(d);  // 1970-01-01 was a Thursday
+  return static_cast<int>(((n % 7) + 7 + 4) % 7) + 1;
+}
+int dayOfYear(const DateTime& d) {
+  return static_cast<int>(dayNumber(d) - daysFromCivil(d.year, 1, 1)) + 1;
+}
+
+constexpr const char* kMonthNames[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",
+                                       "MAY",     "JUNE",     "JULY",      "AUGUST",
+                                       "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+constexpr const char* kDayNames[] = {"SUNDAY",   "MONDAY", "TUESDAY", "WEDNESDAY",
+                                     "THURSDAY", "FRIDAY", "SATURDAY"};
+
+DateTime now(bool withFraction) {
+  struct timeval tv;
+  gettimeofday(&tv, nullptr);
+  struct tm lt;
+  time_t secs = tv.tv_sec;
+  localtime_r(&secs, &lt);
+  DateTime d;
+  d.year = lt.tm_year + 1900;
+  d.month = lt.tm_mon + 1;
+  d.day = lt.tm_mday;
+  d.hour = lt.tm_hour;
+  d.minute = lt.tm_min;
+  d.second = lt.tm_sec;
+  if (withFraction) d.nanos = static_cast<int>(tv.tv_usec) * 1000;
+  return d;
+}
+
+// A DATE argument: NULL gives nullopt; a text that is no date gives ORA-01861.
+std::optional<DateTime> dateOf(sqlite3_value* v) {
+  if (isNull(v)) return std::nullopt;
+  if (isNumeric(v)) fail("ORA-00932: inconsistent datatypes: expected DATE got NUMBER");
+  auto d = parseIsoDate(rawText(v));
+  if (!d) fail("ORA-01861: literal does not match format string");
+  return d;
+}
+
+void resultDate(sqlite3_context* ctx, const DateTime& d, bool withFraction = false) {
+  resultText(ctx, formatIsoDate(d, withFraction));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Date format models (TO_CHAR, TO_DATE).
+
+enum class Elem {
+  Literal, SYYYY, YYYY, YYY, YY, Y, RRRR, RR, MONTH, MON, MM, DDD, DD, D, DAY, DY, HH24, HH12,
+  HH, MI, SSSSS, SS, AM, AMDOT, FF, Q, WW, IW, W, J, FM, FX, TH, SP
+};
+
+struct Token {
+  Elem elem = Elem::Literal;
+  std::string text;  // literal text, or the element as written (for its letter case)
+  int ffDigits = 0;
+};
+
+bool startsWithCI(std::string_view s, size_t i, std::string_view word) {
+  if (s.size() - i < word.size()) return false;
+  for (size_t k = 0; k < word.size(); ++k) {
+    char c = s[i + k];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (c != word[k]) return false;
+  }
+  return true;
+}
+
+std::vector<Token> tokenizeDateFormat(std::string_view f) {
+  static const std::pair<const char*, Elem> words[] = {
+      {"SYYYY", Elem::SYYYY}, {"YYYY", Elem::YYYY},   {"YYY", Elem::YYY},   {"YY", Elem::YY},
+      {"Y", Elem::Y},         {"RRRR", Elem::RRRR},   {"RR", Elem::RR},     {"MONTH", Elem::MONTH},
+      {"MON", Elem::MON},     {"MM", Elem::MM},       {"MI", Elem::MI},     {"DDD", Elem::DDD},
+      {"DAY", Elem::DAY},     {"DD", Elem::DD},       {"DY", Elem::DY},     {"D", Elem::D},
+      {"HH24", Elem::HH24},   {"HH12", Elem::HH12},   {"HH", Elem::HH},     {"SSSSS", Elem::SSSSS},
+      {"SS", Elem::SS},       {"A.M.", Elem::AMDOT},  {"P.M.", Elem::AMDOT}, {"AM", Elem::AM},
+      {"PM", Elem::AM},       {"FF", Elem::FF},       {"Q", Elem::Q},       {"WW", Elem::WW},
+      {"IW", Elem::IW},       {"W", Elem::W},         {"J", Elem::J},       {"FM", Elem::FM},
+      {"FX", Elem::FX},       {"TH", Elem::TH},       {"SP", Elem::SP},
+  };
+  std::vector<Token> out;
+  size_t i = 0;
+  while (i < f.size()) {
+    char c = f[i];
+    if (c == '"') {
+      size_t j = f.find('"', i + 1);
+      if (j == std::string_view::npos) fail("ORA-01821: date format not recognized");
+      out.push_back({Elem::Literal, std::string(f.substr(i + 1, j - i - 1))});
+      i = j + 1;
+      continue;
+    }
+    bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!letter) {
+      if (std::string_view("-/,.;: ").find(c) == std::string_view::npos && c != '\t' &&
+          c != '\n') {
+        fail("ORA-01821: date format not recognized");
+      }
+      out.push_back({Elem::Literal, std::string(1, c)});
+      ++i;
+      continue;
+    }
+    bool found = false;
+    for (const auto& [w, e] : words) {
+      if (startsWithCI(f, i, w)) {
+        Token t{e, std::string(f.substr(i, std::strlen(w)))};
+        i += std::strlen(w);
+        if (e == Elem::FF) {
+          if (i < f.size() && f[i] >= '1' && f[i] <= '9') {
+            t.ffDigits = f[i] - '0';
+            ++i;
+          } else {
+            t.ffDigits = 6;
+          }
+        }
+        out.push_back(std::move(t));
+        found = true;
+        break;
+      }
+    }
+    if (!found) fail("ORA-01821: date format not recognized");
+  }
+  return out;
+}
+
+// The letter case of a text element follows the element as written: "MON" JAN, "Mon" Jan,
+// "mon" jan.
+std::string applyCase(std::string word, const std::string& as) {
+  bool firstLower = !as.empty() && as[0] >= 'a' && as[0] <= 'z';
+  bool secondLower = as.size() > 1 && as[1] >= 'a' && as[1] <= 'z';
+  for (size_t k = 0; k < word.size(); ++k) {
+    char& c = word[k];
+    bool lower = firstLower || (k > 0 && secondLower);
+    if (lower && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return word;
+}
+
+std::string ordinalSuffix(int64_t n) {
+  int64_t t = n % 100;
+  if (t >= 11 && t <= 13) return "TH";
+  switch (n % 10) {
+    case 1: return "ST";
+    case 2: return "ND";
+    case 3: return "RD";
+    default: return "TH";
+  }
+}
+
+int isoWeek(const DateTime& d) {
+  // The ISO week containing the Thursday of this date's week.
+  int64_t n = dayNumber(d);
+  int wd = (dayOfWeek(d) + 5) % 7;  // Monday 0 ... Sunday 6
+  int64_t thursday = n - wd + 3;
+  int y, m, dd;
+  civilFromDays(thursday, y, m, dd);
+  return static_cast<int>((thursday - daysFromCivil(y, 1, 1)) / 7) + 1;
+}
+
+std::string formatDate(const DateTime& d, std::string_view fmt) {
+  std::vector<Token> toks = tokenizeDateFormat(fmt);
+  std::string out;
+  bool fm = false;
+  auto num = [&](int64_t v, int width) {
+    char b[32];
+    if (fm) {
+      std::snprintf(b, sizeof b, "%lld", static_cast<long long>(v));
+    } else {
+      std::snprintf(b, sizeof b, "%0*lld", width, static_cast<long long>(v));
+    }
+    return std::string(b);
+  };
+  auto padName = [&](const std::string& s, size_t width) {
+    if (fm || s.size() >= width) return s;
+    return s + std::string(width - s.size(), ' ');
+  };
+  int64_t lastNumber = -1;
+  for (size_t k = 0; k < toks.size(); ++k) {
+    const Token& t = toks[k];
+    std::string piece;
+    int64_t value = -1;
+    switch (t.elem) {
+      case Elem::Literal: piece = t.text; break;
+      case Elem::FM: fm = !fm; break;
+      case Elem::FX: break;
+      case Elem::SYYYY:
+      case Elem::YYYY:
+      case Elem::RRRR: value = d.year; piece = num(d.year, 4); break;
+      case Elem::YYY: value = d.year % 1000; piece = num(value, 3); break;
+      case Elem::YY:
+      case Elem::RR: value = d.year % 100; piece = num(value, 2); break;
+      case Elem::Y: value = d.year % 10; piece = num(value, 1); break;
+      case Elem::MM: value = d.month; piece = num(d.month, 2); break;
+      case Elem::MONTH:
+        piece = padName(applyCase(kMonthNames[d.month - 1], t.text), 9);
+        break;
+      case Elem::MON:
+        piece = applyCase(std::string(kMonthNames[d.month - 1]).substr(0, 3), t.text);
+        break;
+      case Elem::DD: value = d.day; piece = num(d.day, 2); break;
+      case Elem::DDD: value = dayOfYear(d); piece = num(value, 3); break;
+      case Elem::D: value = dayOfWeek(d); piece = num(value, 1); break;
+      case Elem::DAY:
+        piece = padName(applyCase(kDayNames[dayOfWeek(d) - 1], t.text), 9);
+        break;
+      case Elem::DY:
+        piece = applyCase(std::string(kDayNames[dayOfWeek(d) - 1]).substr(0, 3), t.text);
+        break;
+      case Elem::HH24: value = d.hour; piece = num(d.hour, 2); break;
+      case Elem::HH:
+      case Elem::HH12: {
+        int h = d.hour % 12;
+        value = h == 0 ? 12 : h;
+        piece = num(value, 2);
+        break;
+      }
+      case Elem::MI: value = d.minute; piece = num(d.minute, 2); break;
+      case Elem::SS: value = d.second; piece = num(d.second, 2); break;
+      case Elem::SSSSS: value = d.hour * 3600 + d.minute * 60 + d.second; piece = num(value, 5); break;
+      case Elem::AM:
+        piece = applyCase(d.hour < 12 ? "AM" : "PM", t.text);
+        break;
+      case Elem::AMDOT:
+        piece = applyCase(d.hour < 12 ? "A.M." : "P.M.", t.text);
+        break;
+      case Elem::FF: {
+        char b[16];
+        std::snprintf(b, sizeof b, "%09d", d.nanos);
+        piece = std::string(b).substr(0, static_cast<size_t>(t.ffDigits));
+        break;
+      }
+      case Elem::Q: value = (d.month - 1) / 3 + 1; piece = num(value, 1); break;
+      case Elem::WW: value = (dayOfYear(d) - 1) / 7 + 1; piece = num(value, 2); break;
+      case Elem::IW: value = isoWeek(d); piece = num(value, 2); break;
+      case Elem::W: value = (d.day - 1) / 7 + 1; piece = num(value, 1); break;
+      case Elem::J: value = dayNumber(d) + 2440588; piece = num(value, 7); break;
+      case Elem::TH:
+        if (lastNumber >= 0) piece = applyCase(ordinalSuffix(lastNumber), t.text);
+        break;
+      case Elem::SP: break;
+    }
+    lastNumber = value >= 0 ? value : (t.elem == Elem::TH ? -1 : lastNumber);
+    out += piece;
+  }
+  return out;
+}
+
+
+// Reads a date from `text` by the format model `fmt`, as TO_DATE does.
+DateTime parseDateByFormat(std::string_view text, std::string_view fmt) {
+  std::vector<Token> toks = tokenizeDateFormat(fmt);
+  DateTime today = now(false);
+  DateTime r;
+  r.year = today.year;
+  r.month = today.month;
+  r.day = 1;
+  bool pm = false, twelveHour = false;
+  int hour12 = -1;
+  int64_t julian = -1, dayOfYearValue = -1, secondsOfDay = -1;
+  size_t i = 0;
+  auto skipBlanks = [&] {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  };
+  auto readNumber = [&](int maxDigits, bool allowSign = false) -> int64_t {
+    skipBlanks();
+    bool neg = false;
+    if (allowSign && i < text.size() && (text[i] == '-' || text[i] == '+')) {
+      neg = text[i] == '-';
+      ++i;
+    }
+    size_t start = i;
+    int64_t v = 0;
+    while (i < text.size() && static_cast<int>(i - start) < maxDigits && text[i] >= '0' &&
+           text[i] <= '9') {
+      v = v * 10 + (text[i] - '0');
+      ++i;
+    }
+    if (i == start) {
+      fail("ORA-01858: a non-numeric character was found where a numeric was expected");
+    }
+    return neg ? -v : v;
+  };
+  auto readName = [&](const char* const* names, int count, bool allowFull) -> int {
+    skipBlanks();
+    for (int pass = 0; pass < 2; ++pass) {  // full names first, then abbreviations
+      if (pass == 0 && !allowFull) continue;
+      for (int k = 0; k < count; ++k) {
+        std::string n = names[k];
+        if (pass == 1) n = n.substr(0, 3);
+        if (startsWithCI(text, i, n)) {
+          i += n.size();
+          return k;
+        }
+      }
+    }
+    return -1;
+  };
+  for (const Token& t : toks) {
+    if (i >= text.size() && t.elem != Elem::FM && t.elem != Elem::FX) {
+      skipBlanks();
+      break;  // the text ended: what is left of the format takes the defaults
+    }
+    switch (t.elem) {
+      case Elem::Literal: {
+        if (t.text.size() > 1 || std::isalnum(static_cast<unsigned char>(t.text[0]))) {
+          if (startsWithCI(text, i, upperText(t.text))) i += t.text.size();
+          else fail("ORA-01861: literal does not match format string");
+        } else {
+          // A separator of the format matches any run of separators of the text (or none).
+          while (i < text.size() && !std::isalnum(static_cast<unsigned char>(text[i])) &&
+                 static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+          }
+        }
+        break;
+      }
+      case Elem::FM:
+      case Elem::FX:
+      case Elem::TH:
+      case Elem::SP:
+        break;
+      case Elem::SYYYY:
+      case Elem::YYYY:
+        r.year = static_cast<int>(readNumber(4, t.elem == Elem::SYYYY));
+        break;
+      case Elem::RRRR:
+      case Elem::RR: {
+        size_t start = i;
+        skipBlanks();
+        size_t digitsStart = i;
+        int64_t v = readNumber(t.elem == Elem::RRRR ? 4 : 2);
+        (void)start;
+        if (i - digitsStart <= 2) {
+          int cur = today.year % 100, century = today.year / 100 * 100;
+          if (v < 50) r.year = static_cast<int>(cur < 50 ? century + v : century + 100 + v);
+          else r.year = static_cast<int>(cur < 50 ? century - 100 + v : century + v);
+        } else {
+          r.year = static_cast<int>(v);
+        }
+        break;
+      }
+      case Elem::YYY: r.year = today.year / 1000 * 1000 + static_cast<int>(readNumber(3)); break;
+      case Elem::YY: r.year = today.year / 100 * 100 + static_cast<int>(readNumber(2)); break;
+      case Elem::Y: r.year = today.year / 10 * 10 + static_cast<int>(readNumber(1)); break;
+      case Elem::MM: {
+        int64_t m = readNumber(2);
+        if (m < 1 || m > 12) fail("ORA-01843: not a valid month");
+        r.month = static_cast<int>(m);
+        break;
+      }
+      case Elem::MONTH:
+      case Elem::MON: {
+        int k = readName(kMonthNames, 12, true);
+        if (k < 0) fail("ORA-01843: not a valid month");
+        r.month = k + 1;
+        break;
+      }
+      case Elem::DD: r.day = static_cast<int>(readNumber(2)); if (r.day < 1) fail("ORA-01847: day of month must be between 1 and last day of month"); break;
+      case Elem::DDD: dayOfYearValue = readNumber(3); break;
+      case Elem::D: {
+        int64_t v = readNumber(1);
+        if (v < 1 || v > 7) fail("ORA-01839: date not valid for month specified");
+        break;
+      }
+      case Elem::DAY:
+      case Elem::DY:
+        if (readName(kDayNames, 7, true) < 0) fail("ORA-01846: not a valid day of the week");
+        break;
+      case Elem::HH24: {
+        int64_t h = readNumber(2);
+        if (h > 23) fail("ORA-01850: hour must be between 0 and 23");
+        r.hour = static_cast<int>(h);
+        break;
+      }
+      case Elem::HH:
+      case Elem::HH12: {
+        int64_t h = readNumber(2);
+        if (h < 1 || h > 12) fail("ORA-01849: hour must be between 1 and 12");
+        hour12 = static_cast<int>(h);
+        twelveHour = true;
+        break;
+      }
+      case Elem::MI: {
+        int64_t m = readNumber(2);
+        if (m > 59) fail("ORA-01851: minutes must be between 0 and 59");
+        r.minute = static_cast<int>(m);
+        break;
+      }
+      case Elem::SS: {
+        int64_t s = readNumber(2);
+        if (s > 59) fail("ORA-01852: seconds must be between 0 and 59");
+        r.second = static_cast<int>(s);
+        break;
+      }
+      case Elem::SSSSS: secondsOfDay = readNumber(5); break;
+      case Elem::AM:
+      case Elem::AMDOT: {
+        skipBlanks();
+        if (startsWithCI(text, i, "A.M.") || startsWithCI(text, i, "P.M.")) {
+          pm = startsWithCI(text, i, "P.M.");
+          i += 4;
+        } else if (startsWithCI(text, i, "AM") || startsWithCI(text, i, "PM")) {
+          pm = startsWithCI(text, i, "PM");
+          i += 2;
+        } else {
+          fail("ORA-01855: AM/A.M. or PM/P.M. required");
+        }
+        twelveHour = true;
+        break;
+      }
+      case Elem::FF: {
+        size_t start = i;
+        int64_t v = readNumber(t.ffDigits > 0 ? 9 : 9);
+        int n = static_cast<int>(i - start);
+        while (n < 9) {
+          v *= 10;
+          ++n;
+        }
+        r.nanos = static_cast<int>(v);
+        break;
+      }
+      case Elem::J: julian = readNumber(7); break;
+      case Elem::Q:
+      case Elem::WW:
+      case Elem::IW:
+      case Elem::W:
+        fail("ORA-01820: format code cannot appear in date input format");
+    }
+  }
+  skipBlanks();
+  if (i < text.size()) {
+    fail("ORA-01830: date format picture ends before converting entire input string");
+  }
+  if (twelveHour) {
+    int h = hour12 < 0 ? 12 : hour12;
+    r.hour = (h % 12) + (pm ? 12 : 0);
+  }
+  if (secondsOfDay >= 0) {
+    if (secondsOfDay > 86399) fail("ORA-01853: seconds in day must be between 0 and 86399");
+    r.hour = static_cast<int>(secondsOfDay / 3600);
+    r.minute = static_cast<int>(secondsOfDay / 60 % 60);
+    r.second = static_cast<int>(secondsOfDay % 60);
+  }
+  if (r.year == 0 || r.year < -4713 || r.year > 9999) {
+    fail("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
+  }
+  if (julian >= 0) {
+    civilFromDays(julian - 2440588, r.year, r.month, r.day);
+  } else if (dayOfYearValue >= 0) {
+    int len = isLeap(r.year) ? 366 : 365;
+    if (dayOfYearValue < 1 || dayOfYearValue > len) {
+      fail("ORA-01848: day of year must be between 1 and 365 (366 for leap year)");
+    }
+    civilFromDays(daysFromCivil(r.year, 1, 1) + dayOfYearValue - 1, r.year, r.month, r.day);
+  }
+  if (r.day > daysInMonth(r.year, r.month)) {
+    fail("ORA-01847: day of month must be between 1 and last day of month");
+  }
+  return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Number format models (TO_CHAR, TO_NUMBER).
+
+struct NumberFormat {
+  bool fm = false, dollar = false, leadingS = false, trailingS = false, mi = false, pr = false;
+  bool blankZero = false, eeee = false, hex = false, lowerHex = false, point = false;
+  std::string intPattern;  // '9', '0' and ',' before the decimal point; 'X' / '0' for hex
+  std::string fracPattern; // '9' and '0' after it
+  size_t width = 0;        // characters of the output without FM
+};
+
+NumberFormat parseNumberFormat(std::string_view f) {
+  NumberFormat nf;
+  const char* bad = "ORA-01481: invalid number format model";
+  size_t i = 0, end = f.size();
+  if (startsWithCI(f, i, "FM")) {
+    nf.fm = true;
+    i += 2;
+  }
+  if (i < end && (f[i] == 'S' || f[i] == 's')) {
+    nf.leadingS = true;
+    ++i;
+  }
+  if (end - i >= 2 && (startsWithCI(f, end - 2, "MI"))) {
+    nf.mi = true;
+    end -= 2;
+  } else if (end - i >= 2 && startsWithCI(f, end - 2, "PR")) {
+    nf.pr = true;
+    end -= 2;
+  } else if (end > i && (f[end - 1] == 'S' || f[end - 1] == 's') && !nf.leadingS) {
+    nf.trailingS = true;
+    --end;
+  }
+  if (end - i >= 4 && startsWithCI(f, end - 4, "EEEE")) {
+    nf.eeee = true;
+    end -= 4;
+  }
+  for (; i < end; ++i) {
+    char c = f[i];
+    char u = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    if (u == '9' || u == '0') {
+      (nf.point ? nf.fracPattern : nf.intPattern) += u;
+    } else if (u == 'X') {
+      if (nf.point) fail(bad);
+      nf.hex = true;
+      if (c == 'x') nf.lowerHex = true;
+      nf.intPattern += 'X';
+    } else if (u == ',' || u == 'G') {
+      if (nf.point) fail(bad);
+      nf.intPattern += ',';
+    } else if (u == '.' || u == 'D') {
+      if (nf.point) fail(bad);
+      nf.point = true;
+    } else if (u == '$' || u == 'L') {
+      nf.dollar = true;
+    } else if (u == 'B') {
+      nf.blankZero = true;
+    } else if (u == 'F' && i + 1 < end && (f[i + 1] == 'M' || f[i + 1] == 'm')) {
+      nf.fm = true;
+      ++i;
+    } else {
+      fail(bad);
+    }
+  }
+  if (nf.hex && (nf.eeee || nf.point || nf.dollar ||
+                 nf.intPattern.find_first_not_of("X0") != std::string::npos)) {
+    fail(bad);
+  }
+  nf.width = nf.intPattern.size() + (nf.point ? 1 + nf.fracPattern.size() : 0) +
+             (nf.dollar ? 1 : 0);
+  return nf;
+}
+
+std::string formatNumber(const Decimal& value, std::string_view fmt) {
+  NumberFormat nf = parseNumberFormat(fmt);
+  const size_t signWidth = (nf.leadingS || nf.trailingS || nf.mi || nf.pr) ? 0 : 1;
+  auto overflow = [&] {
+    size_t w = nf.width + 1 + (nf.eeee ? 4 : 0) + (nf.pr ? 1 : 0);
+    return std::string(w, '#');
+  };
+  auto finish = [&](std::string body, bool negative) {
+    // body: the digits with their blanks on the left
+    std::string out;
+    if (signWidth) {
+      size_t first = body.find_first_not_of(' ');
+      if (first == std::string::npos) first = body.size();
+      body.insert(first, negative ? "-" : " ");
+      out = body;
+    } else if (nf.leadingS) {
+      size_t first = body.find_first_not_of(' ');
+      if (first == std::string::npos) first = body.size();
+      body.insert(first, negative ? "-" : "+");
+      out = body;
+    } else if (nf.trailingS) {
+      out = body + (negative ? "-" : "+");
+    } else if (nf.mi) {
+      out = body + (negative ? "-" : " ");
+    } else {  // PR
+      size_t first = body.find_first_not_of(' ');
+      if (first == std::string::npos) first = body.size();
+      if (negative) {
+        body.insert(first, "<");
+        out = body + ">";
+      } else {
+        out = " " + body + " ";
+      }
+    }
+    if (nf.fm) {
+      size_t a = out.find_first_not_of(' ');
+      size_t b = out.find_last_not_of(' ');
+      out = a == std::string::npos ? std::string() : out.substr(a, b - a + 1);
+    }
+    return out;
+  };
+
+  if (nf.hex) {
+    Decimal r = roundPlaces(value, 0);
+    if (r.negative) return overflow();
+    auto v = toInt128(r);
+    if (!v) return overflow();
+    std::string hex;
+    unsigned __int128 u = static_cast<unsigned __int128>(*v);
+    const char* digits = nf.lowerHex ? "0123456789abcdef" : "0123456789ABCDEF";
+    while (u > 0) {
+      hex.insert(hex.begin(), digits[static_cast<int>(u % 16)]);
+      u /= 16;
+    }
+    if (hex.empty()) hex = "0";
+    if (hex.size() > nf.intPattern.size()) return overflow();
+    size_t zeroAt = nf.intPattern.find('0');
+    std::string body(nf.intPattern.size() - hex.size(), ' ');
+    if (zeroAt != std::string::npos) {
+      for (size_t k = zeroAt; k < body.size(); ++k) body[k] = '0';
+    }
+    body += hex;
+    std::string out = " " + body;
+    if (nf.fm) out = out.substr(out.find_first_not_of(' '));
+    return out;
+  }
+
+  const int intPositions =
+      static_cast<int>(std::count_if(nf.intPattern.begin(), nf.intPattern.end(),
+                                     [](char c) { return c != ','; }));
+  const int fracPositions = static_cast<int>(nf.fracPattern.size());
+
+  if (nf.eeee) {
+    if (value.isZero()) {
+      std::string body = (intPositions > 0 ? "0" : "") +
+                         (nf.point ? "." + std::string(static_cast<size_t>(fracPositions), '0') : "") +
+                         "E+00";
+      return finish(body, false);
+    }
+    Decimal r = roundSignificant(value, 1 + fracPositions);
+    int e = r.exponent - 1;
+    std::string digits = r.digits;
+    digits.append(static_cast<size_t>(1 + fracPositions) - digits.size(), '0');
+    std::string body(1, digits[0]);
+    if (nf.point) body += "." + digits.substr(1);
+    char eb[16];
+    std::snprintf(eb, sizeof eb, "E%c%02d", e < 0 ? '-' : '+', e < 0 ? -e : e);
+    body += eb;
+    if (nf.dollar) body = "$" + body;
+    return finish(body, r.negative);
+  }
+
+  Decimal r = roundPlaces(value, fracPositions);
+  const bool negative = r.negative;
+  if (nf.blankZero && r.isZero()) {
+    return nf.fm ? std::string() : std::string(nf.width + signWidth, ' ');
+  }
+  // Integer and fraction digits of |r|.
+  std::string intDigits, fracDigits;
+  {
+    Decimal a = r;
+    a.negative = false;
+    std::string plain = canonicalText(a);  // "0.5", "12", "12.25"
+    size_t dot = plain.find('.');
+    intDigits = plain.substr(0, dot);
+    if (intDigits == "0") intDigits.clear();
+    if (dot != std::string::npos) fracDigits = plain.substr(dot + 1);
+    fracDigits.append(static_cast<size_t>(fracPositions) - std::min(fracDigits.size(), static_cast<size_t>(fracPositions)), '0');
+  }
+  if (static_cast<int>(intDigits.size()) > intPositions) return overflow();
+  // A value of zero shows a 0 in the last integer place when the format has no fraction digits
+  // to show it (Oracle: TO_CHAR(0, '999') is "   0").
+  if (intDigits.empty() && intPositions > 0 && fracPositions == 0) intDigits = "0";
+
+  // Integer part, left to right.
+  const size_t firstZero = nf.intPattern.find('0');
+  std::string body;
+  int digitIndex = 0;  // index over digit positions
+  bool shown = false;
+  const int lead = intPositions - static_cast<int>(intDigits.size());
+  for (size_t k = 0; k < nf.intPattern.size(); ++k) {
+    char p = nf.intPattern[k];
+    if (p == ',') {
+      body += shown ? "," : " ";
+      continue;
+    }
+    if (digitIndex >= lead) {
+      body += intDigits[static_cast<size_t>(digitIndex - lead)];
+      shown = true;
+    } else if (firstZero != std::string::npos && k >= firstZero) {
+      body += '0';
+      shown = true;
+    } else {
+      body += ' ';
+    }
+    ++digitIndex;
+  }
+  if (nf.point) {
+    std::string frac = fracDigits;
+    if (nf.fm) {
+      // Fill mode drops trailing zeros shown by '9' places.
+      size_t keep = frac.size();
+      while (keep > 0 && frac[keep - 1] == '0' && nf.fracPattern[keep - 1] == '9') --keep;
+      frac.resize(keep);
+    }
+    body += "." + frac;
+  }
+  if (nf.dollar) {
+    size_t first = body.find_first_not_of(' ');
+    if (first == std::string::npos) first = body.size();
+    body.insert(first, "$");
+  }
+  return finish(body, negative && !r.isZero());
+}
+
+// TO_NUMBER with a format: the text must fit the format.
+Decimal parseNumberByFormat(std::string_view text, std::string_view fmt) {
+  NumberFormat nf = parseNumberFormat(fmt);
+  std::string s(text);
+  auto trim = [](std::string& x) {
+    size_t a = x.find_first_not_of(' ');
+    size_t b = x.find_last_not_of(' ');
+    x = a == std::string::npos ? std::string() : x.substr(a, b - a + 1);
+  };
+  trim(s);
+  bool negative = false;
+  if (nf.hex) {
+    unsigned __int128 v = 0;
+    if (s.empty() || s.size() > nf.intPattern.size()) fail(kInvalidNumber);
+    for (char c : s) {
+      int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                              : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      if (d < 0) fail(kInvalidNumber);
+      v = v * 16 + static_cast<unsigned>(d);
+    }
+    return decimalFromInt128(static_cast<__int128>(v));
+  }
+  if (nf.pr && s.size() >= 2 && s.front() == '<' && s.back() == '>') {
+    negative = true;
+    s = s.substr(1, s.size() - 2);
+  } else if ((nf.mi || nf.trailingS) && !s.empty() && (s.back() == '-' || s.back() == '+')) {
+    negative = s.back() == '-';
+    s.pop_back();
+  }
+  trim(s);
+  if (!s.empty() && (s.front() == '-' || s.front() == '+') && !nf.mi && !nf.trailingS) {
+    negative = s.front() == '-';
+    s.erase(0, 1);
+  }
+  if (nf.dollar) {
+    if (s.empty() || s.front() != '$') fail(kInvalidNumber);
+    s.erase(0, 1);
+  }
+  std::string digits;
+  size_t intCount = 0, fracCount = 0;
+  bool point = false;
+  for (char c : s) {
+    if (c >= '0' && c <= '9') {
+      digits += c;
+      (point ? fracCount : intCount)++;
+    } else if (c == ',' && !point) {
+      continue;
+    } else if (c == '.' && !point && nf.point) {
+      point = true;
+      digits += c;
+    } else if ((c == 'E' || c == 'e' || c == '+' || c == '-') && nf.eeee) {
+      digits += c;
+    } else {
+      fail(kInvalidNumber);
+    }
+  }
+  const size_t intPositions = static_cast<size_t>(
+      std::count_if(nf.intPattern.begin(), nf.intPattern.end(), [](char c) { return c != ','; }));
+  if (!nf.eeee && (intCount > intPositions || fracCount > nf.fracPattern.size())) {
+    fail(kInvalidNumber);
+  }
+  auto d = parseDecimal(digits);
+  if (!d) fail(kInvalidNumber);
+  if (negative && !d->isZero()) d->negative = true;
+  return *d;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Comparing values as Oracle does where a function compares them (DECODE, GREATEST, LEAST):
+// the first argument decides whether they are compared as numbers or as text.
+
+int compareAs(bool numeric, sqlite3_value* a, sqlite3_value* b) {
+  if (numeric) return compareDecimal(*numberOf(a), *numberOf(b));
+  std::string x = *textOf(a), y = *textOf(b);
+  int c = x.compare(y);
+  return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+// Sets the result to v converted to the kind of `model` (text or number), as Oracle converts the
+// results of DECODE and NVL to the type of the first one.
+void resultAs(sqlite3_context* ctx, sqlite3_value* model, sqlite3_value* v) {
+  if (isNull(v)) {
+    sqlite3_result_null(ctx);
+  } else if (model && !isNull(model) && isNumeric(model) && !isNumeric(v)) {
+    resultNumber(ctx, *numberOf(v));
+  } else if (model && !isNull(model) && sqlite3_value_type(model) == SQLITE_TEXT &&
+             isNumeric(v)) {
+    resultText(ctx, *textOf(v));
+  } else {
+    resultValue(ctx, v);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The functions.
+
+void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (isNull(argv[0])) return sqlite3_result_null(ctx);
+  if (argc == 1) {
+    // Numbers as TO_CHAR without a format renders them; text (dates included) stays as it is.
+    return resultText(ctx, *textOf(argv[0]));
+  }
+  if (isNull(argv[1])) return sqlite3_result_null(ctx);
+  std::string fmt = rawText(argv[1]);
+  if (isNumeric(argv[0])) return resultText(ctx, formatNumber(*numberOf(argv[0]), fmt));
+  std::string text = rawText(argv[0]);
+  if (auto d = parseIsoDate(text)) return resultText(ctx, formatDate(*d, fmt));
+  auto n = parseDecimal(text);
+  if (!n) fail(kInvalidNumber);
+  resultText(ctx, formatNumber(*n, fmt));
+}
+
+void fnToNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (isNull(argv[0])) return sqlite3_result_null(ctx);
+  if (argc >= 2 && !isNull(argv[1]) && !isNumeric(argv[0])) {
+    return resultNumber(ctx, parseNumberByFormat(rawText(argv[0]), rawText(argv[1])));
+  }
+  if (argc >= 2 && isNull(argv[1])) return sqlite3_result_null(ctx);
+  resultNumber(ctx, *numberOf(argv[0]));
+}
+
+void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (isNull(argv[0])) return sqlite3_result_null(ctx);
+  std::string text = *textOf(argv[0]);
+  if (argc >= 2) {
+    if (isNull(argv[1])) return sqlite3_result_null(ctx);
+    return resultDate(ctx, parseDateByFormat(text, rawText(argv[1])));
+  }
+  if (auto d = parseIsoDate(text)) {
+    d->nanos = 0;
+    return resultDate(ctx, *d);
+  }
+  resultDate(ctx, parseDateByFormat(text, "DD-MON-RR"));
+}
+
+void fnNvl(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (!isNull(argv[0])) {
+    if (isNumeric(argv[0]) && !isNull(argv[1]) && !isNumeric(argv[1])) numberOf(argv[1]);
+    return resultValue(ctx, argv[0]);
+  }
+  if (isNull(argv[1])) return sqlite3_result_null(ctx);
+  resultValue(ctx, argv[1]);
+}
+
+void fnNvl2(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  sqlite3_value* chosen = isNull(argv[0]) ? argv[2] : argv[1];
+  resultAs(ctx, isNull(argv[1]) ? nullptr : argv[1], chosen);
+}
+
+void fnDecode(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (argc < 3) fail("ORA-00938: not enough arguments for function");
+  sqlite3_value* expr = argv[0];
+  sqlite3_value* firstResult = argv[2];
+  const bool numeric = isNumeric(expr);
+  int k = 1;
+  for (; k + 1 < argc; k += 2) {
+    sqlite3_value* search = argv[k];
+    bool match;
+    if (isNull(expr) || isNull(search)) {
+      match = isNull(expr) && isNull(search);  // DECODE matches NULL with NULL
+    } else {
+      match = compareAs(numeric, expr, search) == 0;
+    }
+    if (match) return resultAs(ctx, firstResult, argv[k + 1]);
+  }
+  if (k < argc) return resultAs(ctx, firstResult, argv[k]);  // the default
+  sqlite3_result_null(ctx);
+}
+
+void fnCoalesce(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (argc < 2) fail("ORA-00938: not enough arguments for function");
+  for (int k = 0; k < argc; ++k) {
+    if (!isNull(argv[k])) return resultValue(ctx, argv[k]);
+  }
+  sqlite3_result_null(ctx);
+}
+
+void fnLower(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto s = textOf(argv[0]);
+  if (!s) return sqlite3_result_null(ctx);
+  Chars c = decode(*s);
+  for (auto& x : c) x = lowerChar(x);
+  resultText(ctx, encode(c));
+}
+
+void fnUpper(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto s = textOf(argv[0]);
+  if (!s) return sqlite3_result_null(ctx);
+  resultText(ctx, upperText(*s));
+}
+
+void fnInitcap(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto s = textOf(argv[0]);
+  if (!s) return sqlite3_result_null(ctx);
+  Chars c = decode(*s);
+  bool start = true;
+  for (auto& x : c) {
+    if (isAlnumChar(x)) {
+      x = start ? upperChar(x) : lowerChar(x);
+      start = false;
+    } else {
+      start = true;
+    }
+  }
+  resultText(ctx, encode(c));
+}
+
+void fnSubstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  auto s = textOf(argv[0]);
+  auto pos = integerOf(argv[1]);
+  if (!s || !pos) return sqlite3_result_null(ctx);
+  std::optional<int64_t> len;
+  if (argc >= 3) {
+    len = integerOf(argv[2]);
+    if (!len || *len < 1) return sqlite3_result_null(ctx);
+  }
+  Chars c = decode(*s);
+  const int64_t n = static_cast<int64_t>(c.size());
+  int64_t start;  // 0-based
+  if (*pos > 0) start = *pos - 1;
+  else if (*pos == 0) start = 0;
+  else start = n + *pos;
+  if (start < 0 || start >= n) return sqlite3_result_null(ctx);
+  int64_t count = len ? std::min(*len, n - start) : n - start;
+  resultText(ctx, encode(c.substr(static_cast<size_t>(start), static_cast<size_t>(count))));
+}
+
+void fnInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  auto s = textOf(argv[0]);
+  auto sub = textOf(argv[1]);
+  int64_t pos = 1, occurrence = 1;
+  if (argc >= 3) {
+    auto p = integerOf(argv[2]);
+    if (!p) return sqlite3_result_null(ctx);
+    pos = *p;
+  }
+  if (argc >= 4) {
+    auto o = integerOf(argv[3]);
+    if (!o) return sqlite3_result_null(ctx);
+    occurrence = *o;
+    if (occurrence < 1) outOfRange(numberText(occurrence));
+  }
+  if (!s || !sub) return sqlite3_result_null(ctx);
+  if (pos == 0) return sqlite3_result_int64(ctx, 0);
+  Chars c = decode(*s), f = decode(*sub);
+  const int64_t n = static_cast<int64_t>(c.size()), m = static_cast<int64_t>(f.size());
+  if (pos > 0) {
+    for (int64_t k = pos - 1; k + m <= n; ++k) {
+      if (c.compare(static_cast<size_t>(k), static_cast<size_t>(m), f) == 0 && --occurrence == 0) {
+        return sqlite3_result_int64(ctx, k + 1);
+      }
+    }
+  } else {
+    for (int64_t k = std::min(n + pos, n - m); k >= 0; --k) {
+      if (c.compare(static_cast<size_t>(k), static_cast<size_t>(m), f) == 0 && --occurrence == 0) {
+        return sqlite3_result_int64(ctx, k + 1);
+      }
+    }
+  }
+  sqlite3_result_int64(ctx, 0);
+}
+
+void fnLength(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto s = textOf(argv[0]);
+  if (!s) return sqlite3_result_null(ctx);
+  sqlite3_result_int64(ctx, static_cast<int64_t>(decode(*s).size()));
+}
+
+Chars trimSet(sqlite3_value* v, bool& isNullSet) {
+  auto s = textOf(v);
+  isNullSet = !s;
+  return s ? decode(*s) : Chars();
+}
+
+void trimImpl(sqlite3_context* ctx, sqlite3_value* value, const Chars& set, bool left, bool right) {
+  auto s = textOf(value);
+  if (!s) return sqlite3_result_null(ctx);
+  Chars c = decode(*s);
+  size_t a = 0, b = c.size();
+  if (left) while (a < b && set.find(c[a]) != Chars::npos) ++a;
+  if (right) while (b > a && set.find(c[b - 1]) != Chars::npos) --b;
+  resultText(ctx, encode(c.substr(a, b - a)));
+}
+
+void fnTrim(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  Chars set = U" ";
+  if (argc >= 2) {
+    bool nullSet;
+    set = trimSet(argv[1], nullSet);
+    if (nullSet) return sqlite3_result_null(ctx);
+    if (set.size() != 1) fail("ORA-30001: trim set should have only one character");
+  }
+  trimImpl(ctx, argv[0], set, true, true);
+}
+
+void fnLtrim(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  Chars set = U" ";
+  if (argc >= 2) {
+    bool nullSet;
+    set = trimSet(argv[1], nullSet);
+    if (nullSet) return sqlite3_result_null(ctx);
+  }
+  trimImpl(ctx, argv[0], set, true, false);
+}
+
+void fnRtrim(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  Chars set = U" ";
+  if (argc >= 2) {
+    bool nullSet;
+    set = trimSet(argv[1], nullSet);
+    if (nullSet) return sqlite3_result_null(ctx);
+  }
+  trimImpl(ctx, argv[0], set, false, true);
+}
+
+void padImpl(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left) {
+  auto s = textOf(argv[0]);
+  auto n = integerOf(argv[1]);
+  Chars pad = U" ";
+  if (argc >= 3) {
+    auto p = textOf(argv[2]);
+    if (!p) return sqlite3_result_null(ctx);
+    pad = decode(*p);
+  }
+  if (!s || !n || *n < 1) return sqlite3_result_null(ctx);
+  if (*n > 32767) fail("ORA-01489: result of string concatenation is too long");
+  Chars c = decode(*s);
+  const size_t want = static_cast<size_t>(*n);
+  if (c.size() >= want) return resultText(ctx, encode(c.substr(0, want)));
+  Chars fill;
+  while (fill.size() < want - c.size()) fill += pad;
+  fill.resize(want - c.size());
+  resultText(ctx, encode(left ? fill + c : c + fill));
+}
+
+void fnLpad(sqlite3_context* ctx, int argc, sqlite3_value** argv) { padImpl(ctx, argc, argv, true); }
+void fnRpad(sqlite3_context* ctx, int argc, sqlite3_value** argv) { padImpl(ctx, argc, argv, false); }
+
+void fnReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  auto s = textOf(argv[0]);
+  if (!s) return sqlite3_result_null(ctx);
+  auto search = textOf(argv[1]);
+  if (!search) return resultText(ctx, *s);
+  std::string repl = argc >= 3 ? textOf(argv[2]).value_or("") : "";
+  std::string out;
+  size_t i = 0;
+  while (true) {
+    size_t j = s->find(*search, i);
+    if (j == std::string::npos) break;
+    out.append(*s, i, j - i);
+    out += repl;
+    i = j + search->size();
+  }
+  out.append(*s, i, std::string::npos);
+  resultText(ctx, out);
+}
+
+void fnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  std::string out;
+  for (int k = 0; k < argc; ++k) out += textOf(argv[k]).value_or("");
+  if (out.size() > 32767) fail("ORA-01489: result of string concatenation is too long");
+  resultText(ctx, out);
+}
+
+void fnOraText(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto s = textOf(argv[0]);
+  if (!s) return sqlite3_result_null(ctx);
+  resultText(ctx, *s);
+}
+
+// Whether a TRUNC/ROUND argument is a date: a date text (a number is never one).
+bool looksLikeDate(sqlite3_value* v) {
+  return sqlite3_value_type(v) == SQLITE_TEXT && !parseDecimal(rawText(v)) &&
+         parseIsoDate(rawText(v)).has_value();
+}
+
+DateTime truncDate(const DateTime& d, std::string_view unitText, bool round) {
+  std::string unit = upperText(unitText);
+  DateTime r = d;
+  r.nanos = 0;
+  auto startOfDay = [](DateTime x) {
+    x.hour = x.minute = x.second = 0;
+    x.nanos = 0;
+    return x;
+  };
+  auto addDays = [](const DateTime& x, int64_t n) { return fromSeconds(secondsOf(x) + n * 86400); };
+  if (unit == "DD" || unit == "DDD" || unit == "J") {
+    r = startOfDay(r);
+    if (round && d.hour >= 12) r = addDays(r, 1);
+  } else if (unit == "YYYY" || unit == "SYYYY" || unit == "YEAR" || unit == "SYEAR" ||
+             unit == "YYY" || unit == "YY" || unit == "Y" || unit == "RRRR" || unit == "RR") {
+    r = startOfDay(r);
+    r.day = 1;
+    r.month = (round && d.month >= 7) ? 1 : 1;
+    if (round && d.month >= 7) r.year += 1;
+  } else if (unit == "MM" || unit == "MON" || unit == "MONTH" || unit == "RM") {
+    r = startOfDay(r);
+    r.day = 1;
+    if (round && d.day >= 16) {
+      if (++r.month > 12) {
+        r.month = 1;
+        ++r.year;
+      }
+    }
+  } else if (unit == "Q") {
+    r = startOfDay(r);
+    r.day = 1;
+    int q = (d.month - 1) / 3;
+    r.month = q * 3 + 1;
+    if (round) {
+      // Rounds up on the sixteenth day of the second month of the quarter.
+      int inQuarter = d.month - r.month;
+      if (inQuarter > 1 || (inQuarter == 1 && d.day >= 16)) {
+        r.month += 3;
+        if (r.month > 12) {
+          r.month -= 12;
+          ++r.year;
+        }
+      }
+    }
+  } else if (unit == "HH" || unit == "HH12" || unit == "HH24") {
+    r.minute = r.second = 0;
+    if (round && d.minute >= 30) r = fromSeconds(secondsOf(r) + 3600);
+  } else if (unit == "MI") {
+    r.second = 0;
+    if (round && d.second >= 30) r = fromSeconds(secondsOf(r) + 60);
+  } else if (unit == "D" || unit == "DY" || unit == "DAY" || unit == "IW" || unit == "WW" ||
+             unit == "W") {
+    DateTime day = startOfDay(r);
+    int64_t n = dayNumber(day);
+    int64_t base;
+    if (unit == "D" || unit == "DY" || unit == "DAY") {
+      base = n - (dayOfWeek(day) - 1);  // the Sunday before
+    } else if (unit == "IW") {
+      base = n - (dayOfWeek(day) + 5) % 7;  // the Monday before
+    } else if (unit == "WW") {
+      int64_t jan1 = daysFromCivil(day.year, 1, 1);
+      base = n - (n - jan1) % 7;
+    } else {
+      int64_t first = daysFromCivil(day.year, static_cast<unsigned>(day.month), 1);
+      base = n - (n - first) % 7;
+    }
+    if (round) {
+      int64_t secs = secondsOf(d) - base * 86400;
+      if (secs >= static_cast<int64_t>(3.5 * 86400)) base += 7;
+    }
+    r = fromSeconds(base * 86400);
+  } else {
+    fail("ORA-01899: bad precision specifier");
+  }
+  return r;
+}
+
+void roundOrTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool truncate) {
+  if (isNull(argv[0])) return sqlite3_result_null(ctx);
+  if (looksLikeDate(argv[0])) {
+    std::string unit = "DD";
+    if (argc >= 2) {
+      if (isNull(argv[1])) return sqlite3_result_null(ctx);
+      unit = rawText(argv[1]);
+    }
+    return resultDate(ctx, truncDate(*dateOf(argv[0]), unit, !truncate));
+  }
+  auto d = numberOf(argv[0]);
+  int64_t places = 0;
+  if (argc >= 2) {
+    auto p = integerOf(argv[1]);
+    if (!p) return sqlite3_result_null(ctx);
+    places = std::clamp<int64_t>(*p, -1000, 1000);
+  }
+  resultNumber(ctx, roundPlaces(*d, static_cast<int>(places), truncate));
+}
+
+void fnTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  roundOrTrunc(ctx, argc, argv, true);
+}
+void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  roundOrTrunc(ctx, argc, argv, false);
+}
+
+void fnMod(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+  auto m = numberOf(argv[0]);
+  auto n = numberOf(argv[1]);
+  if (n->isZero()) return resultNumber(ctx, *m);
+  auto mi = toInt64(*m), ni = toInt64(*n);
+  if (mi && ni) {
+    if (*ni == -1) return sqlite3_result_int64(ctx, 0);
+    return sqlite3_result_int64(ctx, *mi % *ni);
+  }
+  double r = std::fmod(toDouble(*m), toDouble(*n));
+  resultNumber(ctx, decimalFromDouble(r).value_or(Decimal{}));
+}
+
+void fnAbs(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto d = numberOf(argv[0]);
+  if (!d) return sqlite3_result_null(ctx);
+  d->negative = false;
+  resultNumber(ctx, *d);
+}
+
+void fnSign(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto d = numberOf(argv[0]);
+  if (!d) return sqlite3_result_null(ctx);
+  sqlite3_result_int64(ctx, d->isZero() ? 0 : d->negative ? -1 : 1);
+}
+
+void ceilFloor(sqlite3_context* ctx, sqlite3_value* v, bool ceil) {
+  auto d = numberOf(v);
+  if (!d) return sqlite3_result_null(ctx);
+  Decimal t = roundPlaces(*d, 0, true);
+  if (t == *d) return resultNumber(ctx, t);
+  bool step = ceil ? !d->negative : d->negative;
+  if (!step) return resultNumber(ctx, t);
+  if (auto i = toInt128(t)) return resultNumber(ctx, decimalFromInt128(*i + (ceil ? 1 : -1)));
+  double x = toDouble(*d);
+  resultNumber(ctx, *decimalFromDouble(ceil ? std::ceil(x) : std::floor(x)));
+}
+
+void fnCeil(sqlite3_context* ctx, int, sqlite3_value** argv) { ceilFloor(ctx, argv[0], true); }
+void fnFloor(sqlite3_context* ctx, int, sqlite3_value** argv) { ceilFloor(ctx, argv[0], false); }
+
+void fnPower(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto m = numberOf(argv[0]);
+  auto n = numberOf(argv[1]);
+  if (!m || !n) return sqlite3_result_null(ctx);
+  auto mi = toInt128(*m);
+  auto ni = toInt64(*n);
+  if (mi && ni && *ni >= 0 && *ni <= 200) {
+    __int128 r = 1;
+    bool ok = true;
+    for (int64_t k = 0; k < *ni && ok; ++k) ok = !__builtin_mul_overflow(r, *mi, &r);
+    if (ok) return resultNumber(ctx, decimalFromInt128(r));
+  }
+  double base = toDouble(*m), exp = toDouble(*n);
+  if (base < 0 && !ni) outOfRange(toCharTM(*m));
+  double r = std::pow(base, exp);
+  if (!std::isfinite(r)) fail("ORA-01426: numeric overflow");
+  resultNumber(ctx, *decimalFromDouble(r));
+}
+
+void fnSqrt(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto d = numberOf(argv[0]);
+  if (!d) return sqlite3_result_null(ctx);
+  if (d->negative) outOfRange(toCharTM(*d));
+  resultNumber(ctx, *decimalFromDouble(std::sqrt(toDouble(*d))));
+}
+
+void greatestLeast(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool greatest) {
+  for (int k = 0; k < argc; ++k) {
+    if (isNull(argv[k])) return sqlite3_result_null(ctx);
+  }
+  const bool numeric = isNumeric(argv[0]);
+  int best = 0;
+  for (int k = 1; k < argc; ++k) {
+    int c = compareAs(numeric, argv[k], argv[best]);
+    if (greatest ? c > 0 : c < 0) best = k;
+  }
+  resultAs(ctx, argv[0], argv[best]);
+}
+
+void fnGreatest(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  greatestLeast(ctx, argc, argv, true);
+}
+void fnLeast(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  greatestLeast(ctx, argc, argv, false);
+}
+
+void fnChr(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto n = integerOf(argv[0]);
+  if (!n) return sqlite3_result_null(ctx);
+  if (*n < 0) outOfRange(numberText(*n));
+  // A single-byte character set: CHR(n) is the character of byte n mod 256.
+  std::string out;
+  appendChar(out, static_cast<char32_t>(*n % 256));
+  sqlite3_result_text(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+}
+
+void fnAscii(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto s = textOf(argv[0]);
+  if (!s) return sqlite3_result_null(ctx);
+  char32_t c = decode(*s)[0];
+  sqlite3_result_int64(ctx, c >= kRawByte ? static_cast<int64_t>(c - kRawByte)
+                                          : static_cast<int64_t>(c));
+}
+
+DateTime addMonths(const DateTime& d, int64_t months) {
+  int64_t total = static_cast<int64_t>(d.year) * 12 + (d.month - 1) + months;
+  DateTime r = d;
+  r.nanos = 0;
+  r.year = static_cast<int>(total >= 0 ? total / 12 : (total - 11) / 12);
+  r.month = static_cast<int>(total - static_cast<int64_t>(r.year) * 12) + 1;
+  int last = daysInMonth(r.year, r.month);
+  if (d.day == daysInMonth(d.year, d.month) || d.day > last) r.day = last;
+  if (r.year < -4712 || r.year > 9999 || r.year == 0) {
+    fail("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
+  }
+  return r;
+}
+
+void fnAddMonths(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto d = dateOf(argv[0]);
+  auto n = integerOf(argv[1]);
+  if (!d || !n) return sqlite3_result_null(ctx);
+  resultDate(ctx, addMonths(*d, *n));
+}
+
+void fnMonthsBetween(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto a = dateOf(argv[0]);
+  auto b = dateOf(argv[1]);
+  if (!a || !b) return sqlite3_result_null(ctx);
+  int64_t months = (static_cast<int64_t>(a->year) - b->year) * 12 + (a->month - b->month);
+  bool aLast = a->day == daysInMonth(a->year, a->month);
+  bool bLast = b->day == daysInMonth(b->year, b->month);
+  if (a->day == b->day || (aLast && bLast)) return sqlite3_result_int64(ctx, months);
+  double secsA = a->day * 86400.0 + a->hour * 3600 + a->minute * 60 + a->second;
+  double secsB = b->day * 86400.0 + b->hour * 3600 + b->minute * 60 + b->second;
+  double r = static_cast<double>(months) + (secsA - secsB) / (31.0 * 86400.0);
+  resultNumber(ctx, *decimalFromDouble(r));
+}
+
+void fnLastDay(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto d = dateOf(argv[0]);
+  if (!d) return sqlite3_result_null(ctx);
+  DateTime r = *d;
+  r.nanos = 0;
+  r.day = daysInMonth(r.year, r.month);
+  resultDate(ctx, r);
+}
+
+void fnSysdate(sqlite3_context* ctx, int, sqlite3_value**) { resultDate(ctx, now(false)); }
+void fnSystimestamp(sqlite3_context* ctx, int, sqlite3_value**) {
+  resultDate(ctx, now(true), true);
+}
+
+void fnDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto d = dateOf(argv[0]);
+  auto n = numberOf(argv[1]);
+  if (!d || !n) return sqlite3_result_null(ctx);
+  double secs = std::round(toDouble(*n) * 86400.0);
+  DateTime r = fromSeconds(secondsOf(*d) + static_cast<int64_t>(secs));
+  if (r.year < 1 || r.year > 9999) {
+    fail("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
+  }
+  resultDate(ctx, r);
+}
+
+void fnDateDiff(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto a = dateOf(argv[0]);
+  auto b = dateOf(argv[1]);
+  if (!a || !b) return sqlite3_result_null(ctx);
+  int64_t secs = secondsOf(*a) - secondsOf(*b);
+  if (secs % 86400 == 0) return sqlite3_result_int64(ctx, secs / 86400);
+  resultNumber(ctx, *decimalFromDouble(static_cast<double>(secs) / 86400.0));
+}
+
+struct FunctionDef {
+  const char* name;
+  int argc;  // -1: any number
+  Impl impl;
+  bool deterministic;
+};
+
+constexpr FunctionDef kFunctions[] = {
+    {"TO_CHAR", 1, fnToChar, true},         {"TO_CHAR", 2, fnToChar, true},
+    {"TO_CHAR", 3, fnToChar, true},         {"TO_NUMBER", 1, fnToNumber, true},
+    {"TO_NUMBER", 2, fnToNumber, true},     {"TO_NUMBER", 3, fnToNumber, true},
+    {"TO_DATE", 1, fnToDate, true},         {"TO_DATE", 2, fnToDate, true},
+    {"TO_DATE", 3, fnToDate, true},         {"NVL", 2, fnNvl, true},
+    {"NVL2", 3, fnNvl2, true},              {"DECODE", -1, fnDecode, true},
+    {"COALESCE", -1, fnCoalesce, true},     {"LOWER", 1, fnLower, true},
+    {"UPPER", 1, fnUpper, true},            {"INITCAP", 1, fnInitcap, true},
+    {"SUBSTR", 2, fnSubstr, true},          {"SUBSTR", 3, fnSubstr, true},
+    {"INSTR", 2, fnInstr, true},            {"INSTR", 3, fnInstr, true},
+    {"INSTR", 4, fnInstr, true},            {"LENGTH", 1, fnLength, true},
+    {"TRIM", 1, fnTrim, true},              {"TRIM", 2, fnTrim, true},
+    {"LTRIM", 1, fnLtrim, true},            {"LTRIM", 2, fnLtrim, true},
+    {"RTRIM", 1, fnRtrim, true},            {"RTRIM", 2, fnRtrim, true},
+    {"LPAD", 2, fnLpad, true},              {"LPAD", 3, fnLpad, true},
+    {"RPAD", 2, fnRpad, true},              {"RPAD", 3, fnRpad, true},
+    {"REPLACE", 2, fnReplace, true},        {"REPLACE", 3, fnReplace, true},
+    {"CONCAT", 2, fnConcat, true},          {"ORA_CONCAT", -1, fnConcat, true},
+    {"ORA_TEXT", 1, fnOraText, true},       {"TRUNC", 1, fnTrunc, true},
+    {"TRUNC", 2, fnTrunc, true},            {"ROUND", 1, fnRound, true},
+    {"ROUND", 2, fnRound, true},            {"MOD", 2, fnMod, true},
+    {"ABS", 1, fnAbs, true},                {"SIGN", 1, fnSign, true},
+    {"CEIL", 1, fnCeil, true},              {"FLOOR", 1, fnFloor, true},
+    {"POWER", 2, fnPower, true},            {"SQRT", 1, fnSqrt, true},
+    {"GREATEST", -1, fnGreatest, true},     {"LEAST", -1, fnLeast, true},
+    {"CHR", 1, fnChr, true},                {"ASCII", 1, fnAscii, true},
+    {"ADD_MONTHS", 2, fnAddMonths, true},   {"MONTHS_BETWEEN", 2, fnMonthsBetween, true},
+    {"LAST_DAY", 1, fnLastDay, true},       {"SYSDATE", 0, fnSysdate, false},
+    {"SYSTIMESTAMP", 0, fnSystimestamp, false}, {"ORA_DATE_ADD", 2, fnDateAdd, true},
+    {"ORA_DATE_DIFF", 2, fnDateDiff, true},
+};
+
+}  // namespace
+
+std::optional<DateTime> parseIsoDate(std::string_view s) {
+  auto digits = [&](size_t at, size_t n, int& out) {
+    if (at + n > s.size()) return false;
+    int v = 0;
+    for (size_t k = 0; k < n; ++k) {
+      char c = s[at + k];
+      if (c < '0' || c > '9') return false;
+      v = v * 10 + (c - '0');
+    }
+    out = v;
+    return true;
+  };
+  DateTime d;
+  if (s.size() < 10 || !digits(0, 4, d.year) || s[4] != '-' || !digits(5, 2, d.month) ||
+      s[7] != '-' || !digits(8, 2, d.day)) {
+    return std::nullopt;
+  }
+  if (s.size() > 10) {
+    if ((s[10] != ' ' && s[10] != 'T') || s.size() < 19 || !digits(11, 2, d.hour) ||
+        s[13] != ':' || !digits(14, 2, d.minute) || s[16] != ':' || !digits(17, 2, d.second)) {
+      return std::nullopt;
+    }
+    if (s.size() > 19) {
+      if (s[19] != '.' || s.size() == 20 || s.size() > 29) return std::nullopt;
+      int frac = 0;
+      size_t n = s.size() - 20;
+      if (!digits(20, n, frac)) return std::nullopt;
+      for (size_t k = n; k < 9; ++k) frac *= 10;
+      d.nanos = frac;
+    }
+  }
+  if (d.year < 1 || d.month < 1 || d.month > 12 || d.day < 1 ||
+      d.day > daysInMonth(d.year, d.month) || d.hour > 23 || d.minute > 59 || d.second > 59) {
+    return std::nullopt;
+  }
+  return d;
+}
+
+std::string formatIsoDate(const DateTime& d, bool withFraction) {
+  char b[48];
+  if (withFraction) {
+    std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d.%06d", d.year, d.month, d.day, d.hour,
+                  d.minute, d.second, d.nanos / 1000);
+  } else {
+    std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, d.hour,
+                  d.minute, d.second);
+  }
+  return b;
+}
+
+void registerOracleFunctions(sqlite3* db) {
+  for (const FunctionDef& f : kFunctions) {
+    int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS : 0);
+    sqlite3_create_function_v2(db, f.name, f.argc, flags, reinterpret_cast<void*>(f.impl),
+                               trampoline, nullptr, nullptr, nullptr);
+  }
+}
+
+}  // namespace engine::detail

@@ -1,0 +1,50 @@
+// Oracle's SQL functions as SQLite functions.
+//
+// Values as the engine keeps them in SQLite: numbers as SQLite integers or doubles (or exact
+// decimal text where a 64-bit integer cannot hold them), dates as the text
+// 'YYYY-MM-DD HH24:MI:SS' (a TIMESTAMP adds '.FFFFFF'), character data as UTF-8 text in which each
+// character of the database character set is one character. The empty string counts as NULL
+// everywhere, and a function whose text result is empty returns NULL, as Oracle does.
+//
+// Errors carry Oracle's whole message ("ORA-01722: invalid number") through
+// sqlite3_result_error, so that the statement's error text is the Oracle message itself.
+//
+// Registered (names are case-insensitive; argument counts as Oracle's):
+//   TO_CHAR(x [, fmt]), TO_NUMBER(x [, fmt]), TO_DATE(x [, fmt]), NVL, NVL2, DECODE (variadic),
+//   COALESCE, LOWER, UPPER, INITCAP, SUBSTR, INSTR, LENGTH, TRIM(s) / TRIM(s, c), LTRIM, RTRIM,
+//   LPAD, RPAD, REPLACE, CONCAT, TRUNC and ROUND of numbers and dates, MOD, ABS, SIGN, CEIL,
+//   FLOOR, POWER, SQRT, GREATEST, LEAST, CHR, ASCII, ADD_MONTHS, MONTHS_BETWEEN, LAST_DAY,
+//   SYSDATE(), SYSTIMESTAMP().
+// Helpers for the statement rewriter (not Oracle names):
+//   ORA_DATE_ADD(date, days)  the date `days` (a fraction allowed) later: Oracle's date + n
+//   ORA_DATE_DIFF(d1, d2)     d1 - d2 in days (a fraction for the time of day): Oracle's date - date
+//   ORA_TEXT(x)               x converted to text as Oracle converts implicitly (numbers as
+//                             TO_CHAR without a format gives them); '' gives NULL
+//   ORA_CONCAT(a, b, ...)     Oracle's a || b || ...: NULLs count as empty text
+// Oracle's TRIM(LEADING c FROM s) is LTRIM(s, c), TRIM(TRAILING c FROM s) is RTRIM(s, c) and
+// TRIM(BOTH c FROM s) is TRIM(s, c) here.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+
+namespace engine::detail {
+
+void registerOracleFunctions(sqlite3* db);
+
+// A date or timestamp value, as the functions read and write it.
+struct DateTime {
+  int year = 1, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+  int nanos = 0;  // fractional seconds, for TIMESTAMP values
+};
+
+// Reads 'YYYY-MM-DD', 'YYYY-MM-DD HH24:MI:SS' or 'YYYY-MM-DD HH24:MI:SS.F...' (a 'T' may stand
+// for the blank); nullopt when the text is not such a date.
+std::optional<DateTime> parseIsoDate(std::string_view text);
+// 'YYYY-MM-DD HH24:MI:SS', with '.FFFFFF' when `withFraction`.
+std::string formatIsoDate(const DateTime& d, bool withFraction = false);
+
+}  // namespace engine::detail
