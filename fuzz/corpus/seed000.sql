@@ -1,0 +1,1 @@
+Select * from User_Tables Order By TABLESPACE_NAME,TABLE_NAME

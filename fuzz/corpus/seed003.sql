@@ -1,0 +1,1 @@
+Select * from User_Views Order By VIEW_NAME

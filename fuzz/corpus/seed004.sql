@@ -1,0 +1,1 @@
+Select * From User_Indexes Order By INDEX_NAME,TABLE_NAME 

@@ -1,0 +1,1 @@
+Select * from user_constraints Order By TABLE_NAME,CONSTRAINT_NAME,CONSTRAINT_TYPE

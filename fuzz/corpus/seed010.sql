@@ -1,0 +1,1 @@
+Create table  ORDERS( ID NUMBER(10,0) NOT NULL ,NAME VARCHAR2(40) NULL  ,Constraint PK_ORDERS Primary Key ( ID))

@@ -1,0 +1,1 @@
+Create sequence ORDER_SEQ Start With 1 Increment By 1 Maxvalue 999 MINVALUE 1 NoCycle  NoOrder  CACHE 20

@@ -1,0 +1,1 @@
+Alter Sequence EMP_SEQ Increment By 1 Maxvalue 900 Cycle  NoOrder  NOCACHE 

@@ -1,0 +1,1 @@
+Rename EMP_SEQ To ORDER_NO_SEQ

@@ -1,0 +1,1 @@
+Select TO_CHAR(EMP_SEQ.nextval) as mynum from Dual

@@ -1,0 +1,1 @@
+Select  INCREMENT_BY From User_Sequences Where  Sequence_name ='EMP_SEQ'

@@ -1,0 +1,1 @@
+Select TO_CHAR(-21+100-1) as Mynum from Dual

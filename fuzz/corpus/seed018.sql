@@ -1,0 +1,1 @@
+Alter Sequence EMP_SEQ Increment by 78

@@ -1,0 +1,1 @@
+Select EMP_SEQ.nextval from Dual

@@ -1,0 +1,1 @@
+Drop Sequence EMP_SEQ

@@ -1,0 +1,1 @@
+Drop Procedure RAISE_SAL

@@ -1,0 +1,1 @@
+Drop View EMP_V

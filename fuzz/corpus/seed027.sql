@@ -1,0 +1,1 @@
+Create Unique Index IX_EMP_NAME ON EMP(ENAME,SAL) 

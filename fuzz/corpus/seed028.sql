@@ -1,0 +1,1 @@
+Create Bitmap Index IX_EMP_B ON EMP(DEPTNO) 

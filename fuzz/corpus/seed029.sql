@@ -1,0 +1,1 @@
+Create Index IX_EMP_R ON EMP(HIREDATE) Reverse

@@ -1,0 +1,1 @@
+Drop Index EMP_NAME_IX

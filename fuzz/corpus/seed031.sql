@@ -1,0 +1,1 @@
+Alter Index EMP_NAME_IX Rebuild

@@ -1,0 +1,1 @@
+Alter Table EMP Drop Constraint PK_EMP

@@ -1,0 +1,154 @@
+// A child process runs a stream of DDL and DML and reports each statement once it has returned;
+// the parent kills it with SIGKILL at random points and checks after each kill that the database
+// opens, passes SQLite's integrity check, that the dictionary agrees with the tables that exist,
+// and that every statement reported before the kill is there.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "reliability_support.h"
+
+namespace {
+
+using reliability::TempDb;
+
+// The stream: statement i, deterministic. Every statement succeeds when run in order.
+std::string statementAt(long i) {
+  long block = i / 20, step = i % 20;
+  std::string t = "C" + std::to_string(block);
+  if (step == 0) return "CREATE TABLE " + t + " (ID NUMBER(10) PRIMARY KEY, V VARCHAR2(40), D DATE)";
+  if (step == 5) return "INSERT INTO " + t + " VALUES (" + std::to_string(i) + ", 'x', SYSDATE)";
+  if (step == 10) return "CREATE INDEX " + t + "_IX ON " + t + "(V)";
+  if (step == 15 && block % 3 == 0) return "DROP TABLE " + t;
+  if (step == 17) return "SELECT SQ.NEXTVAL FROM DUAL";
+  if (i % 7 == 3) return "UPDATE MAIN SET V = 'upd " + std::to_string(i) + "' WHERE ID = " + std::to_string(i - 1);
+  if (i % 11 == 4) return "DELETE FROM MAIN WHERE ID = " + std::to_string(i - 3);
+  return "INSERT INTO MAIN (ID, V) VALUES (" + std::to_string(i) + ", 'row " + std::to_string(i) + "')";
+}
+
+// What the database holds after statements 0..last have run.
+struct Model {
+  std::map<long, std::string> main;
+  std::set<std::string> tables{"MAIN"};
+  std::set<std::string> indexes;
+  long nextval = 0;  // values drawn
+
+  void apply(long i) {
+    long block = i / 20, step = i % 20;
+    std::string t = "C" + std::to_string(block);
+    if (step == 0) { tables.insert(t); return; }
+    if (step == 5) return;
+    if (step == 10) { indexes.insert(t + "_IX"); return; }
+    if (step == 15 && block % 3 == 0) { tables.erase(t); indexes.erase(t + "_IX"); return; }
+    if (step == 17) { ++nextval; return; }
+    if (i % 7 == 3) { auto it = main.find(i - 1); if (it != main.end()) it->second = "upd " + std::to_string(i); return; }
+    if (i % 11 == 4) { main.erase(i - 3); return; }
+    main[i] = "row " + std::to_string(i);
+  }
+};
+
+Model modelAfter(long last) {
+  Model m;
+  for (long i = 0; i <= last; ++i) m.apply(i);
+  return m;
+}
+
+bool matches(engine::Session& s, const Model& m) {
+  auto mainRows = reliability::rows(s, "SELECT ID, V FROM MAIN ORDER BY ID");
+  if (mainRows.size() != m.main.size()) return false;
+  auto it = m.main.begin();
+  for (const auto& r : mainRows) {
+    if (r[0] != std::to_string(it->first) || r[1] != it->second) return false;
+    ++it;
+  }
+  std::set<std::string> tables;
+  for (const auto& r : reliability::rows(s, "SELECT TABLE_NAME FROM USER_TABLES")) tables.insert(r[0]);
+  if (tables != m.tables) return false;
+  std::set<std::string> indexes;
+  for (const auto& r : reliability::rows(s, "SELECT INDEX_NAME FROM USER_INDEXES WHERE INDEX_NAME LIKE '%_IX'"))
+    indexes.insert(r[0]);
+  return indexes == m.indexes;
+}
+
+// Runs statements from `first` on in a child; returns its pid. The child writes -1 once signed on,
+// then each statement's number after the statement returned.
+pid_t startWriter(const std::string& path, long first, int fd) {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  try {
+    auto s = engine::Session::connect(path, "CRASH", "crash-pw");
+    long ready = -1;
+    if (write(fd, &ready, sizeof ready) != sizeof ready) _exit(3);
+    for (long i = first;; ++i) {
+      s->execute(statementAt(i));
+      if (write(fd, &i, sizeof i) != sizeof i) _exit(3);
+    }
+  } catch (const std::exception& e) {
+    fprintf(stderr, "writer failed: %s\n", e.what());
+    _exit(2);
+  }
+  _exit(0);
+}
+
+TEST(CrashSafety, SurvivesSigkillAtRandomPoints) {
+  TempDb db;
+  db.addUser("CRASH", "crash-pw");
+  {
+    auto s = db.connect("CRASH", "crash-pw");
+    s->execute("CREATE TABLE MAIN (ID NUMBER(10) PRIMARY KEY, V VARCHAR2(40))");
+    s->execute("CREATE SEQUENCE SQ");
+  }
+  std::mt19937 rng(4711);
+  std::uniform_int_distribution<int> delayUs(0, 60000);
+  long next = 0;
+  int kills = 0;
+  for (int round = 0; round < 60; ++round) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = startWriter(db.path(), next, fds[1]);
+    ASSERT_GT(pid, 0);
+    close(fds[1]);
+    long v = 0;
+    ASSERT_EQ(read(fds[0], &v, sizeof v), (ssize_t)sizeof v) << "writer did not sign on";
+    ASSERT_EQ(v, -1);
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "writer ended by itself, status " << status;
+    ++kills;
+    long lastReported = next - 1;
+    while (read(fds[0], &v, sizeof v) == (ssize_t)sizeof v) lastReported = v;
+    close(fds[0]);
+
+    ASSERT_EQ(reliability::integrityCheck(db.path()), "ok") << "after kill " << kills;
+    auto s = db.connect("CRASH", "crash-pw");
+    // The statement after the last reported one may have committed before the kill.
+    if (matches(*s, modelAfter(lastReported))) {
+      next = lastReported + 1;
+    } else {
+      ASSERT_TRUE(matches(*s, modelAfter(lastReported + 1)))
+          << "after kill " << kills << ", last reported statement " << lastReported << ": "
+          << statementAt(lastReported);
+      next = lastReported + 2;
+    }
+    // Every table the dictionary lists can be read, and its columns are listed.
+    for (const auto& r : reliability::rows(*s, "SELECT TABLE_NAME FROM USER_TABLES")) {
+      EXPECT_NO_THROW(s->query("SELECT COUNT(*) FROM " + r[0])) << r[0];
+      EXPECT_FALSE(reliability::rows(*s, "SELECT COLUMN_NAME FROM USER_TAB_COLUMNS WHERE TABLE_NAME = '" + r[0] + "'").empty());
+    }
+    // Every index belongs to a listed table.
+    EXPECT_TRUE(reliability::rows(*s,
+        "SELECT INDEX_NAME FROM USER_INDEXES WHERE TABLE_NAME NOT IN (SELECT TABLE_NAME FROM USER_TABLES)").empty());
+  }
+  EXPECT_GE(kills, 50);
+  EXPECT_GT(next, 100) << "the stream made too little progress to mean anything";
+}
+
+}  // namespace
