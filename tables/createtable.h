@@ -1,0 +1,85 @@
+// TCreatetable: the Create Table dialog. The user names a table and describes its columns in a
+// grid; "&Create" builds one table-creation statement and sends it.
+#pragma once
+
+#include <QDialog>
+#include <QPoint>
+#include <QTableWidget>
+
+#include "tables/createtablestatement.h"
+
+#include <QList>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace access { class Command; }
+
+namespace tables {
+
+// The grid: reports a cell selection once the previous cell's editor has handed its text back.
+class CreateTableGrid : public QTableWidget {
+  Q_OBJECT
+ public:
+  using QTableWidget::QTableWidget;
+ signals:
+  void cellSelected(int column, int row);  // grid row: 1 is the first row under the titles
+
+ protected:
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+};
+
+class TCreatetable : public QDialog {
+  Q_OBJECT
+ public:
+  static constexpr int kRowCount = 256;  // the title row and rows 1 to 255
+  static constexpr int kRowHeight = 17;
+
+  TCreatetable(access::Command& command, QWidget* parent);
+
+  QLineEdit* Edit1;
+  CreateTableGrid* StringGrid1;
+  QComboBox* ComboBox1;  // type list
+  QComboBox* ComboBox2;  // null list
+  QComboBox* ComboBox3;  // key list
+  QPushButton* BitBtn1;  // &Create
+  QPushButton* BitBtn2;  // &Cancel
+
+  // The grid's cells by grid column and row (row 0 is the title row).
+  QString cell(int column, int row) const;
+  void setCell(int column, int row, const QString& text);
+  // The list cells (column, row) of the type, null and key lists; (-1, -1) when none.
+  QPoint typeListCell() const { return listCell_[0]; }
+  QPoint nullListCell() const { return listCell_[1]; }
+  QPoint keyListCell() const { return listCell_[2]; }
+  QString rememberedTableName() const { return tableName_; }
+  // The grid's rows 1 to 255.
+  QList<CreateTableRow> gridRows() const;
+
+ public slots:
+  void FormShow();
+  void StringGrid1SelectCell(int column, int row);
+  void ComboBox1Select();
+  void ComboBox2Select();
+  void ComboBox2Exit();
+  void ComboBox3Exit();
+  void BitBtn1Click();
+  void BitBtn2Click();
+  void reject() override;  // the dialog ends only through its buttons
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void placeList(QComboBox* list, int column, int row);
+  void writeListCell(QComboBox* list, int which);
+  void placeShownList();
+
+  access::Command& command_;
+  QPoint listCell_[3];  // type, null, key
+  QString tableName_;
+};
+
+}  // namespace tables

@@ -1,0 +1,33 @@
+// The statements of the Create Table dialog and of Drop Table, built from the grid's texts.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace tables {
+
+// One row of the Create Table grid: the texts of its six cells.
+struct CreateTableRow {
+  QString name;
+  QString type;
+  QString size;
+  QString scale;
+  QString nullText;  // "", "NULL", "NOT NULL" or the null list's blank entry
+  QString primary;   // "Primary Key" marks a key column
+};
+
+// The number of rows whose name is not empty: the statement uses that many rows from the top.
+int namedRowCount(const QList<CreateTableRow>& rows);
+
+// The table-creation statement from the first rows of the grid (all of `rows` are used), e.g.
+// "Create table  ORDERS( ID NUMBER(10,0) NOT NULL ,NAME VARCHAR2(40) NULL  ,Constraint PK_ORDERS
+// Primary Key ( ID))". Without a row marked "Primary Key" the key clause is left out.
+QString createTableStatement(const QString& table, const QList<CreateTableRow>& rows);
+
+// The table name as Drop Table sends it: unchanged when it is a plain name (upper-case letters,
+// digits, "_", "$", "#", starting with a letter), else as a quoted name with inner quotes doubled,
+// so that the name can only ever name the one table.
+QString dropTableName(const QString& table);
+QString dropTableStatement(const QString& table);
+
+}  // namespace tables
