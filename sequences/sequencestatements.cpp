@@ -1,0 +1,114 @@
+#include "sequences/sequencestatements.h"
+
+#include "mainwindow/liststatements.h"
+
+namespace sequences {
+
+QString cyclePiece(bool cycle) {
+  return cycle ? QStringLiteral(" Cycle ") : QStringLiteral(" NoCycle ");
+}
+
+QString orderPiece(bool order) {
+  return order ? QStringLiteral(" Order ") : QStringLiteral(" NoOrder ");
+}
+
+QString cachePiece(quint32 cacheSize) {
+  if (cacheSize == 0) return QStringLiteral(" NOCACHE ");
+  return QStringLiteral(" CACHE ") + QString::number(cacheSize);
+}
+
+QString createStatement(const QString& name, const QString& minValue, const QString& maxValue,
+                        const QString& increment, bool cycle, bool order, quint32 cacheSize) {
+  return QStringLiteral("Create sequence ") + name + QStringLiteral(" Start With ") + minValue +
+         QStringLiteral(" Increment By ") + increment + QStringLiteral(" Maxvalue ") + maxValue +
+         QStringLiteral(" MINVALUE ") + minValue + cyclePiece(cycle) + orderPiece(order) +
+         cachePiece(cacheSize);
+}
+
+QString alterStatement(const QString& loadedName, const QString& loadedMinValue,
+                       const QString& minValue, const QString& maxValue,
+                       const QString& increment, bool cycle, bool order, quint32 cacheSize) {
+  QString s = QStringLiteral("Alter Sequence ") + loadedName + QStringLiteral(" Increment By ") +
+              increment + QStringLiteral(" Maxvalue ") + maxValue;
+  if (minValue != loadedMinValue) s += QStringLiteral(" MINVALUE ") + minValue;
+  return s + cyclePiece(cycle) + orderPiece(order) + cachePiece(cacheSize);
+}
+
+QString renameStatement(const QString& loadedName, const QString& name) {
+  return QStringLiteral("Rename ") + loadedName + QStringLiteral(" To ") + name;
+}
+
+QString dropStatement(const QString& name) { return QStringLiteral("Drop Sequence ") + name; }
+
+QString drawAsTextQuery(const QString& sequence) {
+  return QStringLiteral("Select TO_CHAR(") + sequence + QStringLiteral(".nextval) as mynum from Dual");
+}
+
+QString differenceExpression(const QString& drawn, const QString& answer) {
+  return QStringLiteral("-") + drawn + QStringLiteral("+") + answer + QStringLiteral("-1");
+}
+
+QString incrementQuery(const QString& sequence) {
+  return QStringLiteral("Select  INCREMENT_BY From User_Sequences Where  Sequence_name =") +
+         mainwindow::quoted(sequence);
+}
+
+QString differenceQuery(const QString& expression) {
+  return QStringLiteral("Select TO_CHAR(") + expression + QStringLiteral(") as Mynum from Dual");
+}
+
+QString alterIncrementStatement(const QString& sequence, const QString& increment) {
+  return QStringLiteral("Alter Sequence ") + sequence + QStringLiteral(" Increment by ") + increment;
+}
+
+QString drawStatement(const QString& sequence) {
+  return QStringLiteral("Select ") + sequence + QStringLiteral(".nextval from Dual");
+}
+
+QString absoluteIncrement(const QString& increment) {
+  if (increment.startsWith(QLatin1Char('-'))) return increment.mid(1);
+  return increment;
+}
+
+std::optional<QString> wholeNumberAnswer(const QString& answer) {
+  const QString t = answer.trimmed();
+  int pos = 0;
+  if (pos < t.size() && (t[pos] == QLatin1Char('+') || t[pos] == QLatin1Char('-'))) ++pos;
+  if (pos >= t.size()) return std::nullopt;
+  for (; pos < t.size(); ++pos)
+    if (t[pos] < QLatin1Char('0') || t[pos] > QLatin1Char('9')) return std::nullopt;
+  return t;
+}
+
+QString scriptQuery(const QString& sequence) {
+  return QStringLiteral(
+             "Select SEQUENCE_NAME,TO_CHAR(MIN_VALUE) as MIN_VALUE,TO_CHAR(MAX_VALUE) as "
+             "MAX_VALUE,TO_CHAR(INCREMENT_BY) as INCREMENT_BY,CYCLE_FLAG,ORDER_FLAG,"
+             "TO_CHAR(CACHE_SIZE) as CACHE_SIZE,LAST_NUMBER from user_sequences Where "
+             "SEQUENCE_NAME = ") +
+         mainwindow::quoted(sequence);
+}
+
+bool flagIsTrue(const QString& flag) {
+  if (flag.isEmpty()) return false;
+  const QChar c = flag[0];
+  return c == QLatin1Char('Y') || c == QLatin1Char('y') || c == QLatin1Char('T') ||
+         c == QLatin1Char('t');
+}
+
+QString scriptLine(const QString& sequence, const QString& minValue, const QString& maxValue,
+                   const QString& increment, const QString& cycleFlag, const QString& orderFlag,
+                   const QString& cacheSize) {
+  QString line = QStringLiteral("Create Sequence ") + sequence + QStringLiteral(" START WITH ") +
+                 minValue + QStringLiteral(" INCREMENT BY ") + increment +
+                 QStringLiteral(" MAXVALUE ") + maxValue + QStringLiteral(" MINVALUE ") + minValue;
+  line += flagIsTrue(cycleFlag) ? QStringLiteral(" CYCLE ") : QStringLiteral(" NOCYCLE ");
+  line += flagIsTrue(orderFlag) ? QStringLiteral(" ORDER ") : QStringLiteral(" NOORDER ");
+  if (cacheSize.isEmpty() || cacheSize == QLatin1String("0"))
+    line += QStringLiteral(" NOCACHE ");
+  else
+    line += QStringLiteral(" CACHE  ") + cacheSize;
+  return line;
+}
+
+}  // namespace sequences

@@ -1,0 +1,230 @@
+#include "sequences/sequnces.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+
+#include <stdexcept>
+
+#include "access/access.h"
+#include "sequences/sequencestatements.h"
+#include "widgets/intedit.h"
+#include "widgets/prompts.h"
+
+namespace sequences {
+
+namespace {
+
+QLabel* fieldLabel(QWidget* parent, const QString& text, int y) {
+  auto* l = new QLabel(text, parent);
+  l->setGeometry(16, y + 3, 84, 16);
+  return l;
+}
+
+}  // namespace
+
+TSequnces::TSequnces(access::Command& command, QWidget* parent)
+    : QDialog(parent), command_(command) {
+  setObjectName(QStringLiteral("Sequnces"));
+  setWindowTitle(QStringLiteral("Sequnce"));
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  QFont f = font();
+  f.setPointSize(8);
+  setFont(f);
+  setFixedSize(337, 258);
+
+  // Top band with the title line.
+  auto* top = new QFrame(this);
+  top->setObjectName(QStringLiteral("Panel1"));
+  top->setGeometry(0, 0, 337, 41);
+  top->setAutoFillBackground(true);
+  QPalette tp = top->palette();
+  tp.setColor(QPalette::Window, tp.color(QPalette::Base));
+  top->setPalette(tp);
+  Label1 = new QLabel(top);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  QFont tf = f;
+  tf.setPointSize(10);
+  tf.setBold(true);
+  Label1->setFont(tf);
+  Label1->setGeometry(16, 10, 305, 20);
+  auto* topLine = new QFrame(this);
+  topLine->setObjectName(QStringLiteral("Bevel1"));
+  topLine->setFrameShape(QFrame::HLine);
+  topLine->setFrameShadow(QFrame::Sunken);
+  topLine->setGeometry(0, 41, 337, 2);
+
+  fieldLabel(this, QStringLiteral("Sequnce name"), 56)->setObjectName(QStringLiteral("Label2"));
+  Edit1 = new QLineEdit(this);
+  Edit1->setObjectName(QStringLiteral("Edit1"));
+  Edit1->setGeometry(104, 56, 217, 21);
+
+  fieldLabel(this, QStringLiteral("Min value"), 84)->setObjectName(QStringLiteral("Label3"));
+  IntEdit1 = new widgets::TIntEdit(this);
+  IntEdit1->setObjectName(QStringLiteral("IntEdit1"));
+  IntEdit1->setGeometry(104, 84, 217, 21);
+
+  fieldLabel(this, QStringLiteral("Max Value"), 112)->setObjectName(QStringLiteral("Label4"));
+  IntEdit2 = new widgets::TIntEdit(this);
+  IntEdit2->setObjectName(QStringLiteral("IntEdit2"));
+  IntEdit2->setGeometry(104, 112, 217, 21);
+
+  fieldLabel(this, QStringLiteral("Increment "), 140)->setObjectName(QStringLiteral("Label5"));
+  IntEdit3 = new widgets::TIntEdit(this);
+  IntEdit3->setObjectName(QStringLiteral("IntEdit3"));
+  IntEdit3->setGeometry(104, 140, 121, 21);
+
+  fieldLabel(this, QStringLiteral("Cache Size"), 168)->setObjectName(QStringLiteral("Label6"));
+  IntEdit4 = new widgets::TIntEdit(this);
+  IntEdit4->setObjectName(QStringLiteral("IntEdit4"));
+  IntEdit4->setGeometry(104, 168, 121, 21);
+
+  CheckBox1 = new QCheckBox(QStringLiteral("Cycle"), this);
+  CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+  CheckBox1->setGeometry(241, 141, 80, 19);
+  CheckBox2 = new QCheckBox(QStringLiteral("Order"), this);
+  CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+  CheckBox2->setGeometry(241, 169, 80, 19);
+
+  // Bottom band with the buttons.
+  auto* bottomLine = new QFrame(this);
+  bottomLine->setObjectName(QStringLiteral("Bevel2"));
+  bottomLine->setFrameShape(QFrame::HLine);
+  bottomLine->setFrameShadow(QFrame::Sunken);
+  bottomLine->setGeometry(0, 204, 337, 2);
+  BitBtn1 = new QPushButton(this);
+  BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+  BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+  BitBtn1->setGeometry(154, 218, 81, 27);
+  BitBtn2 = new QPushButton(QStringLiteral("&Cancel"), this);
+  BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+  BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+  BitBtn2->setGeometry(240, 218, 81, 27);
+
+  setTabOrder(Edit1, IntEdit1);
+  setTabOrder(IntEdit1, IntEdit2);
+  setTabOrder(IntEdit2, IntEdit3);
+  setTabOrder(IntEdit3, IntEdit4);
+  setTabOrder(IntEdit4, CheckBox1);
+  setTabOrder(CheckBox1, CheckBox2);
+  setTabOrder(CheckBox2, BitBtn1);
+  setTabOrder(BitBtn1, BitBtn2);
+
+  connect(BitBtn1, &QPushButton::clicked, this, &TSequnces::BitBtn1Click);
+  connect(BitBtn2, &QPushButton::clicked, this, &TSequnces::BitBtn2Click);
+}
+
+void TSequnces::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) FormShow();
+}
+
+void TSequnces::FormShow() {
+  if (DialogMode == ModifyMode) {
+    LoadedName = SeqName;
+    LoadedMinValue = MinValue;
+    Edit1->setText(SeqName);
+    IntEdit1->setText(MinValue);
+    IntEdit2->setText(MaxValue);
+    IntEdit3->setText(Increment);
+    IntEdit4->setValue(CacheSize);
+    if (Cycle) CheckBox1->setChecked(true);
+    if (Order) CheckBox2->setChecked(true);
+    Label1->setText(QStringLiteral("Modify Sequence..."));
+    BitBtn1->setText(QStringLiteral("&Update"));
+  } else {
+    Edit1->clear();
+    IntEdit1->clear();
+    IntEdit2->clear();
+    IntEdit3->clear();
+    IntEdit4->clear();
+    Label1->setText(QStringLiteral("Create Sequence..."));
+    BitBtn1->setText(QStringLiteral("&Create"));
+  }
+  Edit1->setFocus();
+}
+
+void TSequnces::checkMessage(const QString& text) {
+  widgets::prompts().message(this, QStringLiteral("Error"), text, widgets::Icon::None,
+                             QMessageBox::Ok);
+}
+
+void TSequnces::BitBtn1Click() {
+  if (Edit1->text().isEmpty()) {
+    checkMessage(QStringLiteral("Sequnce name is empty!"));
+    return;
+  }
+  SeqName = Edit1->text();
+  if (IntEdit1->text().isEmpty()) {
+    checkMessage(QStringLiteral("Min value is empty!"));
+    return;
+  }
+  MinValue = IntEdit1->text();
+  if (IntEdit2->text().isEmpty()) {
+    checkMessage(QStringLiteral("Max value is empty!"));
+    return;
+  }
+  MaxValue = IntEdit2->text();
+  if (IntEdit3->text().isEmpty()) {
+    checkMessage(QStringLiteral("Increment value is empty!"));
+    return;
+  }
+  Increment = IntEdit3->text();
+  if (IntEdit4->text().isEmpty()) {
+    CacheSize = 0;
+  } else {
+    const qint64 v = IntEdit4->value();
+    if (v < 0 || v > qint64(0xFFFFFFFFu)) throw std::range_error("Range check error");
+    CacheSize = quint32(v);
+  }
+  Cycle = CheckBox1->isChecked();
+  Order = CheckBox2->isChecked();
+
+  if (DialogMode == ModifyMode) {
+    send(alterStatement(LoadedName, LoadedMinValue, MinValue, MaxValue, Increment, Cycle, Order,
+                        CacheSize));
+    if (SeqName != LoadedName) send(renameStatement(LoadedName, SeqName));
+  } else {
+    send(createStatement(SeqName, MinValue, MaxValue, Increment, Cycle, Order, CacheSize));
+  }
+  QDialog::done(QDialog::Accepted);
+}
+
+void TSequnces::send(const QString& sql) {
+  command_.setCommandText(sql);
+  command_.execute();
+}
+
+void TSequnces::BitBtn2Click() {
+  if (widgets::prompts().message(this, QStringLiteral("Cancel"),
+                                 QStringLiteral("Are you want to cancel ?"), widgets::Icon::None,
+                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel) ==
+      QMessageBox::Yes)
+    QDialog::done(QDialog::Rejected);
+}
+
+void TSequnces::keyPressEvent(QKeyEvent* event) {
+  // Enter presses a focused button and nothing else; Esc does not close the dialog.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (auto* b = qobject_cast<QPushButton*>(focusWidget())) b->click();
+    event->accept();
+    return;
+  }
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void TSequnces::closeEvent(QCloseEvent* event) { event->ignore(); }
+
+void TSequnces::reject() {}
+
+}  // namespace sequences
