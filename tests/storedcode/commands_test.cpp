@@ -1,0 +1,397 @@
+// The procedure and view commands against a real database, through the windows.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "access/access.h"
+#include "storedcode/commands.h"
+#include "storedcode/createprocedure.h"
+#include "storedcode/createview.h"
+#include "storedcode/sqleditor.h"
+#include "tests/support/scriptedprompts.h"
+#include "tests/support/tempdatabase.h"
+#include "tests/support/testmain.h"
+
+using namespace storedcode;
+
+namespace {
+
+std::string s(const QString& q) { return q.toStdString(); }
+
+// The rows of a query as text, columns joined with '|'.
+std::vector<std::string> rows(const testsupport::TempDatabase& db, const std::string& sql) {
+  auto session = db.session();
+  auto cursor = session->query(sql);
+  std::vector<std::string> out;
+  engine::Row row;
+  while (cursor->next(row)) {
+    std::string line;
+    for (size_t i = 0; i < row.size(); ++i) line += (i ? "|" : "") + row[i].data;
+    out.push_back(line);
+  }
+  return out;
+}
+
+// The stored source of a procedure, its lines joined in line order.
+std::string storedSource(const testsupport::TempDatabase& db, const std::string& name) {
+  std::string all;
+  for (const auto& l : rows(db, "SELECT TEXT FROM USER_SOURCE WHERE TYPE = 'PROCEDURE' AND "
+                                "NAME = '" + name + "' ORDER BY LINE"))
+    all += l;
+  return all;
+}
+
+// Acts on the procedure editor once it is shown.
+void onProcedureEditor(std::function<void(TCreateProcedure&)> act) {
+  testsupport::whenModal([act](QWidget* w) {
+    auto* d = qobject_cast<TCreateProcedure*>(w);
+    ASSERT_NE(d, nullptr);
+    act(*d);
+  });
+}
+
+void onViewEditor(std::function<void(TCreateView&)> act) {
+  testsupport::whenModal([act](QWidget* w) {
+    auto* d = qobject_cast<TCreateView*>(w);
+    ASSERT_NE(d, nullptr);
+    act(*d);
+  });
+}
+
+void selectRow(testsupport::TestMain& main, int kind, const QString& name) {
+  main.readList(kind);
+  ASSERT_TRUE(main.objectList().locate(mainwindow::listNameField(kind), name, false))
+      << name.toStdString();
+}
+
+class StoredCodeCommands : public ::testing::Test {
+ protected:
+  testsupport::TempDatabase db;
+  testsupport::ScopedPrompts prompts;
+};
+
+}  // namespace
+
+TEST_F(StoredCodeCommands, CreateProcedureSendsTheStatementAndRefreshes) {
+  testsupport::TestMain main(db);
+  main.readList(2);
+  onProcedureEditor([](TCreateProcedure& d) {
+    d.Edit1->setText("add_order");
+    d.JvHLEditor1->setText("(p_id NUMBER) IS\nBEGIN\n  NULL;\nEND;");
+    d.BitBtn1->click();
+  });
+  createProcedure(main);
+  EXPECT_EQ(s(main.command().commandText()),
+            "CREATE OR REPLACE PROCEDURE \"ADD_ORDER\" (p_id NUMBER) IS\r\nBEGIN\r\n  NULL;\r\n"
+            "END;\r\n");
+  EXPECT_EQ(main.refreshes, 1);
+  EXPECT_EQ(storedSource(db, "ADD_ORDER"),
+            "PROCEDURE \"ADD_ORDER\" (p_id NUMBER) IS\r\nBEGIN\r\n  NULL;\r\nEND;\r\n");
+  EXPECT_EQ(s(main.currentField("PROCEDURE_NAME")), "ADD_ORDER");
+  EXPECT_TRUE(prompts->calls.isEmpty());
+}
+
+TEST_F(StoredCodeCommands, ExitAndAnEditorWithoutLinesSendNothing) {
+  testsupport::TestMain main(db);
+  main.readList(2);
+  onProcedureEditor([](TCreateProcedure& d) {
+    d.Edit1->setText("p1");
+    d.JvHLEditor1->setText("IS BEGIN NULL; END;");
+    d.BitBtn2->click();
+  });
+  createProcedure(main);
+  onProcedureEditor([](TCreateProcedure& d) {
+    d.Edit1->setText("p1");
+    d.BitBtn1->click();
+  });
+  createProcedure(main);
+  EXPECT_TRUE(main.command().commandText().isEmpty());
+  EXPECT_EQ(main.refreshes, 0);
+  EXPECT_TRUE(rows(db, "SELECT OBJECT_NAME FROM USER_OBJECTS").empty());
+}
+
+TEST_F(StoredCodeCommands, OneEmptyLineOrAnEmptyNameIsStillSent) {
+  struct Case {
+    QString name, text, expected;
+  };
+  const Case cases[] = {
+      {"p1", "", "CREATE OR REPLACE PROCEDURE \"P1\" \r\n"},
+      {"", "IS BEGIN NULL; END;", "CREATE OR REPLACE PROCEDURE \"\" IS BEGIN NULL; END;\r\n"},
+  };
+  testsupport::TestMain main(db);
+  main.readList(2);
+  for (const Case& c : cases) {
+    onProcedureEditor([&c](TCreateProcedure& d) {
+      d.Edit1->setText(c.name);
+      if (c.text.isEmpty())
+        d.JvHLEditor1->addLine("");
+      else
+        d.JvHLEditor1->setText(c.text);
+      d.BitBtn1->click();
+    });
+    // The database may refuse the statement or store it with compilation errors; either way it
+    // was sent as built.
+    prompts->answers << QMessageBox::Ok;
+    try {
+      createProcedure(main);
+    } catch (const access::DbError&) {
+    }
+    prompts->answers.clear();
+    EXPECT_EQ(s(main.command().commandText()), s(c.expected));
+  }
+}
+
+TEST_F(StoredCodeCommands, ModifyProcedureWorkedExample) {
+  db.run({"CREATE OR REPLACE PROCEDURE \"ADD_ORDER\" (p_id NUMBER) IS\nBEGIN\n  NULL;\nEND;"});
+  testsupport::TestMain main(db);
+  selectRow(main, 2, "ADD_ORDER");
+  QString firstLine, name;
+  int lines = 0;
+  onProcedureEditor([&](TCreateProcedure& d) {
+    firstLine = d.JvHLEditor1->text(0);
+    name = d.Edit1->text();
+    lines = d.JvHLEditor1->lineCount();
+    d.BitBtn1->click();
+  });
+  modifyProcedure(main);
+  EXPECT_EQ(s(firstLine), " (p_id NUMBER) IS\r\n");
+  EXPECT_EQ(s(name), "ADD_ORDER");
+  EXPECT_EQ(lines, 4);
+  EXPECT_EQ(s(main.command().commandText()),
+            "CREATE OR REPLACE PROCEDURE \"ADD_ORDER\"  (p_id NUMBER) IS\r\nBEGIN\r\n  NULL;\r\n"
+            "END;\r\n");
+  EXPECT_EQ(main.refreshes, 1);
+  EXPECT_EQ(storedSource(db, "ADD_ORDER"),
+            "PROCEDURE \"ADD_ORDER\"  (p_id NUMBER) IS\r\nBEGIN\r\n  NULL;\r\nEND;\r\n");
+}
+
+TEST_F(StoredCodeCommands, ModifyProcedureReadsFirstLineAsListedAndTheRestUpperCased) {
+  // Two procedures whose names differ only in case.
+  db.run({"CREATE PROCEDURE \"add_order\" (a NUMBER) IS\nBEGIN\n  lower_body;\nEND;",
+          "CREATE PROCEDURE ADD_ORDER (b NUMBER) IS\nBEGIN\n  upper_body;\nEND;"});
+  testsupport::TestMain main(db);
+  selectRow(main, 2, "add_order");
+  ASSERT_EQ(s(main.currentField("PROCEDURE_NAME")), "add_order");
+  QString text, name;
+  onProcedureEditor([&](TCreateProcedure& d) {
+    text = d.JvHLEditor1->wholeText();
+    name = d.Edit1->text();
+    d.BitBtn2->click();
+  });
+  modifyProcedure(main);
+  EXPECT_EQ(s(text), " (a NUMBER) IS\r\nBEGIN\r\n  upper_body;\r\nEND;\r\n");
+  EXPECT_EQ(s(name), "ADD_ORDER");
+  // "&Exit": nothing sent, no refresh.
+  EXPECT_TRUE(main.command().commandText().isEmpty());
+  EXPECT_EQ(main.refreshes, 0);
+}
+
+TEST_F(StoredCodeCommands, ModifyProcedureKeepsAFirstLineWithoutDoubleQuoteWhole) {
+  db.run({"CREATE PROCEDURE plain_proc IS\nBEGIN\n  NULL;\nEND;"});
+  testsupport::TestMain main(db);
+  selectRow(main, 2, "PLAIN_PROC");
+  QString text;
+  onProcedureEditor([&](TCreateProcedure& d) {
+    text = d.JvHLEditor1->wholeText();
+    d.BitBtn2->click();
+  });
+  modifyProcedure(main);
+  EXPECT_EQ(s(text), "PROCEDURE plain_proc IS\r\nBEGIN\r\n  NULL;\r\nEND;\r\n");
+}
+
+TEST_F(StoredCodeCommands, ModifyProcedureOfAnUnknownNameOpensWithOneEmptyLine) {
+  testsupport::TestMain main(db);
+  main.readList(2);  // empty list: the name is ""
+  QString text, name;
+  onProcedureEditor([&](TCreateProcedure& d) {
+    text = d.JvHLEditor1->wholeText();
+    name = d.Edit1->text();
+    d.BitBtn2->click();
+  });
+  modifyProcedure(main);
+  EXPECT_EQ(s(text), "\r\n");
+  EXPECT_EQ(s(name), "");
+}
+
+TEST_F(StoredCodeCommands, CreatedModifiedAndDroppedThroughTheWindows) {
+  testsupport::TestMain main(db);
+  main.readList(2);
+  onProcedureEditor([](TCreateProcedure& d) {
+    d.Edit1->setText("bump");
+    d.JvHLEditor1->setText("(n IN OUT NUMBER) IS\nBEGIN\n  n := n + 1;\nEND;");
+    d.BitBtn1->click();
+  });
+  createProcedure(main);
+  ASSERT_EQ(s(main.currentField("PROCEDURE_NAME")), "BUMP");
+
+  // Load, edit, replace.
+  QString loaded, edited;
+  onProcedureEditor([&](TCreateProcedure& d) {
+    loaded = d.JvHLEditor1->wholeText();
+    d.JvHLEditor1->setText(" (n IN OUT NUMBER) IS\n  step CONSTANT NUMBER := 2; -- two\nBEGIN\n"
+                           "  n := n + step;\nEND;");
+    edited = d.JvHLEditor1->wholeText();
+    d.BitBtn1->click();
+  });
+  modifyProcedure(main);
+  EXPECT_EQ(s(loaded), " (n IN OUT NUMBER) IS\r\nBEGIN\r\n  n := n + 1;\r\nEND;\r\n");
+  EXPECT_EQ(storedSource(db, "BUMP"), "PROCEDURE \"BUMP\" " + s(edited));
+  EXPECT_EQ(rows(db, "SELECT COUNT(*) FROM USER_SOURCE WHERE NAME = 'BUMP'"),
+            std::vector<std::string>{"5"});
+
+  // Drop: No keeps it, Yes drops it.
+  prompts->answers << QMessageBox::No << QMessageBox::Yes;
+  dropProcedure(main);
+  EXPECT_EQ(rows(db, "SELECT COUNT(*) FROM USER_SOURCE WHERE NAME = 'BUMP'"),
+            std::vector<std::string>{"5"});
+  const int refreshesBefore = main.refreshes;
+  dropProcedure(main);
+  EXPECT_EQ(s(main.command().commandText()), "Drop Procedure BUMP");
+  EXPECT_EQ(main.refreshes, refreshesBefore + 1);
+  EXPECT_TRUE(rows(db, "SELECT TEXT FROM USER_SOURCE").empty());
+  ASSERT_EQ(prompts->calls.size(), 2);
+  for (const auto& c : prompts->calls) {
+    EXPECT_EQ(s(c.caption), "Drop");
+    EXPECT_EQ(s(c.text), "Are you want to drop this Procedure ?");
+    EXPECT_EQ(c.icon, widgets::Icon::None);
+    EXPECT_EQ(c.buttons, QMessageBox::Yes | QMessageBox::No);
+  }
+}
+
+TEST_F(StoredCodeCommands, DropProcedureAndDropViewWithNoSendNothing) {
+  db.run({"CREATE PROCEDURE P1 IS BEGIN NULL; END;", "CREATE VIEW V1 AS SELECT 1 X FROM DUAL"});
+  testsupport::TestMain main(db);
+  selectRow(main, 2, "P1");
+  prompts->answers << QMessageBox::No;
+  dropProcedure(main);
+  selectRow(main, 3, "V1");
+  prompts->answers << QMessageBox::No;
+  dropView(main);
+  EXPECT_TRUE(main.command().commandText().isEmpty());
+  EXPECT_EQ(main.refreshes, 0);
+  EXPECT_EQ(rows(db, "SELECT OBJECT_NAME FROM USER_OBJECTS ORDER BY OBJECT_NAME"),
+            (std::vector<std::string>{"P1", "V1"}));
+  ASSERT_EQ(prompts->calls.size(), 2);
+  EXPECT_EQ(s(prompts->calls[1].caption), "Drop");
+  EXPECT_EQ(s(prompts->calls[1].text), "Are you want to drop this View ?");
+  EXPECT_EQ(prompts->calls[1].buttons, QMessageBox::Yes | QMessageBox::No);
+}
+
+TEST_F(StoredCodeCommands, CompilationErrorIsShownAndTheListShowsStatus) {
+  testsupport::TestMain main(db);
+  main.readList(2);
+  onProcedureEditor([](TCreateProcedure& d) {
+    d.Edit1->setText("broken");
+    d.JvHLEditor1->setText("IS\nBEGIN\n  NULL;\n");  // no END
+    d.BitBtn1->click();
+  });
+  prompts->answers << QMessageBox::Ok;
+  createProcedure(main);
+  ASSERT_EQ(prompts->calls.size(), 1);
+  EXPECT_EQ(s(prompts->calls[0].text), "ORA-24344: success with compilation error");
+  EXPECT_EQ(prompts->calls[0].icon, widgets::Icon::Warning);
+  EXPECT_EQ(main.refreshes, 1);
+  EXPECT_EQ(s(main.currentField("PROCEDURE_NAME")), "BROKEN");
+  EXPECT_EQ(s(main.currentField("STATUS")), "INVALID");
+}
+
+TEST_F(StoredCodeCommands, CreateViewWorkedExampleDoesNotRefresh) {
+  db.run({"CREATE TABLE ORDERS (ID NUMBER, TOTAL NUMBER, CLOSED NUMBER)",
+          "INSERT INTO ORDERS VALUES (1, 10, 0)", "INSERT INTO ORDERS VALUES (2, 20, 1)"});
+  testsupport::TestMain main(db);
+  main.readList(3);
+  for (bool withColumns : {true, false}) {
+    onViewEditor([withColumns](TCreateView& d) {
+      d.Edit1->setText(withColumns ? "OPEN_ORDERS" : "OPEN_ORDERS2");
+      if (withColumns) d.Edit2->setText("ID,TOTAL");
+      d.JvHLEditor1->addLine("select id,total from orders where closed=0");
+      d.BitBtn1->click();
+    });
+    createView(main);
+  }
+  EXPECT_EQ(s(main.command().commandText()),
+            "Create or Replace View OPEN_ORDERS2  AS select id,total from orders where "
+            "closed=0\r\n");
+  EXPECT_EQ(main.refreshes, 0);
+  EXPECT_EQ(main.listReads, 1);
+  EXPECT_TRUE(main.objectList().isEmpty());  // the list is not re-read
+  EXPECT_EQ(rows(db, "SELECT VIEW_NAME FROM USER_VIEWS ORDER BY VIEW_NAME"),
+            (std::vector<std::string>{"OPEN_ORDERS", "OPEN_ORDERS2"}));
+  EXPECT_EQ(rows(db, "SELECT ID, TOTAL FROM OPEN_ORDERS"), std::vector<std::string>{"1|10"});
+}
+
+TEST_F(StoredCodeCommands, CreateViewStatementForms) {
+  struct Case {
+    const char* what;
+    bool create;
+    QString name, columns, query, expected;
+  };
+  const Case cases[] = {
+      {"with column list", true, "OPEN_ORDERS", "ID,TOTAL",
+       "select id,total from orders where closed=0",
+       "Create or Replace View OPEN_ORDERS(ID,TOTAL) AS select id,total from orders where "
+       "closed=0\r\n"},
+      {"blanks-only column list", true, "v_blank", "   ", "select 1 from dual",
+       "Create or Replace View v_blank(   ) AS select 1 from dual\r\n"},
+      {"empty query", true, "v_empty", "", "", "Create or Replace View v_empty  AS "},
+      {"empty name", true, "", "ID", "select 1 from dual", ""},
+      {"exit with a name typed", false, "v_exit", "", "select 1 from dual", ""},
+  };
+  for (const Case& c : cases) {
+    testsupport::TempDatabase fresh;
+    testsupport::TestMain main(fresh);
+    onViewEditor([&c](TCreateView& d) {
+      d.Edit1->setText(c.name);
+      d.Edit2->setText(c.columns);
+      if (!c.query.isEmpty()) d.JvHLEditor1->addLine(c.query);
+      (c.create ? d.BitBtn1 : d.BitBtn2)->click();
+    });
+    try {
+      createView(main);
+    } catch (const access::DbError&) {
+      // The database may refuse what was typed; the statement was sent as built.
+    }
+    EXPECT_EQ(s(main.command().commandText()), s(c.expected)) << c.what;
+    EXPECT_EQ(main.refreshes, 0) << c.what;
+  }
+  EXPECT_TRUE(prompts->calls.isEmpty());
+}
+
+TEST_F(StoredCodeCommands, DropViewWithYes) {
+  db.run({"CREATE VIEW V1 AS SELECT 1 X FROM DUAL", "CREATE VIEW V2 AS SELECT 2 X FROM DUAL"});
+  testsupport::TestMain main(db);
+  selectRow(main, 3, "V1");
+  prompts->answers << QMessageBox::Yes;
+  dropView(main);
+  EXPECT_EQ(s(main.command().commandText()), "Drop View V1");
+  EXPECT_EQ(main.refreshes, 1);
+  EXPECT_EQ(s(main.currentField("VIEW_NAME")), "V2");
+}
+
+TEST_F(StoredCodeCommands, ModifyViewSourceLoadsAndReplacesTheView) {
+  db.run({"CREATE TABLE ORDERS (ID NUMBER, TOTAL NUMBER, CLOSED NUMBER)",
+          "INSERT INTO ORDERS VALUES (1, 10, 0)", "INSERT INTO ORDERS VALUES (2, 20, 1)",
+          "CREATE VIEW OPEN_ORDERS AS select id,total from orders where closed=0"});
+  testsupport::TestMain main(db);
+  selectRow(main, 3, "OPEN_ORDERS");
+  QString name, query;
+  onViewEditor([&](TCreateView& d) {
+    name = d.Edit1->text();
+    query = d.JvHLEditor1->wholeText();
+    d.JvHLEditor1->setText("select id,total\nfrom orders");
+    d.BitBtn1->click();
+  });
+  modifyViewSource(main);
+  EXPECT_EQ(s(name), "OPEN_ORDERS");
+  EXPECT_EQ(s(query), "select id,total from orders where closed=0\r\n");
+  EXPECT_EQ(s(main.command().commandText()),
+            "Create or Replace View OPEN_ORDERS  AS select id,total\r\nfrom orders\r\n");
+  EXPECT_EQ(main.refreshes, 1);
+  EXPECT_EQ(rows(db, "SELECT COUNT(*) FROM OPEN_ORDERS"), std::vector<std::string>{"2"});
+
+  // "&Exit" sends nothing.
+  onViewEditor([](TCreateView& d) { d.BitBtn2->click(); });
+  modifyViewSource(main);
+  EXPECT_EQ(main.refreshes, 1);
+}
