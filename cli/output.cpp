@@ -1,0 +1,157 @@
+#include "cli/output.h"
+
+#include <algorithm>
+
+#include "cli/script.h"
+
+namespace cli {
+
+namespace {
+
+size_t displayWidth(std::string_view s) {
+  size_t n = 0;
+  for (char c : s) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;  // count UTF-8 lead bytes
+  }
+  return n;
+}
+
+std::string hex(std::string_view bytes) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (char c : bytes) {
+    unsigned char b = static_cast<unsigned char>(c);
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out;
+}
+
+std::string plural(int64_t n, const char* what) {
+  return std::to_string(n) + (n == 1 ? " row " : " rows ") + what + ".";
+}
+
+std::string capitalized(const std::string& upperWord) {
+  std::string s = upperWord;
+  for (size_t k = 1; k < s.size(); ++k) {
+    if (s[k] >= 'A' && s[k] <= 'Z') s[k] = static_cast<char>(s[k] + 32);
+  }
+  return s;
+}
+
+}  // namespace
+
+std::string valueText(const engine::Value& v) {
+  switch (v.kind) {
+    case engine::Value::Kind::Null:
+      return std::string();
+    case engine::Value::Kind::Binary:
+      return hex(v.data);
+    default:
+      return v.data;
+  }
+}
+
+std::string formatTable(const std::vector<std::string>& header,
+                        const std::vector<std::vector<std::string>>& rows,
+                        const std::vector<bool>& rightAligned) {
+  const size_t n = header.size();
+  std::vector<size_t> width(n, 0);
+  for (size_t c = 0; c < n; ++c) width[c] = displayWidth(header[c]);
+  for (const auto& row : rows) {
+    for (size_t c = 0; c < n && c < row.size(); ++c) {
+      width[c] = std::max(width[c], displayWidth(row[c]));
+    }
+  }
+  auto line = [&](const std::vector<std::string>& cells, bool isHeader) {
+    std::string out;
+    for (size_t c = 0; c < n; ++c) {
+      const std::string cell = c < cells.size() ? cells[c] : std::string();
+      const size_t pad = width[c] - std::min(width[c], displayWidth(cell));
+      if (c > 0) out += "  ";
+      const bool right = !isHeader && c < rightAligned.size() && rightAligned[c];
+      if (right) {
+        out.append(pad, ' ');
+        out += cell;
+      } else {
+        out += cell;
+        out.append(pad, ' ');
+      }
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out + "\n";
+  };
+  std::string out = line(header, true);
+  std::string dashes;
+  for (size_t c = 0; c < n; ++c) {
+    if (c > 0) dashes += "  ";
+    dashes.append(width[c], '-');
+  }
+  out += dashes + "\n";
+  for (const auto& row : rows) out += line(row, false);
+  return out;
+}
+
+std::string csvRecord(const std::vector<std::string>& fields) {
+  std::string out;
+  for (size_t k = 0; k < fields.size(); ++k) {
+    if (k > 0) out += ',';
+    const std::string& f = fields[k];
+    const bool quote = f.find_first_of(",\"\r\n") != std::string::npos ||
+                       (!f.empty() && (f.front() == ' ' || f.back() == ' '));
+    if (!quote) {
+      out += f;
+      continue;
+    }
+    out += '"';
+    for (char c : f) {
+      if (c == '"') out += '"';
+      out += c;
+    }
+    out += '"';
+  }
+  return out + "\r\n";
+}
+
+std::string feedback(std::string_view statement, int64_t rowsAffected) {
+  auto w = leadingKeywords(statement, 8);
+  if (w.empty()) return "Statement processed.";
+  const std::string& verb = w[0];
+  if (verb == "INSERT") return plural(rowsAffected, "created");
+  if (verb == "UPDATE") return plural(rowsAffected, "updated");
+  if (verb == "DELETE") return plural(rowsAffected, "deleted");
+  if (verb == "MERGE") return plural(rowsAffected, "merged");
+  if (verb == "RENAME") return "Table renamed.";
+  if (verb == "TRUNCATE") return "Table truncated.";
+  if (verb == "GRANT") return "Grant succeeded.";
+  if (verb == "REVOKE") return "Revoke succeeded.";
+  if (verb == "COMMIT") return "Commit complete.";
+  if (verb == "ROLLBACK") return "Rollback complete.";
+  if (verb == "COMMENT") return "Comment created.";
+  const char* done = verb == "CREATE" ? "created" : verb == "ALTER" ? "altered"
+                     : verb == "DROP" ? "dropped" : nullptr;
+  if (!done) return "Statement processed.";
+  static const char* skip[] = {"OR",     "REPLACE", "UNIQUE",      "BITMAP",         "FORCE",
+                               "NOFORCE", "EDITIONABLE", "NONEDITIONABLE", "GLOBAL",
+                               "TEMPORARY", "PUBLIC"};
+  for (size_t k = 1; k < w.size(); ++k) {
+    if (std::find_if(std::begin(skip), std::end(skip), [&](const char* s) { return w[k] == s; }) !=
+        std::end(skip)) {
+      continue;
+    }
+    std::string object = capitalized(w[k]);
+    if ((w[k] == "PACKAGE" || w[k] == "TYPE") && k + 1 < w.size() && w[k + 1] == "BODY") {
+      object += " body";
+    }
+    return object + " " + done + ".";
+  }
+  return "Statement processed.";
+}
+
+std::string rowsSelected(size_t count) {
+  if (count == 0) return "no rows selected";
+  return std::to_string(count) + (count == 1 ? " row selected." : " rows selected.");
+}
+
+}  // namespace cli
