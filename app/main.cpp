@@ -1,0 +1,65 @@
+// Quandrel: start-up. The application is titled, the main window is created first, then the data
+// module, whose creation runs the sign-on; the main loop shows the main window maximised.
+#include <QFont>
+#include <QIcon>
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/mydatamoudle.h"
+#include "mainwindow/mainform.h"
+#include "widgets/application.h"
+
+namespace {
+
+const char* const kUsage =
+    "Usage: quandrel [--help] [--version]\n"
+    "\n"
+    "Quandrel looks after the objects of one database user's own schema: tables, sequences,\n"
+    "procedures, views, indexes and constraints.\n"
+    "\n"
+    "It opens a login dialog: type the user name, the password and the database name. The\n"
+    "database name is a path to a database file, or a bare name for NAME.qdb in the data folder\n"
+    "($XDG_DATA_HOME/quandrel, by default ~/.local/share/quandrel).\n"
+    "\n"
+    "Options:\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0) {
+      std::fputs("quandrel 1.0\n", stdout);
+      return 0;
+    }
+  }
+
+  // 1. The application, titled "Quandrel".
+  widgets::Application application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Quandrel"));
+  QApplication::setApplicationVersion(QStringLiteral("1.0"));
+  QApplication::setDesktopFileName(QStringLiteral("quandrel"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/quandrel.svg")));
+  QFont font = QApplication::font();
+  font.setPointSize(8);
+  QApplication::setFont(font);
+
+  // 2. The main window, first: the application's main window, not shown yet.
+  auto* mainForm = new mainwindow::TMainForm;
+  // 3. The data module: its creation runs the sign-on loop.
+  auto* dataModule = new app::TDataModule1(mainForm);
+  mainForm->setDataModule(dataModule);
+  // 4. The main loop shows the main window maximised.
+  mainForm->showMaximized();
+  const int rc = QApplication::exec();
+  // 5. The data module is destroyed, which closes the connection.
+  delete dataModule;
+  delete mainForm;
+  return rc;
+}

@@ -1,0 +1,62 @@
+#include "app/mydatamoudle.h"
+
+#include "app/userlogin.h"
+#include "widgets/prompts.h"
+
+namespace app {
+
+TDataModule1::TDataModule1(QWidget* mainWindow, QObject* parent)
+    : QObject(parent), mainWindow_(mainWindow) {
+  setObjectName(QStringLiteral("DataModule1"));
+  ADOConnection1 = new access::Connection(this);
+  ADOConnection1->setObjectName(QStringLiteral("ADOConnection1"));
+  ADOCommand1 = std::make_unique<access::Command>(*ADOConnection1);
+  ADODataSet1 = new access::DataSet(*ADOConnection1, this);
+  ADODataSet1->setObjectName(QStringLiteral("ADODataSet1"));
+  DataModuleCreate();
+}
+
+TDataModule1::~TDataModule1() { DataModuleDestroy(); }
+
+void TDataModule1::DataModuleDestroy() {
+  if (ADOConnection1) ADOConnection1->close();
+}
+
+QString TDataModule1::buildConnectionString(const QString& password, const QString& user,
+                                            const QString& database) {
+  return QStringLiteral("Provider=MSDAORA.1;Password=") + access::connectionStringValue(password) +
+         QStringLiteral(";User ID=") + access::connectionStringValue(user) +
+         QStringLiteral(";Data Source=") + access::connectionStringValue(database) +
+         QStringLiteral(";Persist Security Info=True");
+}
+
+void TDataModule1::DataModuleCreate() {
+  for (;;) {
+    auto* login = new TUserLogin(mainWindow_);
+    login->exec();
+    signOnLeft_ = login->exitFlag();
+    if (signOnLeft_) {
+      delete login;
+      return;  // the connection is not touched
+    }
+    QString text = buildConnectionString(login->password(), login->userName(), login->databaseName());
+    const QString user = login->userName();
+    delete login;
+    signedOnUser_ = user;
+    ADOConnection1->close();
+    ADOConnection1->setConnectionString(text);
+    text.fill(QLatin1Char(' '));
+    try {
+      ADOConnection1->open();
+    } catch (const std::exception&) {
+      // The password leaves the connection with the failed attempt.
+      ADOConnection1->setConnectionString(QString());
+      widgets::prompts().message(mainWindow_, QStringLiteral("Warning"),
+                                 QStringLiteral("Invalid Username/password"),
+                                 widgets::Icon::Warning, QMessageBox::Yes);
+    }
+    if (ADOConnection1->isOpen()) return;
+  }
+}
+
+}  // namespace app

@@ -1,0 +1,147 @@
+#include "app/userlogin.h"
+
+#include <QAbstractButton>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+namespace app {
+
+bool EnterAsTab::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      if (auto* button = qobject_cast<QAbstractButton*>(watched)) {
+        button->click();
+        return true;
+      }
+      if (auto* w = qobject_cast<QWidget*>(watched)) {
+        if (QWidget* top = w->window()) {
+          // Like Tab: the next control in the tab order.
+          QWidget* next = w->nextInFocusChain();
+          while (next && next != w &&
+                 (!(next->focusPolicy() & Qt::TabFocus) || !next->isEnabled() ||
+                  !next->isVisible() || next->window() != top))
+            next = next->nextInFocusChain();
+          if (next) next->setFocus(Qt::TabFocusReason);
+        }
+        return true;
+      }
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+QString upperCaseAscii(const QString& text) {
+  QString out = text;
+  for (QChar& c : out)
+    if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - 32);
+  return out;
+}
+
+std::function<void(TUserLogin*)>& TUserLogin::whenShown() {
+  static std::function<void(TUserLogin*)> hook;
+  return hook;
+}
+
+TUserLogin::TUserLogin(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("UserLogin"));
+  setWindowTitle(QStringLiteral("User Login"));
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setFixedSize(254, 174);
+
+  Bevel1 = new QFrame(this);
+  Bevel1->setObjectName(QStringLiteral("Bevel1"));
+  Bevel1->setFrameShape(QFrame::Box);
+  Bevel1->setFrameShadow(QFrame::Sunken);
+  Bevel1->setGeometry(6, 6, 242, 162);
+
+  auto label = [this](const char* name, const QString& text, int y) {
+    auto* l = new QLabel(text, this);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setGeometry(24, y, 200, 15);
+    return l;
+  };
+  auto edit = [this](const char* name, int y) {
+    auto* e = new QLineEdit(this);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setGeometry(24, y, 206, 21);
+    return e;
+  };
+  Label1 = label("Label1", QStringLiteral("User name"), 12);
+  Edit1 = edit("Edit1", 28);
+  Label2 = label("Label2", QStringLiteral("Password"), 54);
+  Edit2 = edit("Edit2", 70);
+  Edit2->setEchoMode(QLineEdit::Password);
+  Label3 = label("Label3", QStringLiteral("Database Name"), 96);
+  Edit3 = edit("Edit3", 112);
+  Label1->setBuddy(Edit1);
+  Label2->setBuddy(Edit2);
+  Label3->setBuddy(Edit3);
+
+  BitBtn1 = new QPushButton(QStringLiteral("&Login"), this);
+  BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+  BitBtn1->setGeometry(40, 139, 75, 25);
+  BitBtn2 = new QPushButton(QStringLiteral("&Exit"), this);
+  BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+  BitBtn2->setGeometry(139, 139, 75, 25);
+  for (QPushButton* b : {BitBtn1, BitBtn2}) {
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    b->setFocusPolicy(Qt::StrongFocus);
+  }
+  connect(BitBtn1, &QPushButton::clicked, this, &TUserLogin::BitBtn1Click);
+  connect(BitBtn2, &QPushButton::clicked, this, &TUserLogin::BitBtn2Click);
+
+  setTabOrder(Edit1, Edit2);
+  setTabOrder(Edit2, Edit3);
+  setTabOrder(Edit3, BitBtn1);
+  setTabOrder(BitBtn1, BitBtn2);
+
+  JvEnterAsTab1 = new EnterAsTab(this);
+  JvEnterAsTab1->setObjectName(QStringLiteral("JvEnterAsTab1"));
+  for (QWidget* w : std::initializer_list<QWidget*>{Edit1, Edit2, Edit3, BitBtn1, BitBtn2})
+    w->installEventFilter(JvEnterAsTab1);
+}
+
+void TUserLogin::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // Centred over the main window (over the screen while the main window is still hidden).
+  QRect over;
+  if (QWidget* p = parentWidget(); p && p->isVisible()) over = p->frameGeometry();
+  else if (QScreen* s = QGuiApplication::primaryScreen()) over = s->availableGeometry();
+  if (over.isValid()) move(over.center() - rect().center());
+  FormShow();
+  if (whenShown()) {
+    auto hook = whenShown();
+    QTimer::singleShot(0, this, [this, hook] { hook(this); });
+  }
+}
+
+void TUserLogin::FormShow() {
+  Edit1->clear();
+  Edit2->clear();
+  Edit3->clear();
+  activateWindow();
+  Edit1->setFocus(Qt::OtherFocusReason);
+}
+
+void TUserLogin::BitBtn1Click() {
+  userName_ = upperCaseAscii(Edit1->text());
+  password_ = upperCaseAscii(Edit2->text());
+  databaseName_ = Edit3->text();
+  exit_ = false;
+  done(QDialog::Accepted);
+}
+
+void TUserLogin::BitBtn2Click() {
+  exit_ = true;
+  done(QDialog::Rejected);
+}
+
+}  // namespace app

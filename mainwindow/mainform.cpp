@@ -1,0 +1,322 @@
+#include "mainwindow/mainform.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStatusBar>
+
+#include "access/access.h"
+#include "dataview/commands.h"
+#include "indexes/commands.h"
+#include "mainwindow/about.h"
+#include "mainwindow/dbgrid.h"
+#include "mainwindow/liststatements.h"
+#include "mainwindow/outlookbar.h"
+#include "sequences/commands.h"
+#include "storedcode/commands.h"
+#include "tables/commands.h"
+#include "widgets/application.h"
+#include "widgets/datasetmodel.h"
+
+namespace mainwindow {
+
+QStringList pageTitles() {
+  return {QStringLiteral("Tables"),  QStringLiteral("Sequences"),
+          QStringLiteral("Procedues and Functions"), QStringLiteral("Views"),
+          QStringLiteral("Indexs"),  QStringLiteral("Constraints")};
+}
+
+QStringList buttonCaptions(int page) {
+  switch (page) {
+    case 0:
+      return {QStringLiteral("Create Table"),        QStringLiteral("Drop Table"),
+              QStringLiteral("View Fields"),         QStringLiteral("Create Sql"),
+              QStringLiteral("Create Sql for all tables"),
+              QStringLiteral("Display Table Constraints"), QStringLiteral("View data")};
+    case 1:
+      return {QStringLiteral("Create Sequence"), QStringLiteral("Drop Sequence"),
+              QStringLiteral("Modify"), QStringLiteral("Change Next Value"),
+              QStringLiteral("Create Sql")};
+    case 2:
+      return {QStringLiteral("Create Procedure"), QStringLiteral("Drop Procedure"),
+              QStringLiteral("Modify Procedure")};
+    case 3:
+      return {QStringLiteral("Create View"), QStringLiteral("Drop View"),
+              QStringLiteral("Modify View source")};
+    case 4:
+      return {QStringLiteral("Create Index"), QStringLiteral("Drop Index"),
+              QStringLiteral("Rebuild Index")};
+    case 5:
+      return {QStringLiteral("Create Constraint"), QStringLiteral("Drop Constraint"),
+              QStringLiteral("Display  Constraint Column")};
+    default:
+      return {};
+  }
+}
+
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
+  setObjectName(QStringLiteral("MainForm"));
+  setWindowTitle(QStringLiteral("Quandrel 1.0"));
+  QFont f = QApplication::font();
+  f.setPointSize(8);
+  setFont(f);
+
+  // Restored size 544 by 375, centred on the desktop; shown maximised by the start-up.
+  resize(544, 375);
+  if (QScreen* s = QGuiApplication::primaryScreen())
+    move(s->availableGeometry().center() - QPoint(272, 187));
+
+  Database1 = menuBar()->addMenu(QStringLiteral("&Database"));
+  Database1->setObjectName(QStringLiteral("Database1"));
+  Changeuser1 = Database1->addAction(QStringLiteral("Change user"));
+  Changeuser1->setObjectName(QStringLiteral("Changeuser1"));
+  Database1->addSeparator();
+  Exit1 = Database1->addAction(QStringLiteral("&Exit"));
+  Exit1->setObjectName(QStringLiteral("Exit1"));
+  Setting1 = menuBar()->addMenu(QStringLiteral("&Help"));
+  Setting1->setObjectName(QStringLiteral("Setting1"));
+  About1 = Setting1->addAction(QStringLiteral("About"));
+  About1->setObjectName(QStringLiteral("About1"));
+  connect(Changeuser1, &QAction::triggered, this, [this] { Changeuser1Click(); });
+  connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
+  connect(About1, &QAction::triggered, this, [this] { About1Click(); });
+
+  auto* central = new QWidget(this);
+  auto* row = new QHBoxLayout(central);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+
+  JvOutlookBar1 = new OutlookBar(central);
+  JvOutlookBar1->setObjectName(QStringLiteral("JvOutlookBar1"));
+  JvOutlookBar1->setFixedWidth(150);
+  const QStringList titles = pageTitles();
+  for (int p = 0; p < titles.size(); ++p) JvOutlookBar1->addButtonPage(titles[p], buttonCaptions(p));
+  JvOutlookBar1->button(5, 0)->setEnabled(false);  // "Create Constraint": no command
+  row->addWidget(JvOutlookBar1);
+
+  Panel1 = new QWidget(central);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  auto* panelLayout = new QHBoxLayout(Panel1);
+  panelLayout->setContentsMargins(0, 0, 0, 0);
+  Memo1 = new QPlainTextEdit(Panel1);  // the text buffer: behind the grid, never seen
+  Memo1->setObjectName(QStringLiteral("Memo1"));
+  Memo1->hide();
+  DBGrid1 = new DBGrid(Panel1);
+  DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+  panelLayout->addWidget(DBGrid1);
+  row->addWidget(Panel1, 1);
+  setCentralWidget(central);
+
+  JvStatusBar1 = new QStatusBar(this);
+  JvStatusBar1->setObjectName(QStringLiteral("JvStatusBar1"));
+  setStatusBar(JvStatusBar1);
+
+  DataSource1 = new widgets::DataSetModel(this);
+  DataSource1->setObjectName(QStringLiteral("DataSource1"));
+  DataSource1->bindView(DBGrid1);
+
+  connect(JvOutlookBar1, &QToolBox::currentChanged, this, &TMainForm::onPageChanged);
+  connect(DBGrid1, &DBGrid::keyDown, this, [this](int key, Qt::KeyboardModifiers m) {
+    widgets::guarded(this, [&] { DBGrid1KeyDown(key, m); });
+  });
+
+  using Slot = void (TMainForm::*)();
+  const QVector<QVector<Slot>> handlers = {
+      {&TMainForm::JvOutlookBar1Pages0Buttons0Click, &TMainForm::JvOutlookBar1Pages0Buttons1Click,
+       &TMainForm::JvOutlookBar1Pages0Buttons2Click, &TMainForm::JvOutlookBar1Pages0Buttons3Click,
+       &TMainForm::JvOutlookBar1Pages0Buttons4Click, &TMainForm::JvOutlookBar1Pages0Buttons5Click,
+       &TMainForm::JvOutlookBar1Pages0Buttons6Click},
+      {&TMainForm::JvOutlookBar1Pages1Buttons0Click, &TMainForm::JvOutlookBar1Pages1Buttons1Click,
+       &TMainForm::JvOutlookBar1Pages1Buttons2Click, &TMainForm::JvOutlookBar1Pages1Buttons3Click,
+       &TMainForm::JvOutlookBar1Pages1Buttons4Click},
+      {&TMainForm::JvOutlookBar1Pages2Buttons0Click, &TMainForm::JvOutlookBar1Pages2Buttons1Click,
+       &TMainForm::JvOutlookBar1Pages2Buttons2Click},
+      {&TMainForm::JvOutlookBar1Pages3Buttons0Click, &TMainForm::JvOutlookBar1Pages3Buttons1Click,
+       &TMainForm::JvOutlookBar1Pages3Buttons2Click},
+      {&TMainForm::JvOutlookBar1Pages4Buttons0Click, &TMainForm::JvOutlookBar1Pages4Buttons1Click,
+       &TMainForm::JvOutlookBar1Pages4Buttons2Click},
+      {nullptr, &TMainForm::JvOutlookBar1Pages5Buttons1Click,
+       &TMainForm::JvOutlookBar1Pages5Buttons2Click}};
+  for (int p = 0; p < handlers.size(); ++p)
+    for (int b = 0; b < handlers[p].size(); ++b)
+      if (handlers[p][b]) {
+        Slot s = handlers[p][b];
+        connect(JvOutlookBar1->button(p, b), &QPushButton::clicked, this,
+                [this, s] { widgets::guarded(this, [&] { (this->*s)(); }); });
+      }
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::setDataModule(SessionModule* module) {
+  module_ = module;
+  moduleObject_ = dynamic_cast<QObject*>(module);
+  DataSource1->setDataSet(module ? &module->listDataSet() : nullptr);
+}
+
+access::Connection& TMainForm::connection() { return module_->connection(); }
+access::Command& TMainForm::command() { return module_->command(); }
+QString TMainForm::signedOnUser() const { return module_ ? module_->signedOnUser() : QString(); }
+access::DataSet& TMainForm::objectList() { return module_->listDataSet(); }
+
+QString TMainForm::currentField(const QString& name) {
+  access::DataSet& list = objectList();
+  if (!list.isOpen() || list.isEmpty()) return QString();
+  return list.fieldByName(name).asString();
+}
+
+void TMainForm::readList(int kind) {
+  access::DataSet& list = objectList();
+  list.close();
+  list.setCommandText(listStatement(kind));
+  ++listReads_;
+  list.open();
+  applyColumnWidths();
+}
+
+void TMainForm::refreshKeepingPosition() {
+  access::DataSet& list = objectList();
+  int n = list.isOpen() ? list.recNo() : 0;
+  if (n < 0) n = 0;
+  list.close();
+  list.open();
+  if (n > 0) list.moveBy(n - 1);
+  applyColumnWidths();
+}
+
+void TMainForm::applyColumnWidths() { widgets::applyColumnWidths(DBGrid1, objectList()); }
+
+void TMainForm::clearTextBuffer() {
+  buffer_.clear();
+  Memo1->clear();
+}
+
+void TMainForm::addToTextBuffer(const QString& text) {
+  buffer_ += text;
+  buffer_ += QStringLiteral("\r\n");
+  Memo1->setPlainText(buffer_);
+}
+
+QString TMainForm::textBuffer() const { return buffer_; }
+
+void TMainForm::saveScript() { tables::saveScript(this, SaveDialog1, buffer_); }
+
+// --- show, close, pages -------------------------------------------------------------------
+
+void TMainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (shown_ || event->spontaneous()) return;
+  shown_ = true;
+  // An error while the window is being shown is reported; the window opens all the same.
+  widgets::guarded(this, [this] { FormShow(); });
+}
+
+void TMainForm::FormShow() {
+  if (!module_ || module_->signOnLeft()) {
+    // The sign-on was left: the window closes at once, which ends the application.
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    return;
+  }
+  savedCaption_ = windowTitle();
+  setWindowTitle(savedCaption_ + QStringLiteral("  | User : ") + module_->signedOnUser());
+  kind_ = 0;
+  selectFirstPageQuietly();
+  readList(0);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  FormClose();
+  QMainWindow::closeEvent(event);
+}
+
+void TMainForm::FormClose() {
+  if (module_) module_->listDataSet().close();
+}
+
+void TMainForm::selectFirstPageQuietly() {
+  quietPage_ = true;
+  JvOutlookBar1->setCurrentIndex(0);
+  quietPage_ = false;
+}
+
+void TMainForm::onPageChanged(int page) {
+  if (quietPage_) return;
+  widgets::guarded(this, [&] { JvOutlookBar1PageChange(page); });
+}
+
+void TMainForm::JvOutlookBar1PageChange(int page) {
+  if (page < 0 || page > 5) return;
+  if (page == 0) {
+    // The table list is read first: when that fails the kind keeps its former value.
+    readList(0);
+    kind_ = 0;
+  } else {
+    kind_ = qint16(page);
+    readList(page);
+  }
+}
+
+void TMainForm::DBGrid1KeyDown(int key, Qt::KeyboardModifiers) {
+  if (key < Qt::Key_A || key > Qt::Key_Z) return;
+  if (!objectList().isOpen()) return;
+  const QString text = QString(QChar(char16_t(key)));
+  if (kind_ == 0) objectList().locate(QStringLiteral("TABLE_NAME"), text, true);
+  else if (kind_ == 1) objectList().locate(QStringLiteral("SEQUENCE_NAME"), text, true);
+}
+
+// --- menu ------------------------------------------------------------------------------------
+
+void TMainForm::Changeuser1Click() {
+  widgets::guarded(this, [this] {
+    module_->signOn();
+    if (module_->signOnLeft()) {
+      close();
+      return;
+    }
+    kind_ = 0;
+    selectFirstPageQuietly();
+    readList(0);
+    setWindowTitle(savedCaption_ + QStringLiteral("  | User : ") + module_->signedOnUser());
+  });
+}
+
+void TMainForm::Exit1Click() { close(); }
+
+void TMainForm::About1Click() {
+  auto* about = new TAbout(this);
+  about->exec();
+  delete about;
+}
+
+// --- the command table -------------------------------------------------------------------------
+
+void TMainForm::JvOutlookBar1Pages0Buttons0Click() { tables::createTable(*this); }
+void TMainForm::JvOutlookBar1Pages0Buttons1Click() { tables::dropTable(*this); }
+void TMainForm::JvOutlookBar1Pages0Buttons2Click() { tables::viewFields(*this); }
+void TMainForm::JvOutlookBar1Pages0Buttons3Click() { tables::createSql(*this); }
+void TMainForm::JvOutlookBar1Pages0Buttons4Click() { tables::createSqlForAllTables(*this); }
+void TMainForm::JvOutlookBar1Pages0Buttons5Click() { indexes::displayTableConstraints(*this); }
+void TMainForm::JvOutlookBar1Pages0Buttons6Click() { dataview::viewData(*this); }
+void TMainForm::JvOutlookBar1Pages1Buttons0Click() { sequences::createSequence(*this); }
+void TMainForm::JvOutlookBar1Pages1Buttons1Click() { sequences::dropSequence(*this); }
+void TMainForm::JvOutlookBar1Pages1Buttons2Click() { sequences::modifySequence(*this); }
+void TMainForm::JvOutlookBar1Pages1Buttons3Click() { sequences::changeNextValue(*this); }
+void TMainForm::JvOutlookBar1Pages1Buttons4Click() { sequences::createSequenceSql(*this); }
+void TMainForm::JvOutlookBar1Pages2Buttons0Click() { storedcode::createProcedure(*this); }
+void TMainForm::JvOutlookBar1Pages2Buttons1Click() { storedcode::dropProcedure(*this); }
+void TMainForm::JvOutlookBar1Pages2Buttons2Click() { storedcode::modifyProcedure(*this); }
+void TMainForm::JvOutlookBar1Pages3Buttons0Click() { storedcode::createView(*this); }
+void TMainForm::JvOutlookBar1Pages3Buttons1Click() { storedcode::dropView(*this); }
+void TMainForm::JvOutlookBar1Pages3Buttons2Click() { storedcode::modifyViewSource(*this); }
+void TMainForm::JvOutlookBar1Pages4Buttons0Click() { indexes::createIndex(*this); }
+void TMainForm::JvOutlookBar1Pages4Buttons1Click() { indexes::dropIndex(*this); }
+void TMainForm::JvOutlookBar1Pages4Buttons2Click() { indexes::rebuildIndex(*this); }
+void TMainForm::JvOutlookBar1Pages5Buttons1Click() { indexes::dropConstraint(*this); }
+void TMainForm::JvOutlookBar1Pages5Buttons2Click() { indexes::displayConstraintColumn(*this); }
+
+}  // namespace mainwindow
