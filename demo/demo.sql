@@ -1,0 +1,321 @@
+-- The demo schema of Quandrel, run as user DEMO:
+--   QUANDREL_PASSWORD=DEMO quandrel-sql --database demo --user DEMO demo/demo.sql
+-- demo/create-demo builds the whole demo database (the user DEMO first, then this script).
+--
+-- It shows every feature of the tool: primary keys over one and two columns, foreign keys (one
+-- over two columns, one referring to its own table), unique and check constraints, every column
+-- type of the Create Table dialog, the four kinds of index, cached, NOCACHE, descending and
+-- cycling sequences, procedures, views with and without a column list, UTF-8 text kept in a
+-- VARCHAR2 column, and a table of a few thousand rows.
+
+-- Sequences ---------------------------------------------------------------------------------
+
+-- Cached, counting in tens: the departments' keys.
+CREATE SEQUENCE DEPT_SEQ START WITH 10 INCREMENT BY 10 MAXVALUE 9990 CACHE 20;
+-- NOCACHE: the employees' keys.
+CREATE SEQUENCE EMP_SEQ START WITH 100 INCREMENT BY 1 NOCACHE;
+-- Descending.
+CREATE SEQUENCE COUNTDOWN_SEQ START WITH 100 INCREMENT BY -1 MINVALUE 1 MAXVALUE 100 NOCYCLE NOCACHE;
+-- Cycling through the days of a week.
+CREATE SEQUENCE WEEKDAY_SEQ START WITH 1 INCREMENT BY 1 MINVALUE 1 MAXVALUE 7 CYCLE CACHE 5;
+-- Oracle's defaults throughout.
+CREATE SEQUENCE INVOICE_SEQ;
+
+-- Tables ------------------------------------------------------------------------------------
+
+CREATE TABLE DEPARTMENTS (
+  DEPT_ID    NUMBER(4)     CONSTRAINT DEPARTMENTS_PK PRIMARY KEY,
+  NAME       VARCHAR2(40)  NOT NULL CONSTRAINT DEPARTMENTS_NAME_UK UNIQUE,
+  LOCATION   VARCHAR2(40),
+  BUDGET     NUMBER(12,2)  CONSTRAINT DEPARTMENTS_BUDGET_CK CHECK (BUDGET >= 0)
+);
+
+CREATE TABLE EMPLOYEES (
+  EMP_ID          NUMBER(6)     NOT NULL,
+  DEPT_ID         NUMBER(4),
+  FIRST_NAME      VARCHAR2(30),
+  LAST_NAME       VARCHAR2(30)  NOT NULL,
+  EMAIL           VARCHAR2(60),
+  HIRE_DATE       DATE          DEFAULT SYSDATE NOT NULL,
+  SALARY          NUMBER(9,2),
+  COMMISSION_PCT  NUMBER(3,2),
+  MANAGER_ID      NUMBER(6),
+  CONSTRAINT EMPLOYEES_PK PRIMARY KEY (EMP_ID),
+  CONSTRAINT EMPLOYEES_EMAIL_UK UNIQUE (EMAIL),
+  CONSTRAINT EMPLOYEES_DEPT_FK FOREIGN KEY (DEPT_ID) REFERENCES DEPARTMENTS (DEPT_ID),
+  CONSTRAINT EMPLOYEES_MANAGER_FK FOREIGN KEY (MANAGER_ID) REFERENCES EMPLOYEES (EMP_ID),
+  CONSTRAINT EMPLOYEES_SALARY_CK CHECK (SALARY > 0),
+  CONSTRAINT EMPLOYEES_COMMISSION_CK CHECK (COMMISSION_PCT BETWEEN 0 AND 0.5)
+);
+
+CREATE TABLE PROJECTS (
+  PROJECT_CODE  CHAR(6)       PRIMARY KEY,
+  TITLE         VARCHAR2(80)  NOT NULL,
+  STARTS        DATE,
+  ENDS          DATE,
+  CONSTRAINT PROJECTS_DATES_CK CHECK (ENDS >= STARTS)
+);
+
+-- A primary key over two columns, and two foreign keys.
+CREATE TABLE ASSIGNMENTS (
+  EMP_ID        NUMBER(6)     NOT NULL,
+  PROJECT_CODE  CHAR(6)       NOT NULL,
+  ROLE          VARCHAR2(20)  DEFAULT 'MEMBER' NOT NULL,
+  CONSTRAINT ASSIGNMENTS_PK PRIMARY KEY (EMP_ID, PROJECT_CODE),
+  CONSTRAINT ASSIGNMENTS_EMP_FK FOREIGN KEY (EMP_ID) REFERENCES EMPLOYEES (EMP_ID) ON DELETE CASCADE,
+  CONSTRAINT ASSIGNMENTS_PROJECT_FK FOREIGN KEY (PROJECT_CODE) REFERENCES PROJECTS (PROJECT_CODE),
+  CONSTRAINT ASSIGNMENTS_ROLE_CK CHECK (ROLE IN ('LEAD', 'MEMBER', 'REVIEWER'))
+);
+
+-- A foreign key over two columns.
+CREATE TABLE TIMESHEETS (
+  EMP_ID        NUMBER(6)     NOT NULL,
+  PROJECT_CODE  CHAR(6)       NOT NULL,
+  WORK_DAY      DATE          NOT NULL,
+  HOURS         NUMBER(4,1)   NOT NULL CONSTRAINT TIMESHEETS_HOURS_CK CHECK (HOURS > 0 AND HOURS <= 24),
+  NOTE          VARCHAR2(200),
+  CONSTRAINT TIMESHEETS_PK PRIMARY KEY (EMP_ID, PROJECT_CODE, WORK_DAY),
+  CONSTRAINT TIMESHEETS_ASSIGNMENT_FK FOREIGN KEY (EMP_ID, PROJECT_CODE)
+    REFERENCES ASSIGNMENTS (EMP_ID, PROJECT_CODE) ON DELETE CASCADE
+);
+
+-- Every column type of the Create Table dialog (LONG RAW in the next table: a table holds at
+-- most one LONG or LONG RAW column).
+CREATE TABLE ALL_TYPES (
+  ID           NUMBER        PRIMARY KEY,
+  C_CHAR       CHAR(10),
+  C_VARCHAR2   VARCHAR2(100),
+  C_NCHAR      NCHAR(10),
+  C_NVARCHAR2  NVARCHAR2(100),
+  C_NUMBER     NUMBER(10,2),
+  C_DATE       DATE,
+  C_LONG       LONG,
+  C_RAW        RAW(16),
+  C_ROWID      ROWID,
+  C_BLOB       BLOB,
+  C_CLOB       CLOB,
+  C_NCLOB      NCLOB,
+  C_BFILE      BFILE,
+  C_UROWID     UROWID,
+  C_FLOAT      FLOAT
+);
+
+CREATE TABLE DOCUMENT_IMAGES (
+  DOC_ID   NUMBER(8)     PRIMARY KEY,
+  TITLE    VARCHAR2(100) NOT NULL,
+  IMAGE    LONG RAW
+);
+
+-- Text in other scripts. UTF8_TEXT is a VARCHAR2 holding the UTF-8 bytes of the text, one
+-- byte per character of the single-byte database character set: each CHR(n) below is one byte
+-- of the UTF-8 encoding of the text in the comment above the row. UNICODE_TEXT holds the same
+-- text as national characters.
+CREATE TABLE TEXT_SAMPLES (
+  SAMPLE_ID     NUMBER(4)      PRIMARY KEY,
+  LANGUAGE      VARCHAR2(20)   NOT NULL,
+  UTF8_TEXT     VARCHAR2(200),
+  UNICODE_TEXT  NVARCHAR2(100)
+);
+
+-- A few thousand rows.
+CREATE TABLE SALES (
+  SALE_ID    NUMBER(10)    CONSTRAINT SALES_PK PRIMARY KEY,
+  EMP_ID     NUMBER(6)     NOT NULL CONSTRAINT SALES_EMP_FK REFERENCES EMPLOYEES (EMP_ID),
+  SALE_DATE  DATE          NOT NULL,
+  REGION     VARCHAR2(10)  NOT NULL,
+  AMOUNT     NUMBER(10,2)  NOT NULL,
+  STATUS     CHAR(1)       DEFAULT 'O' NOT NULL CONSTRAINT SALES_STATUS_CK CHECK (STATUS IN ('O', 'S', 'C'))
+);
+
+-- Ten rows, 0 to 9, from which the sales rows are made.
+CREATE TABLE DIGITS (
+  D  NUMBER(1)  PRIMARY KEY
+);
+
+-- Indexes: plain, unique, bitmap and reverse ---------------------------------------------------
+
+CREATE INDEX EMPLOYEES_NAME_IX ON EMPLOYEES (LAST_NAME, FIRST_NAME);
+CREATE INDEX EMPLOYEES_DEPT_IX ON EMPLOYEES (DEPT_ID);
+CREATE UNIQUE INDEX PROJECTS_TITLE_UIX ON PROJECTS (TITLE);
+CREATE BITMAP INDEX SALES_REGION_BIX ON SALES (REGION);
+CREATE INDEX SALES_DATE_RIX ON SALES (SALE_DATE) REVERSE;
+
+-- Rows ----------------------------------------------------------------------------------------
+
+INSERT INTO DEPARTMENTS (DEPT_ID, NAME, LOCATION, BUDGET) VALUES (DEPT_SEQ.NEXTVAL, 'Administration', 'Seattle', 150000);
+INSERT INTO DEPARTMENTS (DEPT_ID, NAME, LOCATION, BUDGET) VALUES (DEPT_SEQ.NEXTVAL, 'Sales', 'London', 420000.5);
+INSERT INTO DEPARTMENTS (DEPT_ID, NAME, LOCATION, BUDGET) VALUES (DEPT_SEQ.NEXTVAL, 'Research', 'Montréal', 380000);
+INSERT INTO DEPARTMENTS (DEPT_ID, NAME, LOCATION, BUDGET) VALUES (DEPT_SEQ.NEXTVAL, 'Support', NULL, 0);
+
+INSERT INTO EMPLOYEES VALUES (EMP_SEQ.NEXTVAL, 10, 'Ada', 'Lovelace', 'ada@example.com', TO_DATE('2015-01-12', 'YYYY-MM-DD'), 9800, NULL, NULL);
+INSERT INTO EMPLOYEES VALUES (EMP_SEQ.NEXTVAL, 20, 'Brendan', 'Okafor', 'brendan@example.com', TO_DATE('2016-03-01', 'YYYY-MM-DD'), 7200, 0.2, 100);
+INSERT INTO EMPLOYEES VALUES (EMP_SEQ.NEXTVAL, 20, 'Chloé', 'Dubois', 'chloe@example.com', TO_DATE('2017-06-19', 'YYYY-MM-DD'), 6100.5, 0.15, 101);
+INSERT INTO EMPLOYEES VALUES (EMP_SEQ.NEXTVAL, 20, 'Dmitri', 'Ivanov', NULL, TO_DATE('2018-09-03', 'YYYY-MM-DD'), 5900, 0.1, 101);
+INSERT INTO EMPLOYEES VALUES (EMP_SEQ.NEXTVAL, 30, 'Elif', 'Yilmaz', 'elif@example.com', TO_DATE('2016-11-21', 'YYYY-MM-DD'), 8400, NULL, 100);
+INSERT INTO EMPLOYEES VALUES (EMP_SEQ.NEXTVAL, 30, 'Farid', 'Haddad', 'farid@example.com', TO_DATE('2019-02-04', 'YYYY-MM-DD'), 6650, NULL, 104);
+INSERT INTO EMPLOYEES VALUES (EMP_SEQ.NEXTVAL, 30, 'Gita', 'Rahimi', 'gita@example.com', TO_DATE('2020-08-17', 'YYYY-MM-DD'), 6300, NULL, 104);
+INSERT INTO EMPLOYEES VALUES (EMP_SEQ.NEXTVAL, 40, 'Hugo', 'Martín', 'hugo@example.com', TO_DATE('2021-01-11', 'YYYY-MM-DD'), 4800, NULL, 100);
+INSERT INTO EMPLOYEES VALUES (EMP_SEQ.NEXTVAL, 40, 'Ingrid', 'Sørensen', 'ingrid@example.com', TO_DATE('2021-05-24', 'YYYY-MM-DD'), 4650.75, NULL, 107);
+INSERT INTO EMPLOYEES VALUES (EMP_SEQ.NEXTVAL, 20, 'Jun', 'Tanaka', 'jun@example.com', TO_DATE('2022-04-04', 'YYYY-MM-DD'), 5400, 0.05, 101);
+INSERT INTO EMPLOYEES VALUES (EMP_SEQ.NEXTVAL, NULL, 'Kwame', 'Mensah', NULL, TO_DATE('2023-10-02', 'YYYY-MM-DD'), 3900, NULL, NULL);
+INSERT INTO EMPLOYEES (EMP_ID, DEPT_ID, FIRST_NAME, LAST_NAME, SALARY) VALUES (EMP_SEQ.NEXTVAL, 30, 'Lena', 'Fischer', 5100);
+
+INSERT INTO PROJECTS VALUES ('APOLLO', 'Customer portal', TO_DATE('2023-01-09', 'YYYY-MM-DD'), TO_DATE('2024-06-28', 'YYYY-MM-DD'));
+INSERT INTO PROJECTS VALUES ('BOREAL', 'Warehouse migration', TO_DATE('2023-05-02', 'YYYY-MM-DD'), NULL);
+INSERT INTO PROJECTS VALUES ('CIRRUS', 'Reporting in the cloud', TO_DATE('2024-02-01', 'YYYY-MM-DD'), TO_DATE('2024-12-20', 'YYYY-MM-DD'));
+INSERT INTO PROJECTS VALUES ('DELTA', 'Support desk tooling', NULL, NULL);
+
+INSERT INTO ASSIGNMENTS VALUES (100, 'APOLLO', 'LEAD');
+INSERT INTO ASSIGNMENTS VALUES (102, 'APOLLO', 'MEMBER');
+INSERT INTO ASSIGNMENTS VALUES (104, 'BOREAL', 'LEAD');
+INSERT INTO ASSIGNMENTS VALUES (105, 'BOREAL', 'MEMBER');
+INSERT INTO ASSIGNMENTS VALUES (106, 'BOREAL', 'REVIEWER');
+INSERT INTO ASSIGNMENTS VALUES (105, 'CIRRUS', 'LEAD');
+INSERT INTO ASSIGNMENTS (EMP_ID, PROJECT_CODE) VALUES (108, 'DELTA');
+INSERT INTO ASSIGNMENTS VALUES (107, 'DELTA', 'LEAD');
+
+INSERT INTO TIMESHEETS VALUES (100, 'APOLLO', TO_DATE('2024-03-04', 'YYYY-MM-DD'), 6, 'Kick-off');
+INSERT INTO TIMESHEETS VALUES (100, 'APOLLO', TO_DATE('2024-03-05', 'YYYY-MM-DD'), 7.5, NULL);
+INSERT INTO TIMESHEETS VALUES (102, 'APOLLO', TO_DATE('2024-03-04', 'YYYY-MM-DD'), 8, 'Login page');
+INSERT INTO TIMESHEETS VALUES (104, 'BOREAL', TO_DATE('2024-03-04', 'YYYY-MM-DD'), 4, NULL);
+INSERT INTO TIMESHEETS VALUES (105, 'BOREAL', TO_DATE('2024-03-06', 'YYYY-MM-DD'), 3.5, 'Schema review');
+INSERT INTO TIMESHEETS VALUES (105, 'CIRRUS', TO_DATE('2024-03-06', 'YYYY-MM-DD'), 4.5, NULL);
+INSERT INTO TIMESHEETS VALUES (108, 'DELTA', TO_DATE('2024-03-07', 'YYYY-MM-DD'), 8, 'Ticket triage');
+
+INSERT INTO ALL_TYPES (ID, C_CHAR, C_VARCHAR2, C_NCHAR, C_NVARCHAR2, C_NUMBER, C_DATE, C_LONG, C_RAW, C_CLOB, C_NCLOB, C_FLOAT)
+VALUES (1, 'fixed', 'variable text', 'national', 'national variable', 12345.67,
+        TO_DATE('2024-02-29 13:45:10', 'YYYY-MM-DD HH24:MI:SS'), 'a LONG value',
+        '0A0B0C0D', 'a character large object', 'a national character large object', 0.125);
+INSERT INTO ALL_TYPES (ID, C_CHAR, C_NUMBER, C_FLOAT) VALUES (2, 'x', -0.5, -70);
+INSERT INTO ALL_TYPES (ID) VALUES (3);
+
+INSERT INTO DOCUMENT_IMAGES (DOC_ID, TITLE) VALUES (1, 'Floor plan');
+INSERT INTO DOCUMENT_IMAGES (DOC_ID, TITLE, IMAGE) VALUES (2, 'Logo', '89504E470D0A1A0A');
+
+-- Arabic: مرحبا بالعالم
+INSERT INTO TEXT_SAMPLES (SAMPLE_ID, LANGUAGE, UTF8_TEXT, UNICODE_TEXT) VALUES (1, 'Arabic',
+  CHR(217) || CHR(133) || CHR(216) || CHR(177) || CHR(216) || CHR(173) || CHR(216) ||
+  CHR(168) || CHR(216) || CHR(167) || ' ' || CHR(216) || CHR(168) || CHR(216) || CHR(167) ||
+  CHR(217) || CHR(132) || CHR(216) || CHR(185) || CHR(216) || CHR(167) || CHR(217) ||
+  CHR(132) || CHR(217) || CHR(133),
+  N'مرحبا بالعالم');
+-- Arabic: اللغة العربية جميلة
+INSERT INTO TEXT_SAMPLES (SAMPLE_ID, LANGUAGE, UTF8_TEXT, UNICODE_TEXT) VALUES (2, 'Arabic',
+  CHR(216) || CHR(167) || CHR(217) || CHR(132) || CHR(217) || CHR(132) || CHR(216) ||
+  CHR(186) || CHR(216) || CHR(169) || ' ' || CHR(216) || CHR(167) || CHR(217) || CHR(132) ||
+  CHR(216) || CHR(185) || CHR(216) || CHR(177) || CHR(216) || CHR(168) || CHR(217) ||
+  CHR(138) || CHR(216) || CHR(169) || ' ' || CHR(216) || CHR(172) || CHR(217) || CHR(133) ||
+  CHR(217) || CHR(138) || CHR(217) || CHR(132) || CHR(216) || CHR(169),
+  N'اللغة العربية جميلة');
+-- Persian: سلام دنیا
+INSERT INTO TEXT_SAMPLES (SAMPLE_ID, LANGUAGE, UTF8_TEXT, UNICODE_TEXT) VALUES (3, 'Persian',
+  CHR(216) || CHR(179) || CHR(217) || CHR(132) || CHR(216) || CHR(167) || CHR(217) ||
+  CHR(133) || ' ' || CHR(216) || CHR(175) || CHR(217) || CHR(134) || CHR(219) || CHR(140) ||
+  CHR(216) || CHR(167),
+  N'سلام دنیا');
+-- Persian: کتابخانه ملی ایران
+INSERT INTO TEXT_SAMPLES (SAMPLE_ID, LANGUAGE, UTF8_TEXT, UNICODE_TEXT) VALUES (4, 'Persian',
+  CHR(218) || CHR(169) || CHR(216) || CHR(170) || CHR(216) || CHR(167) || CHR(216) ||
+  CHR(168) || CHR(216) || CHR(174) || CHR(216) || CHR(167) || CHR(217) || CHR(134) ||
+  CHR(217) || CHR(135) || ' ' || CHR(217) || CHR(133) || CHR(217) || CHR(132) || CHR(219) ||
+  CHR(140) || ' ' || CHR(216) || CHR(167) || CHR(219) || CHR(140) || CHR(216) || CHR(177) ||
+  CHR(216) || CHR(167) || CHR(217) || CHR(134),
+  N'کتابخانه ملی ایران');
+-- French: Crème brûlée à la française
+INSERT INTO TEXT_SAMPLES (SAMPLE_ID, LANGUAGE, UTF8_TEXT, UNICODE_TEXT) VALUES (5, 'French',
+  'Cr' || CHR(195) || CHR(168) || 'me br' || CHR(195) || CHR(187) || 'l' || CHR(195) ||
+  CHR(169) || 'e ' || CHR(195) || CHR(160) || ' la fran' || CHR(195) || CHR(167) || 'aise',
+  N'Crème brûlée à la française');
+-- German: Grüße aus Köln
+INSERT INTO TEXT_SAMPLES (SAMPLE_ID, LANGUAGE, UTF8_TEXT, UNICODE_TEXT) VALUES (6, 'German',
+  'Gr' || CHR(195) || CHR(188) || CHR(195) || CHR(159) || 'e aus K' || CHR(195) || CHR(182) ||
+  'ln',
+  N'Grüße aus Köln');
+-- Spanish: ¿Dónde está la biblioteca?
+INSERT INTO TEXT_SAMPLES (SAMPLE_ID, LANGUAGE, UTF8_TEXT, UNICODE_TEXT) VALUES (7, 'Spanish',
+  CHR(194) || CHR(191) || 'D' || CHR(195) || CHR(179) || 'nde est' || CHR(195) || CHR(161) ||
+  ' la biblioteca?',
+  N'¿Dónde está la biblioteca?');
+-- Polish: Zażółć gęślą jaźń
+INSERT INTO TEXT_SAMPLES (SAMPLE_ID, LANGUAGE, UTF8_TEXT, UNICODE_TEXT) VALUES (8, 'Polish',
+  'Za' || CHR(197) || CHR(188) || CHR(195) || CHR(179) || CHR(197) || CHR(130) || CHR(196) ||
+  CHR(135) || ' g' || CHR(196) || CHR(153) || CHR(197) || CHR(155) || 'l' || CHR(196) ||
+  CHR(133) || ' ja' || CHR(197) || CHR(186) || CHR(197) || CHR(132),
+  N'Zażółć gęślą jaźń');
+
+INSERT INTO DIGITS VALUES (0);
+INSERT INTO DIGITS VALUES (1);
+INSERT INTO DIGITS VALUES (2);
+INSERT INTO DIGITS VALUES (3);
+INSERT INTO DIGITS VALUES (4);
+INSERT INTO DIGITS VALUES (5);
+INSERT INTO DIGITS VALUES (6);
+INSERT INTO DIGITS VALUES (7);
+INSERT INTO DIGITS VALUES (8);
+INSERT INTO DIGITS VALUES (9);
+
+-- 3,000 sales, numbered 1 to 3000: N = 1000 * A.D + 100 * B.D + 10 * C.D + E.D + 1 over the
+-- digits A < 3, B, C, E.
+INSERT INTO SALES (SALE_ID, EMP_ID, SALE_DATE, REGION, AMOUNT, STATUS)
+SELECT 1000 * A.D + 100 * B.D + 10 * C.D + E.D + 1,
+       100 + MOD(1000 * A.D + 100 * B.D + 10 * C.D + E.D, 12),
+       ADD_MONTHS(TO_DATE('2022-01-01', 'YYYY-MM-DD'), MOD(1000 * A.D + 100 * B.D + 10 * C.D + E.D, 36)),
+       DECODE(MOD(10 * C.D + E.D, 4), 0, 'NORTH', 1, 'SOUTH', 2, 'EAST', 'WEST'),
+       ROUND(MOD((1000 * A.D + 100 * B.D + 10 * C.D + E.D) * 37, 1000) + (10 * C.D + E.D) / 100, 2),
+       DECODE(MOD(100 * B.D + E.D, 3), 0, 'O', 1, 'S', 'C')
+FROM DIGITS A, DIGITS B, DIGITS C, DIGITS E
+WHERE A.D < 3;
+
+-- Procedures ----------------------------------------------------------------------------------
+
+CREATE OR REPLACE PROCEDURE RAISE_SALARY (p_emp_id IN NUMBER, p_percent IN NUMBER) IS
+BEGIN
+  UPDATE EMPLOYEES
+     SET SALARY = SALARY * (1 + p_percent / 100)
+   WHERE EMP_ID = p_emp_id;
+END;
+/
+
+CREATE OR REPLACE PROCEDURE ADD_TIMESHEET (
+  p_emp_id   IN NUMBER,
+  p_project  IN CHAR,
+  p_day      IN DATE,
+  p_hours    IN NUMBER
+) AS
+  v_count NUMBER;
+BEGIN
+  SELECT COUNT(*) INTO v_count
+    FROM ASSIGNMENTS
+   WHERE EMP_ID = p_emp_id AND PROJECT_CODE = p_project;
+  IF v_count = 0 THEN
+    INSERT INTO ASSIGNMENTS (EMP_ID, PROJECT_CODE) VALUES (p_emp_id, p_project);
+  END IF;
+  INSERT INTO TIMESHEETS (EMP_ID, PROJECT_CODE, WORK_DAY, HOURS)
+  VALUES (p_emp_id, p_project, TRUNC(p_day), p_hours);
+END;
+/
+
+CREATE PROCEDURE "Close_Old_Sales" (p_before IN DATE) IS
+BEGIN
+  -- A quoted name keeps its letter case.
+  UPDATE SALES SET STATUS = 'C' WHERE SALE_DATE < p_before AND STATUS = 'O';
+END;
+/
+
+-- Views ---------------------------------------------------------------------------------------
+
+-- Without a column list: the columns take the names of the query's columns.
+CREATE OR REPLACE VIEW EMPLOYEE_DETAILS AS
+SELECT E.EMP_ID, E.FIRST_NAME, E.LAST_NAME, D.NAME DEPARTMENT, E.HIRE_DATE, E.SALARY
+FROM EMPLOYEES E INNER JOIN DEPARTMENTS D ON E.DEPT_ID = D.DEPT_ID;
+
+-- With a column list.
+CREATE OR REPLACE VIEW REGION_SALES (REGION, SALES_COUNT, TOTAL_AMOUNT) AS
+SELECT REGION, COUNT(*), SUM(AMOUNT)
+FROM SALES
+GROUP BY REGION;
+
+CREATE VIEW PROJECT_STAFF (PROJECT_CODE, TITLE, EMPLOYEE, ROLE) AS
+SELECT P.PROJECT_CODE, P.TITLE, E.FIRST_NAME || ' ' || E.LAST_NAME, A.ROLE
+FROM PROJECTS P, ASSIGNMENTS A, EMPLOYEES E
+WHERE A.PROJECT_CODE = P.PROJECT_CODE AND A.EMP_ID = E.EMP_ID;
