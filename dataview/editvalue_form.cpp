@@ -1,0 +1,96 @@
+#include "dataview/editvalue_form.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+namespace dataview {
+
+TEditValue_Form::TEditValue_Form(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("EditValue_Form"));
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setLayoutDirection(Qt::LeftToRight);
+  QFont f = font();
+  f.setPointSize(8);
+  setFont(f);
+  setFixedSize(353, 121);
+
+  Bevel1 = new QFrame(this);
+  Bevel1->setObjectName(QStringLiteral("Bevel1"));
+  Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+  Bevel1->setGeometry(0, 0, 353, 121);
+
+  Label1 = new QLabel(this);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Label1->setGeometry(8, 32, 84, 13);
+
+  Edit1 = new QLineEdit(this);
+  Edit1->setObjectName(QStringLiteral("Edit1"));
+  Edit1->setGeometry(100, 32, 249, 19);
+  Edit1->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid palette(dark); padding: 0px 1px; }"));
+
+  BitBtn1 = new QPushButton(this);
+  BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+  BitBtn1->setGeometry(160, 72, 75, 25);
+
+  BitBtn2 = new QPushButton(this);
+  BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+  BitBtn2->setGeometry(64, 72, 75, 25);
+
+  for (QPushButton* b : {BitBtn1, BitBtn2}) {
+    b->setAutoDefault(false);
+    b->setDefault(false);
+  }
+  setTabOrder(Edit1, BitBtn1);
+  setTabOrder(BitBtn1, BitBtn2);
+
+  connect(BitBtn1, &QPushButton::clicked, this, &TEditValue_Form::Bitbtn1Click);
+  connect(BitBtn2, &QPushButton::clicked, this, &TEditValue_Form::Bitbtn2Click);
+}
+
+void TEditValue_Form::FormShow() {
+  setWindowTitle(EditorCaption);
+  Label1->setText(Prompt);
+  BitBtn1->setText(OkCaption);
+  BitBtn2->setText(CancelCaption);
+}
+
+void TEditValue_Form::showEvent(QShowEvent* event) {
+  FormShow();
+  // Centred on the desktop.
+  QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  if (screen) {
+    const QRect area = screen->availableGeometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+  }
+  QDialog::showEvent(event);
+  Edit1->setFocus();
+}
+
+void TEditValue_Form::Bitbtn1Click() {
+  result = Result::Ok;
+  ending_ = true;
+  done(QDialog::Accepted);
+}
+
+void TEditValue_Form::Bitbtn2Click() {
+  result = Result::Cancel;
+  ending_ = true;
+  done(QDialog::Rejected);
+}
+
+void TEditValue_Form::reject() {}
+
+void TEditValue_Form::closeEvent(QCloseEvent* event) {
+  if (ending_) {
+    QDialog::closeEvent(event);
+    return;
+  }
+  event->ignore();
+}
+
+}  // namespace dataview

@@ -1,0 +1,276 @@
+#include "dataview/viewdata.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "dataview/datagrid.h"
+#include "dataview/datagridmodel.h"
+#include "dataview/fieldtext.h"
+#include "dataview/utf8_dbgrid.h"
+#include "widgets/application.h"
+#include "widgets/prompts.h"
+
+namespace dataview {
+
+namespace {
+constexpr int kTopBand = 40;
+constexpr int kBottomPanel = 41;
+// Rows from which a sort shows its progress at once.
+constexpr int kLargeSort = 50000;
+// A read lasting longer than this shows its progress.
+constexpr int kProgressAfterMs = 300;
+}  // namespace
+
+QString TViewdata::selectStatement(const QString& tableName) {
+  return QStringLiteral("Select * from ") + tableName;
+}
+
+TViewdata::TViewdata(access::Connection& connection, QWidget* parent)
+    : QDialog(parent), ADODataSet1(connection) {
+  setObjectName(QStringLiteral("Viewdata"));
+  setWindowTitle(QStringLiteral("View data"));
+  // A resizable border without border icons: the window ends only through "&Close".
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setSizeGripEnabled(false);
+  QFont f = font();
+  f.setPointSize(8);
+  setFont(f);
+  resize(544, 375);
+  setMinimumSize(200, kTopBand + kBottomPanel + 40);
+
+  Bevel1 = new QFrame(this);
+  Bevel1->setObjectName(QStringLiteral("Bevel1"));
+  Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+
+  Label1 = new QLabel(QStringLiteral("Character Set"), this);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Label1->move(15, 10);
+  Label1->adjustSize();
+
+  ComboBox1 = new QComboBox(this);
+  ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+  ComboBox1->addItems({QStringLiteral("Windows"), QStringLiteral("UTF-8")});
+  ComboBox1->setEditable(false);
+  ComboBox1->setCurrentIndex(0);
+  ComboBox1->setGeometry(88, 8, 145, ComboBox1->sizeHint().height());
+
+  SpeedButton1 = new QToolButton(this);
+  SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+  SpeedButton1->setText(QStringLiteral("Del"));
+  SpeedButton1->setFocusPolicy(Qt::NoFocus);
+  SpeedButton1->setGeometry(496, 8, 23, 22);
+
+  DataSource1 = new DataGridModel(ADODataSet1, this);
+
+  DBGrid1 = new DataGrid(this);
+  DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+  DBGrid1->horizontalHeader()->setFont(f);
+  DBGrid1->setModel(DataSource1);
+
+  UTF8_DBGRID1 = new TUTF8_DBGRID(this);
+  UTF8_DBGRID1->setObjectName(QStringLiteral("UTF8_DBGRID1"));
+  UTF8_DBGRID1->horizontalHeader()->setFont(f);
+  UTF8_DBGRID1->setModel(DataSource1);
+  UTF8_DBGRID1->hide();
+
+  Panel1 = new QFrame(this);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+
+  BitBtn1 = new QPushButton(QStringLiteral("&Close"), Panel1);
+  BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+  BitBtn1->setAutoDefault(false);
+  BitBtn1->setDefault(false);
+  BitBtn1->setGeometry(24, 8, 75, 25);
+
+  layoutControls();
+
+  connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this]() {
+    if (shown_ && !closing_) widgets::guarded(this, [this]() { ComboBox1Change(); });
+  });
+  connect(DBGrid1, &DataGrid::titleClick, this, [this](int column) {
+    widgets::guarded(this, [this, column]() { DBGrid1TitleClick(column); });
+  });
+  connect(UTF8_DBGRID1, &DataGrid::titleClick, this, [this](int column) {
+    widgets::guarded(this, [this, column]() { UTF8_DBGRID1TitleClick(column); });
+  });
+  connect(SpeedButton1, &QToolButton::clicked, this,
+          [this]() { widgets::guarded(this, [this]() { SpeedButton1Click(); }); });
+  connect(BitBtn1, &QPushButton::clicked, this, [this]() { BitBtn1Click(); });
+}
+
+TViewdata::~TViewdata() {
+  // The grids go before the model and the data set they show.
+  delete DBGrid1;
+  delete UTF8_DBGRID1;
+  delete DataSource1;
+  DBGrid1 = nullptr;
+  UTF8_DBGRID1 = nullptr;
+  DataSource1 = nullptr;
+}
+
+void TViewdata::layoutControls() {
+  const int w = width();
+  const int h = height();
+  Bevel1->setGeometry(0, 0, w, kTopBand);
+  Bevel1->lower();
+  const QRect gridPlace(0, kTopBand, w, qMax(0, h - kTopBand - kBottomPanel));
+  DBGrid1->setGeometry(gridPlace);
+  UTF8_DBGRID1->setGeometry(gridPlace);
+  Panel1->setGeometry(0, h - kBottomPanel, w, kBottomPanel);
+}
+
+void TViewdata::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  layoutControls();
+}
+
+DataGrid* TViewdata::shownGrid() const {
+  return CharsetMode == 2 ? static_cast<DataGrid*>(UTF8_DBGRID1) : DBGrid1;
+}
+
+void TViewdata::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  // Centred over the main window.
+  if (QWidget* owner = parentWidget()) {
+    const QRect area = owner->window()->frameGeometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+  }
+  // An error while the window is being shown is reported; the window opens all the same.
+  widgets::guarded(this, [this]() { FormShow(); });
+}
+
+void TViewdata::FormShow() {
+  UTF8_DBGRID1->OkCaption = QStringLiteral("&Ok");
+  UTF8_DBGRID1->CancelCaption = QStringLiteral("&Cancel");
+  UTF8_DBGRID1->Prompt = QStringLiteral("Input value :");
+  UTF8_DBGRID1->EditorCaption = QStringLiteral("Edit value");
+  CharsetMode = 1;
+  readRows();
+}
+
+void TViewdata::ComboBox1Change() { readRows(); }
+
+void TViewdata::readRows() {
+  CharsetMode = ComboBox1->currentIndex() == 0 ? 1 : 2;
+  // What was typed and not posted is dropped with the closing below.
+  DBGrid1->discardOpenEditor();
+  UTF8_DBGRID1->discardOpenEditor();
+  UTF8_DBGRID1->setVisible(CharsetMode == 2);
+  DBGrid1->setVisible(CharsetMode == 1);
+  DataGrid* grid = shownGrid();
+
+  DataSource1->close();
+  DataSource1->open(selectStatement(ViewedTableName));
+
+  // The sort order chosen stays in force for the rest of the window's life.
+  if (!sortField_.isEmpty() && ADODataSet1.fieldIndex(sortField_) >= 0) sortRows(sortField_);
+
+  for (int i = 0; i < ADODataSet1.fieldCount(); ++i)
+    grid->setColumnWidth(i, isTextField(ADODataSet1.fieldDef(i).type) ? 120 : 60);
+  if (CharsetMode == 2) UTF8_DBGRID1->setEditButtons(true);
+
+  if (DataSource1->rowCount() > 0) {
+    grid->setCurrentIndex(DataSource1->index(0, 0));
+    grid->scrollToTop();
+  }
+  if (isVisible()) grid->setFocus();
+}
+
+bool TViewdata::sortRows(const QString& fieldName) {
+  QProgressDialog progress(QStringLiteral("Reading rows..."), QStringLiteral("Cancel"), 0, 0, this);
+  progress.setWindowTitle(QStringLiteral("View data"));
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setMinimumDuration(0);
+  progress.setAutoClose(false);
+  progress.setAutoReset(false);
+  progress.hide();
+  bool shown = false;
+  QElapsedTimer clock;
+  clock.start();
+  auto showProgress = [&]() {
+    if (shown) return;
+    shown = true;
+    progress.show();
+  };
+
+  const bool complete = DataSource1->readAll([&](int rows) {
+    if (!shown && clock.elapsed() > kProgressAfterMs) showProgress();
+    if (!shown) return true;
+    progress.setLabelText(QStringLiteral("Reading rows... %1").arg(QLocale().toString(rows)));
+    QCoreApplication::processEvents();
+    return !progress.wasCanceled();
+  });
+  if (!complete) return false;
+
+  if (shown || DataSource1->rowCount() >= kLargeSort) {
+    showProgress();
+    progress.setCancelButton(nullptr);
+    progress.setLabelText(QStringLiteral("Sorting %1 rows...")
+                              .arg(QLocale().toString(DataSource1->rowCount())));
+    progress.repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+  DataSource1->sortBy(fieldName);
+  return true;
+}
+
+void TViewdata::titleClick(DataGrid* grid, int column) {
+  if (!ADODataSet1.isOpen() || column < 0 || column >= ADODataSet1.fieldCount()) return;
+  const access::FieldDef& field = ADODataSet1.fieldDef(column);
+  if (field.type == access::FieldType::LargeText || field.type == access::FieldType::LargeBinary ||
+      field.calculated)
+    return;
+  // A changed row is written before the rows are put in order.
+  if (!grid->leaveRow(-1)) return;
+  grid->discardOpenEditor();
+  const QString name = field.name;
+  if (!sortRows(name)) return;
+  sortField_ = name;
+  grid->goToRow(DataSource1->currentRow());
+}
+
+void TViewdata::DBGrid1TitleClick(int column) { titleClick(DBGrid1, column); }
+
+void TViewdata::UTF8_DBGRID1TitleClick(int column) { titleClick(UTF8_DBGRID1, column); }
+
+void TViewdata::SpeedButton1Click() {
+  if (widgets::prompts().message(this, QCoreApplication::applicationName(),
+                                 QStringLiteral("Do you want to delete this record"),
+                                 widgets::Icon::Question,
+                                 QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    return;
+  DataGrid* grid = shownGrid();
+  grid->discardOpenEditor();
+  DataSource1->deleteCurrentRow();
+  grid->goToRow(DataSource1->currentRow());
+}
+
+void TViewdata::BitBtn1Click() {
+  FormClose();
+  done(QDialog::Accepted);
+}
+
+void TViewdata::FormClose() {
+  closing_ = true;
+  // A change not yet posted is dropped, not written.
+  if (DBGrid1) DBGrid1->discardOpenEditor();
+  if (UTF8_DBGRID1) UTF8_DBGRID1->discardOpenEditor();
+  DataSource1->close();
+}
+
+void TViewdata::reject() {}
+
+void TViewdata::closeEvent(QCloseEvent* event) { event->ignore(); }
+
+}  // namespace dataview
