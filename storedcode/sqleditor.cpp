@@ -89,6 +89,11 @@ SqlEditor::SqlEditor(QWidget* parent) : QsciScintilla(parent) {
   setIndentationsUseTabs(true);
   setAutoIndent(false);
   setWrapMode(QsciScintilla::WrapNone);
+  // A few pixels between the border and the text, and a horizontal scroll bar only when a line
+  // is wider than the editor.
+  SendScintilla(SCI_SETMARGINLEFT, 0, 3);
+  SendScintilla(SCI_SETSCROLLWIDTH, 1);
+  SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1);
   setSqlHighlighting();
 }
 

@@ -25,6 +25,13 @@ int styleAt(SqlEditor& e, const QString& word) {
   return int(e.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, pos));
 }
 
+// The next widget that Tab reaches.
+QWidget* nextTabStop(QWidget* w) {
+  for (QWidget* n = w->nextInFocusChain(); n && n != w; n = n->nextInFocusChain())
+    if (n->focusPolicy() & Qt::TabFocus) return n;
+  return nullptr;
+}
+
 }  // namespace
 
 TEST(SqlEditor, WholeTextIsEachLineFollowedByCrLf) {
@@ -133,7 +140,7 @@ TEST(TCreateProcedure, WindowAndControls) {
     EXPECT_NE(d.findChild<QWidget*>(n), nullptr) << n;
   EXPECT_EQ(d.Panel1->height(), 41);
   EXPECT_EQ(d.font().pointSize(), 8);
-  EXPECT_EQ(d.Edit1->nextInFocusChain(), d.JvHLEditor1);
+  EXPECT_EQ(nextTabStop(d.Edit1), d.JvHLEditor1);
 }
 
 TEST(TCreateProcedure, CreateTakesTextAndNameExitEmptiesSource) {
@@ -211,7 +218,8 @@ TEST(TCreateView, WindowAndControls) {
     EXPECT_NE(d.findChild<QWidget*>(n), nullptr) << n;
   EXPECT_EQ(d.Panel1->height(), 40);
   EXPECT_GT(d.Edit2->minimumWidth(), d.Edit1->width());
-  EXPECT_EQ(d.Edit1->nextInFocusChain(), d.Edit2);
+  EXPECT_EQ(nextTabStop(d.Edit1), d.Edit2);
+  EXPECT_EQ(nextTabStop(d.Edit2), d.JvHLEditor1);
 }
 
 TEST(TCreateView, CreateTakesNameQueryAndColumnListExitEmptiesName) {
