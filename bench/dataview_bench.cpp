@@ -1,0 +1,170 @@
+// The data viewer on a large table: time until the first rows are shown, time and peak memory to
+// read all rows, time to sort by a text column; beside quandrel-sql --csv reading the same table.
+//
+// A plain program (not a Google Benchmark): each figure is one run of a long operation.
+//   dataview_bench [--db PATH] [--rows N] [--cli PATH-TO-quandrel-sql]
+// The database is made on the first run (user BENCH, password "bench", table BIG with six
+// columns) and kept for the next runs. Run a Release build; QT_QPA_PLATFORM=offscreen by default.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QProcess>
+
+#include <cstdio>
+#include <string>
+
+#include "access/access.h"
+#include "dataview/datagrid.h"
+#include "dataview/datagridmodel.h"
+#include "dataview/viewdata.h"
+#include "engine/engine.h"
+#include "widgets/application.h"
+
+namespace {
+
+long peakKb() {  // VmHWM of this process
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLong();
+  return -1;
+}
+
+long currentKb() {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
+  return -1;
+}
+
+void makeDatabase(const std::string& path, int rows) {
+  QElapsedTimer t;
+  t.start();
+  engine::createDatabase(path, "manager");
+  engine::Session::connect(path, "SYSTEM", "manager")
+      ->execute("CREATE USER BENCH IDENTIFIED BY \"bench\"");
+  auto s = engine::Session::connect(path, "BENCH", "bench");
+  s->execute(
+      "CREATE TABLE BIG (ID NUMBER(10), NAME VARCHAR2(40), CITY VARCHAR2(30), "
+      "AMOUNT NUMBER(12,2), CREATED DATE, NOTE VARCHAR2(60))");
+  const char* cities[] = {"Paris", "Tehran", "Cairo", "Lisbon", "Oslo", "Lima", "Quito"};
+  const int base = rows < 1000 ? rows : 1000;
+  for (int i = 0; i < base; ++i) {
+    const int k = (i * 7919) % 100003;
+    s->execute("INSERT INTO BIG VALUES (:1, :2, :3, :4, TO_DATE(:5, 'YYYY-MM-DD'), :6)",
+               {engine::Value::number(std::to_string(i)),
+                engine::Value::text("name " + std::to_string(k)),
+                engine::Value::text(cities[i % 7]),
+                engine::Value::number(std::to_string(k % 9973) + ".25"),
+                engine::Value::text("2020-01-" + std::to_string(1 + i % 28)),
+                engine::Value::text("a note of some length for row " + std::to_string(i))});
+  }
+  // Each step copies the first block with new keys and names.
+  for (int block = 1; block * base < rows; ++block) {
+    const std::string b = std::to_string(block);
+    const int take = std::min(base, rows - block * base);
+    s->execute("INSERT INTO BIG SELECT ID + " + std::to_string(block * base) + ", NAME || '/" + b +
+               "', CITY, AMOUNT + " + b + ", CREATED + " + std::to_string(block % 3000) +
+               ", NOTE FROM BIG WHERE ID < " + std::to_string(take));
+  }
+  std::printf("made %s with %d rows in %.1f s\n", path.c_str(), rows, t.elapsed() / 1000.0);
+}
+
+// Waits for the first paint of `w` after `since`.
+class PaintWatch : public QObject {
+ public:
+  explicit PaintWatch(QWidget* w) { w->installEventFilter(this); }
+  bool painted = false;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) painted = true;
+    return false;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  std::string dbPath = "/tmp/quandrel-dataview-bench.qdb";
+  int rows = 1000000;
+  QString cli;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string a = argv[i];
+    if (a == "--db") dbPath = argv[i + 1];
+    else if (a == "--rows") rows = std::stoi(argv[i + 1]);
+    else if (a == "--cli") cli = QString::fromLocal8Bit(argv[i + 1]);
+  }
+  if (!QFileInfo::exists(QString::fromStdString(dbPath))) makeDatabase(dbPath, rows);
+
+  widgets::Application app(argc, argv);
+  const long startKb = currentKb();
+  access::Connection connection;
+  connection.setConnectionString(QStringLiteral("Provider=MSDAORA.1;Password=bench;User ID=BENCH;Data Source=") +
+                                 QString::fromStdString(dbPath));
+  connection.open();
+
+  QWidget owner;
+  dataview::TViewdata viewer(connection, &owner);
+  viewer.ViewedTableName = QStringLiteral("BIG");
+  PaintWatch watch(viewer.DBGrid1->viewport());
+  QElapsedTimer t;
+  t.start();
+  viewer.show();
+  while (!(watch.painted && viewer.DataSource1->rowCount() > 0)) QApplication::processEvents();
+  const double firstRowsMs = t.nsecsElapsed() / 1e6;
+  std::printf("first rows shown:        %8.1f ms (%d rows read so far)\n", firstRowsMs,
+              viewer.DataSource1->rowCount());
+
+  t.restart();
+  viewer.DataSource1->readAll();
+  const double readMs = t.nsecsElapsed() / 1e6;
+  std::printf("read all %d rows:   %8.1f ms, resident %ld MB (+%ld MB), peak %ld MB\n",
+              viewer.DataSource1->rowCount(), readMs, currentKb() / 1024,
+              (currentKb() - startKb) / 1024, peakKb() / 1024);
+
+  t.restart();
+  emit viewer.DBGrid1->horizontalHeader()->sectionClicked(1);  // NAME
+  const double sortMs = t.nsecsElapsed() / 1e6;
+  std::printf("sort by NAME (text):     %8.1f ms, first %s, peak %ld MB\n", sortMs,
+              qPrintable(viewer.DataSource1->index(0, 1).data().toString()), peakKb() / 1024);
+
+  t.restart();
+  emit viewer.DBGrid1->horizontalHeader()->sectionClicked(0);  // ID
+  std::printf("sort by ID (number):     %8.1f ms\n", t.nsecsElapsed() / 1e6);
+
+  t.restart();
+  viewer.ComboBox1->setCurrentIndex(1);  // re-read, sorted again by ID
+  std::printf("switch to UTF-8 (re-read all + sort): %8.1f ms\n", t.nsecsElapsed() / 1e6);
+  viewer.BitBtn1Click();
+
+  if (cli.isEmpty()) {
+    const QString guess = QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath() +
+                          QStringLiteral("/../cli/quandrel-sql");
+    if (QFileInfo::exists(guess)) cli = guess;
+  }
+  if (!cli.isEmpty()) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      FILE* null = std::freopen("/dev/null", "w", stdout);
+      (void)null;
+      setenv("QUANDREL_PASSWORD", "bench", 1);
+      execl(cli.toLocal8Bit().constData(), "quandrel-sql", "--database", dbPath.c_str(), "--user",
+            "BENCH", "--csv", "-e", "SELECT * FROM BIG", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    t.restart();
+    int status = 0;
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    std::printf("quandrel-sql --csv > /dev/null: %8.1f ms, peak %ld MB, exit %d\n",
+                t.nsecsElapsed() / 1e6, usage.ru_maxrss / 1024, WEXITSTATUS(status));
+  }
+  return 0;
+}
