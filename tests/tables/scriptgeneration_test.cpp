@@ -1,0 +1,168 @@
+// "Create Sql" and "Create Sql for all tables" on a real database: the whole saved files, the
+// object list's filter, the progress dialog's Cancel, and a failing query.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProgressDialog>
+
+#include "access/access.h"
+#include "tables/commands.h"
+#include "tables/scriptgeneration.h"
+#include "tests/tables/tablesfixture.h"
+
+namespace {
+
+class ScriptTest : public tablestest::TablesFixture {
+ protected:
+  // Answers the save dialog with `name` and filter 3 and returns the file's bytes.
+  QByteArray saved(const std::function<void()>& run, const QString& name = "out.sql") {
+    prompts->saves.append(std::make_pair(path(name), 3));
+    run();
+    return readAll(path(name));
+  }
+};
+
+const std::initializer_list<std::string> kOrders = {
+    "CREATE TABLE ORDERS (ORDER_ID NUMBER(10) NOT NULL, CUSTOMER VARCHAR2(60), "
+    "CONSTRAINT PK_ORDERS PRIMARY KEY (ORDER_ID))",
+    "CREATE TABLE ORDER_LINE (ORDER_ID NUMBER(10) NOT NULL, LINE_NO NUMBER(4) NOT NULL, "
+    "NOTE VARCHAR2(40), CONSTRAINT PK_ORDER_LINE PRIMARY KEY (ORDER_ID, LINE_NO), "
+    "CONSTRAINT FK_LINE_ORDER FOREIGN KEY (ORDER_ID) REFERENCES ORDERS (ORDER_ID))"};
+
+const char kOrderLineScript[] =
+    "Create Table ORDER_LINE\r\n"
+    "(\r\n"
+    " ORDER_ID NUMBER (10 ,0) NOT NULL,\r\n"
+    " LINE_NO NUMBER (4 ,0) NOT NULL,\r\n"
+    " NOTE VARCHAR2 (40) NULL\r\n"
+    ",CONSTRAINT \"FK_LINE_ORDER\" FOREIGN KEY (ORDER_ID) REFERENCES  ORDERS(ORDER_ID)\r\n"
+    ",CONSTRAINT \"PK_ORDER_LINE\" Primary Key ( ORDER_ID, LINE_NO)\r\n"
+    ")\r\n";
+
+const char kOrdersScript[] =
+    "Create Table ORDERS\r\n"
+    "(\r\n"
+    " ORDER_ID NUMBER (10 ,0) NOT NULL,\r\n"
+    " CUSTOMER VARCHAR2 (60) NULL\r\n"
+    ",CONSTRAINT \"PK_ORDERS\" Primary Key ( ORDER_ID)\r\n"
+    ")\r\n";
+
+}  // namespace
+
+TEST_F(ScriptTest, WorkedExampleForTheCurrentTable) {
+  start(kOrders);
+  select("ORDER_LINE");
+  const QByteArray file = saved([&] { tables::createSql(*main); });
+  EXPECT_EQ(file.toStdString(), std::string(kOrderLineScript) + "\r\n");
+  // The list shows all tables again, unfiltered.
+  EXPECT_FALSE(main->objectList().filtered());
+  EXPECT_EQ(main->objectList().recordCount(), 2);
+  EXPECT_EQ(main->textBuffer().toStdString(), std::string(kOrderLineScript) + "\r\n");
+}
+
+TEST_F(ScriptTest, AllTablesInListOrder) {
+  start(kOrders);
+  const QByteArray file = saved([&] { tables::createSqlForAllTables(*main); });
+  // The list is ordered by tablespace and name: ORDERS, then ORDER_LINE.
+  EXPECT_EQ(file.toStdString(), std::string(kOrdersScript) + kOrderLineScript + "\r\n");
+  EXPECT_FALSE(main->objectList().filtered());
+}
+
+TEST_F(ScriptTest, EmptyListSavesASingleLineEnd) {
+  start();
+  EXPECT_EQ(saved([&] { tables::createSql(*main); }), QByteArray("\r\n"));
+  EXPECT_EQ(saved([&] { tables::createSqlForAllTables(*main); }, "all.sql"), QByteArray("\r\n"));
+}
+
+TEST_F(ScriptTest, KeysAndTypes) {
+  start({"CREATE TABLE P2 (A NUMBER(5) NOT NULL, B VARCHAR2(3) NOT NULL, "
+         "CONSTRAINT PK_P2 PRIMARY KEY (A, B))",
+         "CREATE TABLE PLAIN (N NUMBER, I INTEGER NOT NULL, D DATE, C CLOB, "
+         "S NUMBER(8,2), F FLOAT, NV NVARCHAR2(10))",
+         "CREATE TABLE ONLY_FK (X NUMBER(5), Y VARCHAR2(3), "
+         "CONSTRAINT FK_TWO FOREIGN KEY (X, Y) REFERENCES P2 (A, B))"});
+  const QByteArray file = saved([&] { tables::createSqlForAllTables(*main); });
+  EXPECT_EQ(file.toStdString(),
+            "Create Table ONLY_FK\r\n(\r\n"
+            " X NUMBER (5 ,0) NULL,\r\n"
+            " Y VARCHAR2 (3) NULL\r\n"
+            ",CONSTRAINT \"FK_TWO\" FOREIGN KEY (X, Y) REFERENCES  P2(A, B)\r\n"
+            ")\r\n"
+            "Create Table P2\r\n(\r\n"
+            " A NUMBER (5 ,0) NOT NULL,\r\n"
+            " B VARCHAR2 (3) NOT NULL\r\n"
+            ",CONSTRAINT \"PK_P2\" Primary Key ( A, B)\r\n"
+            ")\r\n"
+            "Create Table PLAIN\r\n(\r\n"
+            " N NUMBER NULL,\r\n"
+            " I INTEGER NOT NULL,\r\n"
+            " D DATE NULL,\r\n"
+            " C CLOB NULL,\r\n"
+            " S NUMBER (8 ,2) NULL,\r\n"
+            " F FLOAT (126) NULL,\r\n"
+            " NV NVARCHAR2 (10) NULL\r\n"
+            ")\r\n"
+            "\r\n");
+}
+
+TEST_F(ScriptTest, QuoteInTableNameDoubledInQueriesAndFilter) {
+  start({"CREATE TABLE \"O'HARA\" (ID NUMBER(3) NOT NULL, CONSTRAINT \"PK_O'HARA\" PRIMARY KEY "
+         "(ID))",
+         "CREATE TABLE OTHER (X DATE)"});
+  select("O'HARA");
+  const QByteArray file = saved([&] { tables::createSql(*main); });
+  EXPECT_EQ(file.toStdString(),
+            "Create Table O'HARA\r\n(\r\n ID NUMBER (3 ,0) NOT NULL\r\n"
+            ",CONSTRAINT \"PK_O'HARA\" Primary Key ( ID)\r\n)\r\n\r\n");
+  EXPECT_FALSE(main->objectList().filtered());
+  EXPECT_EQ(main->objectList().recordCount(), 2);
+}
+
+TEST_F(ScriptTest, CancelledSaveWritesNothingAndKeepsTheBuffer) {
+  start(kOrders);
+  select("ORDERS");
+  prompts->saves.append(std::nullopt);
+  tables::createSql(*main);
+  EXPECT_EQ(main->textBuffer().toStdString(), std::string(kOrdersScript) + "\r\n");
+  EXPECT_TRUE(QDir(files.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(ScriptTest, OtherPagesSaveAnEmptyScript) {
+  start(kOrders);
+  main->setObjectKind(1);
+  main->readList(1);
+  EXPECT_EQ(saved([&] { tables::createSqlForAllTables(*main); }), QByteArray("\r\n"));
+}
+
+TEST_F(ScriptTest, AFailingQueryLeavesTheListUnfilteredAndSavesNothing) {
+  start(kOrders);
+  select("ORDERS");
+  main->connection().close();
+  EXPECT_THROW(tables::createSql(*main), access::DbError);
+  EXPECT_FALSE(main->objectList().filtered());
+  EXPECT_TRUE(prompts->calls.isEmpty());
+}
+
+TEST_F(ScriptTest, ProgressCancelWritesNothingAndLeavesTheListUnfiltered) {
+  std::vector<std::string> statements;
+  start();
+  for (int i = 0; i < 40; ++i)
+    db.run({"CREATE TABLE T" + std::to_string(100 + i) + " (ID NUMBER(5) PRIMARY KEY, V "
+            "VARCHAR2(10))"});
+  main->readList(0);
+  main->addToTextBuffer("before");
+  bool sawProgress = false;
+  testsupport::whenModal([&](QWidget* w) {
+    auto* progress = qobject_cast<QProgressDialog*>(w);
+    ASSERT_NE(progress, nullptr);
+    sawProgress = true;
+    EXPECT_EQ(progress->maximum(), 40);
+    progress->cancel();
+  });
+  EXPECT_FALSE(tables::generateTableScript(*main, QString(), 0));
+  EXPECT_TRUE(sawProgress);
+  EXPECT_TRUE(prompts->calls.isEmpty());  // no save dialog
+  EXPECT_EQ(main->textBuffer(), QStringLiteral("before\r\n"));
+  EXPECT_FALSE(main->objectList().filtered());
+  EXPECT_EQ(main->objectList().recordCount(), 40);
+}
