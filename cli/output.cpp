@@ -64,13 +64,13 @@ std::string formatTable(const std::vector<std::string>& header,
       width[c] = std::max(width[c], displayWidth(row[c]));
     }
   }
-  auto line = [&](const std::vector<std::string>& cells, bool isHeader) {
+  auto line = [&](const std::vector<std::string>& cells) {
     std::string out;
     for (size_t c = 0; c < n; ++c) {
       const std::string cell = c < cells.size() ? cells[c] : std::string();
       const size_t pad = width[c] - std::min(width[c], displayWidth(cell));
       if (c > 0) out += "  ";
-      const bool right = !isHeader && c < rightAligned.size() && rightAligned[c];
+      const bool right = c < rightAligned.size() && rightAligned[c];
       if (right) {
         out.append(pad, ' ');
         out += cell;
@@ -82,14 +82,14 @@ std::string formatTable(const std::vector<std::string>& header,
     while (!out.empty() && out.back() == ' ') out.pop_back();
     return out + "\n";
   };
-  std::string out = line(header, true);
+  std::string out = line(header);
   std::string dashes;
   for (size_t c = 0; c < n; ++c) {
     if (c > 0) dashes += "  ";
     dashes.append(width[c], '-');
   }
   out += dashes + "\n";
-  for (const auto& row : rows) out += line(row, false);
+  for (const auto& row : rows) out += line(row);
   return out;
 }
 

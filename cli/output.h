@@ -18,7 +18,7 @@ std::string valueText(const engine::Value& v);
 
 // An aligned text table: the header, a line of dashes under each column, then the rows. Columns
 // are two blanks apart and as wide as their widest cell (counted in characters); columns marked
-// in `rightAligned` (numbers) are right-aligned, the others left-aligned. Trailing blanks of a
+// in `rightAligned` (numbers) are right-aligned, headings included, the others left-aligned. Trailing blanks of a
 // line are left off. Every line ends in '\n'.
 std::string formatTable(const std::vector<std::string>& header,
                         const std::vector<std::vector<std::string>>& rows,

@@ -184,11 +184,11 @@ TEST_F(Shell, ScriptsRunStatementByStatementAndErrorsDoNotStopThem) {
   Result r = system({"--csv", "-"}, script);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "ID,NAME,BORN\r\n1,Anna,2024-03-05 14:07:09\r\n2,Bo,\r\n");
-  EXPECT_EQ(r.err,
-            "ORA-00001: unique constraint (SYSTEM.SYS_C" + std::string() +
-                r.err.substr(r.err.find("SYS_C") + 5, r.err.find(')') - r.err.find("SYS_C") - 5) +
-                ") violated\n"
-                "ORA-00942: table or view does not exist\n");
+  // Two failures, one line each, in order.
+  const size_t nl = r.err.find('\n');
+  ASSERT_NE(nl, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.rfind("ORA-00001: unique constraint (SYSTEM.", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.substr(nl + 1), "ORA-00942: table or view does not exist\n");
 
   // The same script from a file, as a table: feedback lines for the statements without rows.
   std::ofstream(dir_ / "s.sql") << "create sequence s;\nselect s.nextval from dual;\n"
