@@ -1,0 +1,616 @@
+#include "catalog.h"
+
+#include <ctime>
+#include <map>
+#include <mutex>
+
+#include "sqlite_util.h"
+
+namespace engine::detail {
+
+FieldType fieldTypeOf(const std::string& t) {
+  if (t == "CHAR" || t == "VARCHAR2" || t == "VARCHAR") return FieldType::Text;
+  if (t == "NCHAR" || t == "NVARCHAR2") return FieldType::WideText;
+  if (t == "CLOB" || t == "NCLOB" || t == "LONG") return FieldType::LargeText;
+  if (t == "BLOB" || t == "LONG RAW" || t == "BFILE") return FieldType::LargeBinary;
+  if (t == "RAW") return FieldType::Binary;
+  if (t == "NUMBER" || t == "FLOAT" || t == "BINARY_FLOAT" || t == "BINARY_DOUBLE" ||
+      t == "INTEGER")
+    return FieldType::Number;
+  if (t == "DATE" || t.rfind("TIMESTAMP", 0) == 0) return FieldType::Date;
+  if (t == "ROWID" || t == "UROWID") return FieldType::RowId;
+  return FieldType::Text;
+}
+
+TypeInfo typeFromSpec(const std::string& spec) {
+  TypeInfo t;
+  t.known = true;
+  size_t p = spec.find('(');
+  std::string base = spec.substr(0, p);
+  t.oracleType = base;
+  t.ft = fieldTypeOf(base);
+  if (p != std::string::npos) t.length = std::stoi(spec.substr(p + 1));
+  if (base == "NUMBER") t.length = 22;
+  if (base == "DATE") t.length = 7;
+  return t;
+}
+
+TypeInfo ColumnMeta::type() const {
+  TypeInfo t;
+  t.known = true;
+  t.oracleType = dataType;
+  t.ft = fieldTypeOf(dataType);
+  t.length = (dataType == "NCHAR" || dataType == "NVARCHAR2") ? charLength : dataLength;
+  if (precision) t.precision = static_cast<int>(*precision);
+  if (scale) t.scale = static_cast<int>(*scale);
+  t.nullable = nullable;
+  return t;
+}
+
+std::string tableSqlName(int64_t id) { return "t" + std::to_string(id); }
+std::string indexSqlName(int64_t id) { return "i" + std::to_string(id); }
+
+std::string nowText() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+  return buf;
+}
+
+void createCatalog(sqlite3* db) {
+  exec(db, R"SQL(
+CREATE TABLE q_meta(key TEXT PRIMARY KEY, value) WITHOUT ROWID;
+CREATE TABLE q_users(
+  name TEXT PRIMARY KEY, user_id INTEGER NOT NULL, hash TEXT NOT NULL, created TEXT NOT NULL,
+  can_login INTEGER NOT NULL DEFAULT 1) WITHOUT ROWID;
+CREATE TABLE q_objects(
+  obj_id INTEGER PRIMARY KEY, owner TEXT NOT NULL, name TEXT NOT NULL, type TEXT NOT NULL,
+  namespace INTEGER NOT NULL, data_obj_id INTEGER, created TEXT NOT NULL, last_ddl TEXT NOT NULL,
+  spec_ts TEXT NOT NULL, status TEXT NOT NULL DEFAULT 'VALID', generated TEXT NOT NULL DEFAULT 'N',
+  UNIQUE(owner, namespace, name));
+CREATE INDEX q_objects_by_type ON q_objects(owner, type, name);
+CREATE TABLE q_columns(
+  obj_id INTEGER NOT NULL, column_id INTEGER NOT NULL, name TEXT NOT NULL, sqlname TEXT NOT NULL,
+  data_type TEXT NOT NULL, data_length INTEGER NOT NULL, data_precision INTEGER, data_scale INTEGER,
+  nullable TEXT NOT NULL DEFAULT 'Y', default_text TEXT, char_length INTEGER NOT NULL DEFAULT 0,
+  char_used TEXT, charset TEXT, PRIMARY KEY(obj_id, column_id)) WITHOUT ROWID;
+CREATE TABLE q_constraints(
+  cons_id INTEGER PRIMARY KEY, owner TEXT NOT NULL, name TEXT NOT NULL, type TEXT NOT NULL,
+  table_obj INTEGER NOT NULL, search_condition TEXT, r_cons_id INTEGER, delete_rule TEXT,
+  index_obj INTEGER, own_index INTEGER NOT NULL DEFAULT 0, enforce_index TEXT,
+  generated TEXT NOT NULL, last_change TEXT NOT NULL, not_null_col INTEGER,
+  UNIQUE(owner, name));
+CREATE INDEX q_constraints_by_table ON q_constraints(table_obj);
+CREATE INDEX q_constraints_by_ref ON q_constraints(r_cons_id);
+CREATE TABLE q_cons_columns(
+  cons_id INTEGER NOT NULL, column_id INTEGER NOT NULL, position INTEGER,
+  PRIMARY KEY(cons_id, column_id)) WITHOUT ROWID;
+CREATE TABLE q_indexes(
+  obj_id INTEGER PRIMARY KEY, table_obj INTEGER NOT NULL, uniqueness TEXT NOT NULL,
+  index_type TEXT NOT NULL);
+CREATE INDEX q_indexes_by_table ON q_indexes(table_obj);
+CREATE TABLE q_ind_columns(
+  obj_id INTEGER NOT NULL, position INTEGER NOT NULL, column_id INTEGER NOT NULL,
+  descend TEXT NOT NULL DEFAULT 'ASC', PRIMARY KEY(obj_id, position)) WITHOUT ROWID;
+CREATE TABLE q_sequences(
+  obj_id INTEGER PRIMARY KEY, min_value TEXT NOT NULL, max_value TEXT NOT NULL,
+  increment_by TEXT NOT NULL, cycle_flag TEXT NOT NULL, order_flag TEXT NOT NULL,
+  cache_size INTEGER NOT NULL, last_number TEXT NOT NULL, next_value TEXT NOT NULL,
+  last_value TEXT, start_value TEXT NOT NULL, max_given INTEGER NOT NULL,
+  min_given INTEGER NOT NULL);
+CREATE TABLE q_source(
+  obj_id INTEGER NOT NULL, line INTEGER NOT NULL, text TEXT,
+  PRIMARY KEY(obj_id, line)) WITHOUT ROWID;
+CREATE TABLE q_views(
+  obj_id INTEGER PRIMARY KEY, text TEXT NOT NULL, col_list TEXT, read_only TEXT NOT NULL DEFAULT 'N');
+CREATE TABLE q_dependencies(
+  obj_id INTEGER NOT NULL, ref_obj_id INTEGER NOT NULL, PRIMARY KEY(obj_id, ref_obj_id))
+  WITHOUT ROWID;
+CREATE INDEX q_dependencies_by_ref ON q_dependencies(ref_obj_id);
+INSERT INTO q_meta VALUES ('format', 'quandrel-1'), ('sys_c', 0), ('charset', 'WE8ISO8859P1'),
+  ('ncharset', 'AL16UTF16');
+)SQL");
+}
+
+bool hasCatalog(sqlite3* db) {
+  try {
+    Stmt st(db, "SELECT value FROM q_meta WHERE key = 'format'");
+    return st.step() && st.text(0) == "quandrel-1";
+  } catch (const OraError&) {
+    return false;
+  }
+}
+
+std::optional<ObjectMeta> findObject(sqlite3* db, const std::string& owner,
+                                     const std::string& name, int ns) {
+  Stmt st(db,
+          "SELECT obj_id, type, status FROM q_objects WHERE owner = ?1 AND namespace = ?2 AND "
+          "name = ?3");
+  st.bind(1, owner).bind(2, ns).bind(3, name);
+  if (!st.step()) return std::nullopt;
+  ObjectMeta m;
+  m.id = st.i64(0);
+  m.owner = owner;
+  m.name = name;
+  m.type = st.text(1);
+  m.status = st.text(2);
+  m.sqlName = tableSqlName(m.id);
+  return m;
+}
+
+std::optional<ObjectMeta> objectById(sqlite3* db, int64_t id) {
+  Stmt st(db, "SELECT owner, name, type, status FROM q_objects WHERE obj_id = ?1");
+  st.bind(1, id);
+  if (!st.step()) return std::nullopt;
+  ObjectMeta m;
+  m.id = id;
+  m.owner = st.text(0);
+  m.name = st.text(1);
+  m.type = st.text(2);
+  m.status = st.text(3);
+  m.sqlName = tableSqlName(id);
+  return m;
+}
+
+std::vector<ColumnMeta> columnsOf(sqlite3* db, int64_t objId) {
+  Stmt st(db,
+          "SELECT column_id, name, sqlname, data_type, data_length, data_precision, data_scale, "
+          "nullable, default_text, char_length, char_used FROM q_columns WHERE obj_id = ?1 "
+          "ORDER BY column_id");
+  st.bind(1, objId);
+  std::vector<ColumnMeta> out;
+  while (st.step()) {
+    ColumnMeta c;
+    c.objId = objId;
+    c.columnId = static_cast<int>(st.i64(0));
+    c.name = st.text(1);
+    c.sqlName = st.text(2);
+    c.dataType = st.text(3);
+    c.dataLength = static_cast<int>(st.i64(4));
+    c.precision = st.optI64(5);
+    c.scale = st.optI64(6);
+    c.nullable = st.text(7) == "Y";
+    c.defaultText = st.optText(8);
+    c.charLength = static_cast<int>(st.i64(9));
+    c.charUsed = st.optText(10);
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+std::string nextSysName(sqlite3* db) {
+  exec(db, "UPDATE q_meta SET value = value + 1 WHERE key = 'sys_c'");
+  Stmt st(db, "SELECT value FROM q_meta WHERE key = 'sys_c'");
+  st.step();
+  std::string n = std::to_string(st.i64(0));
+  while (n.size() < 6) n = "0" + n;
+  return "SYS_C" + n;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dictionary views
+
+namespace {
+
+struct Col {
+  const char* name;
+  const char* type;
+  const char* expr;
+};
+
+struct Spec {
+  const char* name;       // without the USER_/ALL_ prefix
+  const char* ownerCol;   // the owner column of ALL_x (nullptr: no ALL_ view)
+  bool userHasOwner;      // USER_x also starts with the owner column
+  const char* ownerExpr;  // the expression holding the owner
+  std::vector<Col> cols;
+  const char* from;       // FROM ... WHERE ... (the owner filter is appended)
+  bool allIsPublic = false;  // ALL_ rows include SYS's objects (DUAL)
+};
+
+const char* NUM = "NUMBER";
+
+std::vector<Spec> specs() {
+  std::vector<Spec> s;
+  s.push_back(Spec{
+      "TABLES", "OWNER", false, "o.owner",
+      {{"TABLE_NAME", "VARCHAR2(128)", "o.name"},
+       {"TABLESPACE_NAME", "VARCHAR2(30)",
+        "CASE o.owner WHEN 'SYS' THEN 'SYSTEM' ELSE 'USERS' END"},
+       {"CLUSTER_NAME", "VARCHAR2(128)", "NULL"},
+       {"IOT_NAME", "VARCHAR2(128)", "NULL"},
+       {"STATUS", "VARCHAR2(8)", "'VALID'"},
+       {"PCT_FREE", NUM, "10"},
+       {"PCT_USED", NUM, "NULL"},
+       {"INI_TRANS", NUM, "1"},
+       {"MAX_TRANS", NUM, "255"},
+       {"INITIAL_EXTENT", NUM, "65536"},
+       {"NEXT_EXTENT", NUM, "1048576"},
+       {"MIN_EXTENTS", NUM, "1"},
+       {"MAX_EXTENTS", NUM, "2147483645"},
+       {"PCT_INCREASE", NUM, "NULL"},
+       {"FREELISTS", NUM, "NULL"},
+       {"FREELIST_GROUPS", NUM, "NULL"},
+       {"LOGGING", "VARCHAR2(3)", "'YES'"},
+       {"BACKED_UP", "VARCHAR2(1)", "'N'"},
+       {"NUM_ROWS", NUM, "NULL"},
+       {"BLOCKS", NUM, "NULL"},
+       {"EMPTY_BLOCKS", NUM, "NULL"},
+       {"AVG_SPACE", NUM, "NULL"},
+       {"CHAIN_CNT", NUM, "NULL"},
+       {"AVG_ROW_LEN", NUM, "NULL"},
+       {"AVG_SPACE_FREELIST_BLOCKS", NUM, "NULL"},
+       {"NUM_FREELIST_BLOCKS", NUM, "NULL"},
+       {"DEGREE", "VARCHAR2(10)", "'         1'"},
+       {"INSTANCES", "VARCHAR2(10)", "'         1'"},
+       {"CACHE", "VARCHAR2(5)", "'    N'"},
+       {"TABLE_LOCK", "VARCHAR2(8)", "'ENABLED'"},
+       {"SAMPLE_SIZE", NUM, "NULL"},
+       {"LAST_ANALYZED", "DATE", "NULL"},
+       {"PARTITIONED", "VARCHAR2(3)", "'NO'"},
+       {"IOT_TYPE", "VARCHAR2(12)", "NULL"},
+       {"TEMPORARY", "VARCHAR2(1)", "'N'"},
+       {"SECONDARY", "VARCHAR2(1)", "'N'"},
+       {"NESTED", "VARCHAR2(3)", "'NO'"},
+       {"BUFFER_POOL", "VARCHAR2(7)", "'DEFAULT'"},
+       {"FLASH_CACHE", "VARCHAR2(7)", "'DEFAULT'"},
+       {"CELL_FLASH_CACHE", "VARCHAR2(7)", "'DEFAULT'"},
+       {"ROW_MOVEMENT", "VARCHAR2(8)", "'DISABLED'"},
+       {"GLOBAL_STATS", "VARCHAR2(3)", "'NO'"},
+       {"USER_STATS", "VARCHAR2(3)", "'NO'"},
+       {"DURATION", "VARCHAR2(15)", "NULL"},
+       {"SKIP_CORRUPT", "VARCHAR2(8)", "'DISABLED'"},
+       {"MONITORING", "VARCHAR2(3)", "'YES'"},
+       {"CLUSTER_OWNER", "VARCHAR2(128)", "NULL"},
+       {"DEPENDENCIES", "VARCHAR2(8)", "'DISABLED'"},
+       {"COMPRESSION", "VARCHAR2(8)", "'DISABLED'"},
+       {"COMPRESS_FOR", "VARCHAR2(30)", "NULL"},
+       {"DROPPED", "VARCHAR2(3)", "'NO'"},
+       {"READ_ONLY", "VARCHAR2(3)", "'NO'"},
+       {"SEGMENT_CREATED", "VARCHAR2(3)", "'YES'"},
+       {"RESULT_CACHE", "VARCHAR2(7)", "'DEFAULT'"},
+       {"CLUSTERING", "VARCHAR2(3)", "'NO'"},
+       {"ACTIVITY_TRACKING", "VARCHAR2(23)", "NULL"},
+       {"DML_TIMESTAMP", "VARCHAR2(25)", "NULL"},
+       {"HAS_IDENTITY", "VARCHAR2(3)", "'NO'"},
+       {"CONTAINER_DATA", "VARCHAR2(3)", "'NO'"},
+       {"INMEMORY", "VARCHAR2(8)", "'DISABLED'"},
+       {"INMEMORY_PRIORITY", "VARCHAR2(8)", "NULL"},
+       {"INMEMORY_DISTRIBUTE", "VARCHAR2(15)", "NULL"},
+       {"INMEMORY_COMPRESSION", "VARCHAR2(17)", "NULL"},
+       {"INMEMORY_DUPLICATE", "VARCHAR2(13)", "NULL"},
+       {"DEFAULT_COLLATION", "VARCHAR2(100)", "'USING_NLS_COMP'"},
+       {"DUPLICATED", "VARCHAR2(1)", "'N'"},
+       {"SHARDED", "VARCHAR2(1)", "'N'"},
+       {"EXTERNAL", "VARCHAR2(3)", "'NO'"},
+       {"HYBRID", "VARCHAR2(3)", "'NO'"},
+       {"CELLMEMORY", "VARCHAR2(24)", "NULL"},
+       {"CONTAINERS_DEFAULT", "VARCHAR2(3)", "'NO'"},
+       {"CONTAINER_MAP", "VARCHAR2(3)", "'NO'"},
+       {"EXTENDED_DATA_LINK", "VARCHAR2(3)", "'NO'"},
+       {"EXTENDED_DATA_LINK_MAP", "VARCHAR2(3)", "'NO'"},
+       {"INMEMORY_SERVICE", "VARCHAR2(12)", "NULL"},
+       {"INMEMORY_SERVICE_NAME", "VARCHAR2(1000)", "NULL"},
+       {"CONTAINER_MAP_OBJECT", "VARCHAR2(3)", "'NO'"},
+       {"MEMOPTIMIZE_READ", "VARCHAR2(8)", "'DISABLED'"},
+       {"MEMOPTIMIZE_WRITE", "VARCHAR2(8)", "'DISABLED'"},
+       {"HAS_SENSITIVE_COLUMN", "VARCHAR2(3)", "'NO'"},
+       {"ADMIT_NULL", "VARCHAR2(3)", "'NO'"},
+       {"DATA_LINK_DML_ENABLED", "VARCHAR2(3)", "'NO'"},
+       {"LOGICAL_REPLICATION", "VARCHAR2(8)", "'ENABLED'"}},
+      "FROM q_objects o WHERE o.type = 'TABLE'", true});
+
+  std::vector<Col> tabColumns = {
+      {"TABLE_NAME", "VARCHAR2(128)", "o.name"},
+      {"COLUMN_NAME", "VARCHAR2(128)", "c.name"},
+      {"DATA_TYPE", "VARCHAR2(128)", "c.data_type"},
+      {"DATA_TYPE_MOD", "VARCHAR2(3)", "NULL"},
+      {"DATA_TYPE_OWNER", "VARCHAR2(128)", "NULL"},
+      {"DATA_LENGTH", NUM, "c.data_length"},
+      {"DATA_PRECISION", NUM, "c.data_precision"},
+      {"DATA_SCALE", NUM, "c.data_scale"},
+      {"NULLABLE", "VARCHAR2(1)", "c.nullable"},
+      {"COLUMN_ID", NUM, "c.column_id"},
+      {"DEFAULT_LENGTH", NUM, "length(c.default_text)"},
+      {"DATA_DEFAULT", "LONG", "c.default_text"},
+      {"NUM_DISTINCT", NUM, "NULL"},
+      {"LOW_VALUE", "RAW(1000)", "NULL"},
+      {"HIGH_VALUE", "RAW(1000)", "NULL"},
+      {"DENSITY", NUM, "NULL"},
+      {"NUM_NULLS", NUM, "NULL"},
+      {"NUM_BUCKETS", NUM, "NULL"},
+      {"LAST_ANALYZED", "DATE", "NULL"},
+      {"SAMPLE_SIZE", NUM, "NULL"},
+      {"CHARACTER_SET_NAME", "VARCHAR2(44)", "c.charset"},
+      {"CHAR_COL_DECL_LENGTH", NUM, "CASE WHEN c.charset IS NOT NULL THEN c.data_length END"},
+      {"GLOBAL_STATS", "VARCHAR2(3)", "'NO'"},
+      {"USER_STATS", "VARCHAR2(3)", "'NO'"},
+      {"AVG_COL_LEN", NUM, "NULL"},
+      {"CHAR_LENGTH", NUM, "c.char_length"},
+      {"CHAR_USED", "VARCHAR2(1)", "c.char_used"},
+      {"V80_FMT_IMAGE", "VARCHAR2(3)", "'NO'"},
+      {"DATA_UPGRADED", "VARCHAR2(3)", "'YES'"},
+      {"HISTOGRAM", "VARCHAR2(15)", "'NONE'"},
+      {"DEFAULT_ON_NULL", "VARCHAR2(3)", "'NO'"},
+      {"IDENTITY_COLUMN", "VARCHAR2(3)", "'NO'"},
+      {"EVALUATION_EDITION", "VARCHAR2(128)", "NULL"},
+      {"UNUSABLE_BEFORE", "VARCHAR2(128)", "NULL"},
+      {"UNUSABLE_BEGINNING", "VARCHAR2(128)", "NULL"},
+      {"COLLATION", "VARCHAR2(100)",
+       "CASE WHEN c.charset IS NOT NULL THEN 'USING_NLS_COMP' END"}};
+  const char* tabColsFrom =
+      "FROM q_objects o JOIN q_columns c ON c.obj_id = o.obj_id WHERE o.type IN ('TABLE', 'VIEW')";
+  s.push_back(Spec{"TAB_COLUMNS", "OWNER", false, "o.owner", tabColumns, tabColsFrom, true});
+  s.push_back(Spec{"TAB_COLS", "OWNER", false, "o.owner", tabColumns, tabColsFrom, true});
+
+  s.push_back(Spec{
+      "OBJECTS", "OWNER", false, "o.owner",
+      {{"OBJECT_NAME", "VARCHAR2(128)", "o.name"},
+       {"SUBOBJECT_NAME", "VARCHAR2(128)", "NULL"},
+       {"OBJECT_ID", NUM, "o.obj_id"},
+       {"DATA_OBJECT_ID", NUM, "o.data_obj_id"},
+       {"OBJECT_TYPE", "VARCHAR2(23)", "o.type"},
+       {"CREATED", "DATE", "o.created"},
+       {"LAST_DDL_TIME", "DATE", "o.last_ddl"},
+       {"TIMESTAMP", "VARCHAR2(19)", "o.spec_ts"},
+       {"STATUS", "VARCHAR2(7)", "o.status"},
+       {"TEMPORARY", "VARCHAR2(1)", "'N'"},
+       {"GENERATED", "VARCHAR2(1)", "o.generated"},
+       {"SECONDARY", "VARCHAR2(1)", "'N'"},
+       {"NAMESPACE", NUM, "o.namespace"},
+       {"EDITION_NAME", "VARCHAR2(128)", "NULL"},
+       {"SHARING", "VARCHAR2(18)", "'NONE'"},
+       {"EDITIONABLE", "VARCHAR2(1)",
+        "CASE WHEN o.type IN ('VIEW','PROCEDURE','FUNCTION','PACKAGE','PACKAGE BODY','TRIGGER',"
+        "'TYPE','TYPE BODY','SYNONYM') THEN 'Y' END"},
+       {"ORACLE_MAINTAINED", "VARCHAR2(1)", "CASE o.owner WHEN 'SYS' THEN 'Y' ELSE 'N' END"},
+       {"APPLICATION", "VARCHAR2(1)", "'N'"},
+       {"DEFAULT_COLLATION", "VARCHAR2(100)",
+        "CASE WHEN o.type IN ('TABLE','VIEW','PROCEDURE','FUNCTION','PACKAGE','TRIGGER','TYPE') "
+        "THEN 'USING_NLS_COMP' END"},
+       {"DUPLICATED", "VARCHAR2(1)", "'N'"},
+       {"SHARDED", "VARCHAR2(1)", "'N'"},
+       {"CREATED_APPID", NUM, "NULL"},
+       {"CREATED_VSNID", NUM, "NULL"},
+       {"MODIFIED_APPID", NUM, "NULL"},
+       {"MODIFIED_VSNID", NUM, "NULL"}},
+      "FROM q_objects o WHERE 1", true});
+
+  s.push_back(Spec{"SOURCE", "OWNER", false, "o.owner",
+                   {{"NAME", "VARCHAR2(128)", "o.name"},
+                    {"TYPE", "VARCHAR2(12)", "o.type"},
+                    {"LINE", NUM, "s.line"},
+                    {"TEXT", "VARCHAR2(4000)", "s.text"},
+                    {"ORIGIN_CON_ID", NUM, "0"}},
+                   "FROM q_objects o JOIN q_source s ON s.obj_id = o.obj_id WHERE 1"});
+
+  s.push_back(Spec{"VIEWS", "OWNER", false, "o.owner",
+                   {{"VIEW_NAME", "VARCHAR2(128)", "o.name"},
+                    {"TEXT_LENGTH", NUM, "length(v.text)"},
+                    {"TEXT", "LONG", "v.text"},
+                    {"TEXT_VC", "VARCHAR2(4000)", "substr(v.text, 1, 4000)"},
+                    {"TYPE_TEXT_LENGTH", NUM, "NULL"},
+                    {"TYPE_TEXT", "VARCHAR2(4000)", "NULL"},
+                    {"OID_TEXT_LENGTH", NUM, "NULL"},
+                    {"OID_TEXT", "VARCHAR2(4000)", "NULL"},
+                    {"VIEW_TYPE_OWNER", "VARCHAR2(128)", "NULL"},
+                    {"VIEW_TYPE", "VARCHAR2(128)", "NULL"},
+                    {"SUPERVIEW_NAME", "VARCHAR2(128)", "NULL"},
+                    {"EDITIONING_VIEW", "VARCHAR2(1)", "'N'"},
+                    {"READ_ONLY", "VARCHAR2(1)", "v.read_only"},
+                    {"CONTAINER_DATA", "VARCHAR2(1)", "'N'"},
+                    {"BEQUEATH", "VARCHAR2(12)", "'DEFINER'"},
+                    {"ORIGIN_CON_ID", NUM, "0"},
+                    {"DEFAULT_COLLATION", "VARCHAR2(100)", "'USING_NLS_COMP'"},
+                    {"CONTAINERS_DEFAULT", "VARCHAR2(3)", "'NO'"},
+                    {"CONTAINER_MAP", "VARCHAR2(3)", "'NO'"},
+                    {"EXTENDED_DATA_LINK", "VARCHAR2(3)", "'NO'"},
+                    {"EXTENDED_DATA_LINK_MAP", "VARCHAR2(3)", "'NO'"},
+                    {"HAS_SENSITIVE_COLUMN", "VARCHAR2(3)", "'NO'"}},
+                   "FROM q_objects o JOIN q_views v ON v.obj_id = o.obj_id WHERE 1"});
+
+#define SEQNUM(col) "CASE WHEN length(s." col ") <= 18 THEN CAST(s." col " AS INTEGER) ELSE s." col " END"
+  s.push_back(Spec{"SEQUENCES", "SEQUENCE_OWNER", false, "o.owner",
+                   {{"SEQUENCE_NAME", "VARCHAR2(128)", "o.name"},
+                    {"MIN_VALUE", NUM, SEQNUM("min_value")},
+                    {"MAX_VALUE", NUM, SEQNUM("max_value")},
+                    {"INCREMENT_BY", NUM, SEQNUM("increment_by")},
+                    {"CYCLE_FLAG", "VARCHAR2(1)", "s.cycle_flag"},
+                    {"ORDER_FLAG", "VARCHAR2(1)", "s.order_flag"},
+                    {"CACHE_SIZE", NUM, "s.cache_size"},
+                    {"LAST_NUMBER", NUM, SEQNUM("last_number")},
+                    {"SCALE_FLAG", "VARCHAR2(1)", "'N'"},
+                    {"EXTEND_FLAG", "VARCHAR2(1)", "'N'"},
+                    {"SHARDED_FLAG", "VARCHAR2(1)", "'N'"},
+                    {"SESSION_FLAG", "VARCHAR2(1)", "'N'"},
+                    {"KEEP_VALUE", "VARCHAR2(1)", "'N'"}},
+                   "FROM q_objects o JOIN q_sequences s ON s.obj_id = o.obj_id WHERE 1"});
+#undef SEQNUM
+
+  s.push_back(Spec{
+      "CONSTRAINTS", "OWNER", true, "k.owner",
+      {{"CONSTRAINT_NAME", "VARCHAR2(128)", "k.name"},
+       {"CONSTRAINT_TYPE", "VARCHAR2(1)", "k.type"},
+       {"TABLE_NAME", "VARCHAR2(128)", "t.name"},
+       {"SEARCH_CONDITION", "LONG", "k.search_condition"},
+       {"SEARCH_CONDITION_VC", "VARCHAR2(4000)", "substr(k.search_condition, 1, 4000)"},
+       {"R_OWNER", "VARCHAR2(128)", "r.owner"},
+       {"R_CONSTRAINT_NAME", "VARCHAR2(128)", "r.name"},
+       {"DELETE_RULE", "VARCHAR2(9)", "k.delete_rule"},
+       {"STATUS", "VARCHAR2(8)", "'ENABLED'"},
+       {"DEFERRABLE", "VARCHAR2(14)", "'NOT DEFERRABLE'"},
+       {"DEFERRED", "VARCHAR2(9)", "'IMMEDIATE'"},
+       {"VALIDATED", "VARCHAR2(13)", "'VALIDATED'"},
+       {"GENERATED", "VARCHAR2(14)", "k.generated"},
+       {"BAD", "VARCHAR2(3)", "NULL"},
+       {"RELY", "VARCHAR2(4)", "NULL"},
+       {"LAST_CHANGE", "DATE", "k.last_change"},
+       {"INDEX_OWNER", "VARCHAR2(128)", "ix.owner"},
+       {"INDEX_NAME", "VARCHAR2(128)", "ix.name"},
+       {"INVALID", "VARCHAR2(7)", "NULL"},
+       {"VIEW_RELATED", "VARCHAR2(14)", "NULL"},
+       {"ORIGIN_CON_ID", NUM, "0"}},
+      "FROM q_constraints k JOIN q_objects t ON t.obj_id = k.table_obj "
+      "LEFT JOIN q_constraints r ON r.cons_id = k.r_cons_id "
+      "LEFT JOIN q_objects ix ON ix.obj_id = k.index_obj WHERE 1"});
+
+  s.push_back(Spec{"CONS_COLUMNS", "OWNER", true, "k.owner",
+                   {{"CONSTRAINT_NAME", "VARCHAR2(128)", "k.name"},
+                    {"TABLE_NAME", "VARCHAR2(128)", "t.name"},
+                    {"COLUMN_NAME", "VARCHAR2(4000)", "c.name"},
+                    {"POSITION", NUM, "cc.position"}},
+                   "FROM q_constraints k JOIN q_cons_columns cc ON cc.cons_id = k.cons_id "
+                   "JOIN q_objects t ON t.obj_id = k.table_obj "
+                   "JOIN q_columns c ON c.obj_id = k.table_obj AND c.column_id = cc.column_id "
+                   "WHERE 1"});
+
+  s.push_back(Spec{
+      "INDEXES", "OWNER", false, "o.owner",
+      {{"INDEX_NAME", "VARCHAR2(128)", "o.name"},
+       {"INDEX_TYPE", "VARCHAR2(27)", "x.index_type"},
+       {"TABLE_OWNER", "VARCHAR2(128)", "t.owner"},
+       {"TABLE_NAME", "VARCHAR2(128)", "t.name"},
+       {"TABLE_TYPE", "VARCHAR2(11)", "'TABLE'"},
+       {"UNIQUENESS", "VARCHAR2(9)", "x.uniqueness"},
+       {"COMPRESSION", "VARCHAR2(13)", "'DISABLED'"},
+       {"PREFIX_LENGTH", NUM, "NULL"},
+       {"TABLESPACE_NAME", "VARCHAR2(30)", "'USERS'"},
+       {"INI_TRANS", NUM, "2"},
+       {"MAX_TRANS", NUM, "255"},
+       {"INITIAL_EXTENT", NUM, "65536"},
+       {"NEXT_EXTENT", NUM, "1048576"},
+       {"MIN_EXTENTS", NUM, "1"},
+       {"MAX_EXTENTS", NUM, "2147483645"},
+       {"PCT_INCREASE", NUM, "NULL"},
+       {"PCT_THRESHOLD", NUM, "NULL"},
+       {"INCLUDE_COLUMN", NUM, "NULL"},
+       {"FREELISTS", NUM, "NULL"},
+       {"FREELIST_GROUPS", NUM, "NULL"},
+       {"PCT_FREE", NUM, "10"},
+       {"LOGGING", "VARCHAR2(3)", "'YES'"},
+       {"BLEVEL", NUM, "NULL"},
+       {"LEAF_BLOCKS", NUM, "NULL"},
+       {"DISTINCT_KEYS", NUM, "NULL"},
+       {"AVG_LEAF_BLOCKS_PER_KEY", NUM, "NULL"},
+       {"AVG_DATA_BLOCKS_PER_KEY", NUM, "NULL"},
+       {"CLUSTERING_FACTOR", NUM, "NULL"},
+       {"STATUS", "VARCHAR2(8)", "'VALID'"},
+       {"NUM_ROWS", NUM, "NULL"},
+       {"SAMPLE_SIZE", NUM, "NULL"},
+       {"LAST_ANALYZED", "DATE", "NULL"},
+       {"DEGREE", "VARCHAR2(40)", "'1'"},
+       {"INSTANCES", "VARCHAR2(40)", "'1'"},
+       {"PARTITIONED", "VARCHAR2(3)", "'NO'"},
+       {"TEMPORARY", "VARCHAR2(1)", "'N'"},
+       {"GENERATED", "VARCHAR2(1)", "o.generated"},
+       {"SECONDARY", "VARCHAR2(1)", "'N'"},
+       {"BUFFER_POOL", "VARCHAR2(7)", "'DEFAULT'"},
+       {"FLASH_CACHE", "VARCHAR2(7)", "'DEFAULT'"},
+       {"CELL_FLASH_CACHE", "VARCHAR2(7)", "'DEFAULT'"},
+       {"USER_STATS", "VARCHAR2(3)", "'NO'"},
+       {"DURATION", "VARCHAR2(15)", "NULL"},
+       {"PCT_DIRECT_ACCESS", NUM, "NULL"},
+       {"ITYP_OWNER", "VARCHAR2(128)", "NULL"},
+       {"ITYP_NAME", "VARCHAR2(128)", "NULL"},
+       {"PARAMETERS", "VARCHAR2(1000)", "NULL"},
+       {"GLOBAL_STATS", "VARCHAR2(3)", "'NO'"},
+       {"DOMIDX_STATUS", "VARCHAR2(12)", "NULL"},
+       {"DOMIDX_OPSTATUS", "VARCHAR2(6)", "NULL"},
+       {"FUNCIDX_STATUS", "VARCHAR2(8)", "NULL"},
+       {"JOIN_INDEX", "VARCHAR2(3)", "'NO'"},
+       {"IOT_REDUNDANT_PKEY_ELIM", "VARCHAR2(3)", "'NO'"},
+       {"DROPPED", "VARCHAR2(3)", "'NO'"},
+       {"VISIBILITY", "VARCHAR2(9)", "'VISIBLE'"},
+       {"DOMIDX_MANAGEMENT", "VARCHAR2(14)", "NULL"},
+       {"SEGMENT_CREATED", "VARCHAR2(3)", "'YES'"},
+       {"ORPHANED_ENTRIES", "VARCHAR2(3)", "'NO'"},
+       {"INDEXING", "VARCHAR2(7)", "'FULL'"},
+       {"AUTO", "VARCHAR2(3)", "'NO'"}},
+      "FROM q_indexes x JOIN q_objects o ON o.obj_id = x.obj_id "
+      "JOIN q_objects t ON t.obj_id = x.table_obj WHERE 1"});
+
+  s.push_back(Spec{"IND_COLUMNS", "INDEX_OWNER", false, "o.owner",
+                   {{"INDEX_NAME", "VARCHAR2(128)", "o.name"},
+                    {"TABLE_NAME", "VARCHAR2(128)", "t.name"},
+                    {"COLUMN_NAME", "VARCHAR2(4000)", "c.name"},
+                    {"COLUMN_POSITION", NUM, "ic.position"},
+                    {"COLUMN_LENGTH", NUM, "c.data_length"},
+                    {"CHAR_LENGTH", NUM, "c.char_length"},
+                    {"DESCEND", "VARCHAR2(4)", "ic.descend"},
+                    {"COLLATED_COLUMN_ID", NUM, "NULL"}},
+                   "FROM q_ind_columns ic JOIN q_objects o ON o.obj_id = ic.obj_id "
+                   "JOIN q_indexes x ON x.obj_id = ic.obj_id "
+                   "JOIN q_objects t ON t.obj_id = x.table_obj "
+                   "JOIN q_columns c ON c.obj_id = x.table_obj AND c.column_id = ic.column_id "
+                   "WHERE 1"});
+  return s;
+}
+
+std::string buildSql(const std::vector<std::pair<std::string, std::string>>& cols,
+                     const std::string& from, const std::string& filter) {
+  std::string sql = "SELECT ";
+  for (size_t i = 0; i < cols.size(); ++i) {
+    if (i) sql += ", ";
+    sql += cols[i].second + " AS \"" + cols[i].first + "\"";
+  }
+  return sql + " " + from + " AND " + filter;
+}
+
+std::map<std::string, DictView> buildViews() {
+  std::map<std::string, DictView> out;
+  for (const Spec& sp : specs()) {
+    for (int all = 0; all < 2; ++all) {
+      if (all && !sp.ownerCol) continue;
+      DictView v;
+      v.name = std::string(all ? "ALL_" : "USER_") + sp.name;
+      std::vector<std::pair<std::string, std::string>> cols;
+      if (all || sp.userHasOwner) {
+        cols.emplace_back(sp.ownerCol, sp.ownerExpr);
+        v.columns.push_back({sp.ownerCol, typeFromSpec("VARCHAR2(128)")});
+      }
+      for (const Col& c : sp.cols) {
+        cols.emplace_back(c.name, c.expr);
+        v.columns.push_back({c.name, typeFromSpec(c.type)});
+      }
+      std::string filter = std::string(sp.ownerExpr) +
+                           (all && sp.allIsPublic ? " IN ({U}, 'SYS')" : " = {U}");
+      v.body = buildSql(cols, sp.from, filter);
+      out[v.name] = std::move(v);
+    }
+  }
+  // ALL_USERS: every user of the database
+  DictView u;
+  u.name = "ALL_USERS";
+  std::vector<std::pair<std::string, std::string>> ucols = {
+      {"USERNAME", "name"},        {"USER_ID", "user_id"},      {"CREATED", "created"},
+      {"COMMON", "'NO'"},          {"ORACLE_MAINTAINED", "CASE WHEN can_login = 0 OR name = 'SYSTEM' THEN 'Y' ELSE 'N' END"},
+      {"INHERITED", "'NO'"},       {"DEFAULT_COLLATION", "'USING_NLS_COMP'"},
+      {"IMPLICIT", "'NO'"},        {"ALL_SHARD", "'NO'"}};
+  const char* utypes[] = {"VARCHAR2(128)", NUM,           "DATE",          "VARCHAR2(3)",
+                          "VARCHAR2(1)",   "VARCHAR2(3)", "VARCHAR2(100)", "VARCHAR2(3)",
+                          "VARCHAR2(3)"};
+  for (size_t i = 0; i < ucols.size(); ++i)
+    u.columns.push_back({ucols[i].first, typeFromSpec(utypes[i])});
+  u.body = buildSql(ucols, "FROM q_users WHERE 1", "1");
+  out[u.name] = std::move(u);
+  return out;
+}
+}  // namespace
+
+std::string DictView::sqlFor(const std::string& user) const {
+  std::string out = body;
+  std::string lit = sqlQuote(user);
+  size_t p;
+  while ((p = out.find("{U}")) != std::string::npos) out.replace(p, 3, lit);
+  return out;
+}
+
+const DictView* findDictView(const std::string& name) {
+  static const std::map<std::string, DictView> views = buildViews();
+  auto it = views.find(name);
+  return it == views.end() ? nullptr : &it->second;
+}
+
+}  // namespace engine::detail

@@ -1,0 +1,84 @@
+// The engine's catalog: the SQLite tables that hold users and objects, and the Oracle data
+// dictionary views served from them.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace engine::detail {
+
+// What a result column or a table column is, as the dictionary and the API describe it.
+struct TypeInfo {
+  FieldType ft = FieldType::Text;
+  std::string oracleType;  // empty when unknown
+  int length = 0;
+  int precision = -1;
+  int scale = -1;
+  bool nullable = true;
+  bool known = false;
+};
+
+FieldType fieldTypeOf(const std::string& dataType);
+// "VARCHAR2(128)", "NUMBER", "DATE", "CHAR(1)", "LONG" ... as used in the dictionary tables.
+TypeInfo typeFromSpec(const std::string& spec);
+
+struct ColumnMeta {
+  int64_t objId = 0;
+  int columnId = 0;
+  std::string name;
+  std::string sqlName;
+  std::string dataType;
+  int dataLength = 0;
+  std::optional<int64_t> precision;
+  std::optional<int64_t> scale;
+  bool nullable = true;
+  std::optional<std::string> defaultText;
+  int charLength = 0;
+  std::optional<std::string> charUsed;
+  TypeInfo type() const;
+};
+
+struct ObjectMeta {
+  int64_t id = 0;
+  std::string owner;
+  std::string name;
+  std::string type;
+  std::string status;
+  std::string sqlName;  // the SQLite table ("t<id>") of a table
+};
+
+// Creates the catalog tables in a new database file.
+void createCatalog(sqlite3* db);
+bool hasCatalog(sqlite3* db);
+
+std::optional<ObjectMeta> findObject(sqlite3* db, const std::string& owner,
+                                     const std::string& name, int ns = 1);
+std::optional<ObjectMeta> objectById(sqlite3* db, int64_t id);
+std::vector<ColumnMeta> columnsOf(sqlite3* db, int64_t objId);
+std::string tableSqlName(int64_t objId);
+std::string indexSqlName(int64_t objId);
+// "SYS_C000123": the next system-generated constraint name.
+std::string nextSysName(sqlite3* db);
+// The current time as "YYYY-MM-DD HH:MM:SS" (local time, as SYSDATE).
+std::string nowText();
+
+// A dictionary view: its columns and the SQLite query that serves it for one user.
+struct DictColumn {
+  std::string name;
+  TypeInfo type;
+};
+struct DictView {
+  std::string name;
+  std::vector<DictColumn> columns;
+  std::string sqlFor(const std::string& user) const;
+  std::string body;  // SELECT text with {U} (the user literal) and {OWNERS} placeholders
+};
+const DictView* findDictView(const std::string& name);
+
+}  // namespace engine::detail

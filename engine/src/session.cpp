@@ -1,0 +1,575 @@
+#include "session.h"
+
+#include <sodium.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <stdexcept>
+
+#include "errors.h"
+#include "functions.h"
+#include "lexer.h"
+#include "oranumber.h"
+#include "sqlite_util.h"
+#include "translate.h"
+
+namespace engine {
+
+using namespace detail;
+
+namespace detail {
+
+namespace {
+bool fileExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+void initSodium() {
+  static const bool ok = sodium_init() >= 0;
+  if (!ok) throw oraError(600, "libsodium");
+}
+}  // namespace
+
+sqlite3* openConnection(const std::string& path, bool create, SessionState* state) {
+  sqlite3* db = nullptr;
+  int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+  int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_close(db);
+    throw oraError(12154);
+  }
+  sqlite3_busy_timeout(db, 3000);
+  sqlite3_extended_result_codes(db, 1);
+  try {
+    exec(db,
+         "PRAGMA foreign_keys = OFF; PRAGMA recursive_triggers = ON; "
+         "PRAGMA case_sensitive_like = ON; PRAGMA synchronous = NORMAL;");
+  } catch (...) {
+    sqlite3_close(db);
+    throw;
+  }
+  registerOracleFunctions(db);
+  registerEngineFunctions(db, state);
+  return db;
+}
+
+std::string affinityOf(const std::string& t) {
+  if (t == "NUMBER" || t == "FLOAT" || t == "BINARY_FLOAT" || t == "BINARY_DOUBLE")
+    return "NUMERIC";
+  if (t == "RAW" || t == "BLOB" || t == "LONG RAW" || t == "BFILE") return "BLOB";
+  return "TEXT";
+}
+
+std::string hashPassword(const std::string& password) {
+  initSodium();
+  char out[crypto_pwhash_STRBYTES];
+  // argon2id with 2 passes over 19 MiB: the OWASP baseline, fast enough for sign-on
+  if (crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                        19u * 1024 * 1024) != 0)
+    throw oraError(600, "password hashing failed");
+  return out;
+}
+
+bool checkPassword(const std::string& hash, const std::string& password) {
+  initSodium();
+  return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+}
+
+OraError uniqueViolation(sqlite3* db, const std::string& detail) {
+  // detail: "t12.c1, t12.c2" (or an index name for expression indexes)
+  std::vector<std::string> cols;
+  int64_t table = 0;
+  size_t pos = 0;
+  while (pos < detail.size()) {
+    size_t comma = detail.find(", ", pos);
+    std::string part = detail.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+    size_t dot = part.find('.');
+    if (dot != std::string::npos && part[0] == 't') {
+      table = std::atoll(part.substr(1, dot - 1).c_str());
+      cols.push_back(part.substr(dot + 1));
+    }
+    if (comma == std::string::npos) break;
+    pos = comma + 2;
+  }
+  std::string sig;
+  for (const auto& c : cols) sig += c + ",";
+  try {
+    Stmt st(db,
+            "SELECT k.owner, k.name, (SELECT group_concat(sqlname, ',') FROM (SELECT c.sqlname "
+            "FROM q_cons_columns cc JOIN q_columns c ON c.obj_id = k.table_obj AND c.column_id = "
+            "cc.column_id WHERE cc.cons_id = k.cons_id ORDER BY cc.position)) FROM q_constraints k "
+            "WHERE k.table_obj = ?1 AND k.type IN ('P', 'U')");
+    st.bind(1, table);
+    while (st.step())
+      if (st.text(2) + "," == sig) return oraError(1, st.text(0) + "." + st.text(1));
+    Stmt ix(db,
+            "SELECT o.owner, o.name, (SELECT group_concat(sqlname, ',') FROM (SELECT c.sqlname "
+            "FROM q_ind_columns ic JOIN q_columns c ON c.obj_id = x.table_obj AND c.column_id = "
+            "ic.column_id WHERE ic.obj_id = x.obj_id ORDER BY ic.position)) FROM q_indexes x "
+            "JOIN q_objects o ON o.obj_id = x.obj_id WHERE x.table_obj = ?1 AND "
+            "x.uniqueness = 'UNIQUE'");
+    ix.bind(1, table);
+    while (ix.step())
+      if (ix.text(2) + "," == sig) return oraError(1, ix.text(0) + "." + ix.text(1));
+  } catch (const OraError&) {
+  }
+  return oraError(1, "?");
+}
+
+ReadPool::~ReadPool() {
+  for (sqlite3* db : free_) sqlite3_close(db);
+}
+
+sqlite3* ReadPool::take() {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!free_.empty()) {
+      sqlite3* db = free_.back();
+      free_.pop_back();
+      return db;
+    }
+  }
+  sqlite3* db = openConnection(path_, false, nullptr);
+  exec(db, "PRAGMA query_only = ON");
+  return db;
+}
+
+void ReadPool::give(sqlite3* db) {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (free_.size() >= 4) {
+    sqlite3_close(db);
+    return;
+  }
+  free_.push_back(db);
+}
+
+}  // namespace detail
+
+namespace {
+
+ColumnInfo columnInfo(const ColDef& c) {
+  ColumnInfo ci;
+  ci.name = c.name;
+  ci.type = c.type.ft;
+  ci.oracleType = c.type.known ? c.type.oracleType : "";
+  if (!c.type.known) {
+    ci.type = FieldType::Text;
+    ci.oracleType = "VARCHAR2";
+  }
+  ci.length = c.type.length;
+  if (ci.type == FieldType::Number && ci.length == 0) ci.length = 22;
+  ci.precision = c.type.precision;
+  ci.scale = c.type.scale;
+  ci.nullable = c.type.nullable;
+  ci.baseTable = c.baseTable;
+  ci.baseColumn = c.baseColumn;
+  return ci;
+}
+
+Value toValue(sqlite3_stmt* st, int i, const TypeInfo& t) {
+  int vt = sqlite3_column_type(st, i);
+  if (vt == SQLITE_NULL) return Value::null();
+  auto text = [&]() {
+    const unsigned char* p = sqlite3_column_text(st, i);
+    return std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(st, i)));
+  };
+  auto blob = [&]() {
+    const void* p = sqlite3_column_blob(st, i);
+    return std::string(static_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(st, i)));
+  };
+  if (vt == SQLITE_BLOB) return Value::binary(blob());
+  FieldType ft = t.known ? t.ft : FieldType::Text;
+  if (!t.known || ft == FieldType::Number) {
+    if (vt == SQLITE_INTEGER) return Value::number(numberText(static_cast<int64_t>(sqlite3_column_int64(st, i))));
+    if (vt == SQLITE_FLOAT) return Value::number(numberText(sqlite3_column_double(st, i)));
+    std::string s = text();
+    if (ft == FieldType::Number)
+      if (auto n = numberText(std::string_view(s))) return Value::number(*n);
+    return Value::text(s);
+  }
+  if (vt == SQLITE_INTEGER) return Value::text(numberText(static_cast<int64_t>(sqlite3_column_int64(st, i))));
+  if (vt == SQLITE_FLOAT) return Value::text(numberText(sqlite3_column_double(st, i)));
+  std::string s = text();
+  if (ft == FieldType::Date) {
+    if (s.size() == 10) s += " 00:00:00";
+    return Value::date(s);
+  }
+  if (ft == FieldType::Binary || ft == FieldType::LargeBinary) return Value::binary(s);
+  return Value::text(s);
+}
+
+void bindValues(sqlite3* db, sqlite3_stmt* st, const std::vector<Value>& binds) {
+  int n = sqlite3_bind_parameter_count(st);
+  if (n > static_cast<int>(binds.size())) throw oraError(1008);
+  for (int i = 1; i <= n; ++i) {
+    const Value& v = binds[static_cast<size_t>(i - 1)];
+    int rc = SQLITE_OK;
+    switch (v.kind) {
+      case Value::Kind::Null:
+        rc = sqlite3_bind_null(st, i);
+        break;
+      case Value::Kind::Number: {
+        auto d = parseDecimal(v.data);
+        if (!d) throw oraError(1722);
+        if (auto x = toInt64(*d)) rc = sqlite3_bind_int64(st, i, *x);
+        else if (d->digits.size() <= 15) rc = sqlite3_bind_double(st, i, toDouble(*d));
+        else {
+          std::string c = canonicalText(*d);
+          rc = sqlite3_bind_text(st, i, c.data(), static_cast<int>(c.size()), SQLITE_TRANSIENT);
+        }
+        break;
+      }
+      case Value::Kind::Text:
+      case Value::Kind::Date:
+        if (v.data.empty()) rc = sqlite3_bind_null(st, i);
+        else rc = sqlite3_bind_text(st, i, v.data.data(), static_cast<int>(v.data.size()), SQLITE_TRANSIENT);
+        break;
+      case Value::Kind::Binary:
+        if (v.data.empty()) rc = sqlite3_bind_null(st, i);
+        else rc = sqlite3_bind_blob(st, i, v.data.data(), static_cast<int>(v.data.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    if (rc != SQLITE_OK) throwSqlite(db, rc);
+  }
+}
+
+// Rows already read (queries with side effects, run on the session's own connection).
+class BufferedCursor : public Cursor {
+ public:
+  std::vector<ColumnInfo> cols;
+  std::vector<Row> rows;
+  std::vector<std::string> rowids;
+  size_t at = 0;
+  const std::vector<ColumnInfo>& columns() const override { return cols; }
+  bool next(Row& row, std::string* rowid) override {
+    if (at >= rows.size()) return false;
+    row = rows[at];
+    if (rowid) *rowid = at < rowids.size() ? rowids[at] : std::string();
+    ++at;
+    return true;
+  }
+};
+
+// Rows read as they are asked for, from a read connection of the cursor's own.
+class StreamCursor : public Cursor {
+ public:
+  StreamCursor(std::shared_ptr<ReadPool> pool, sqlite3* db, sqlite3_stmt* st,
+               std::vector<ColumnInfo> cols, std::vector<TypeInfo> types, int64_t rowidObj)
+      : pool_(std::move(pool)), db_(db), st_(st), cols_(std::move(cols)),
+        types_(std::move(types)), rowidObj_(rowidObj) {}
+  ~StreamCursor() override { close(); }
+  const std::vector<ColumnInfo>& columns() const override { return cols_; }
+  bool next(Row& row, std::string* rowid) override {
+    if (!st_) return false;
+    int rc = sqlite3_step(st_);
+    if (rc == SQLITE_DONE) {
+      close();
+      return false;
+    }
+    if (rc != SQLITE_ROW) {
+      std::string msg = sqlite3_errmsg(db_);
+      close();
+      int code = oraCodeOf(msg);
+      if (code) throw OraError(code, msg);
+      throw oraError(600, msg);
+    }
+    row.clear();
+    for (size_t i = 0; i < cols_.size(); ++i) row.push_back(toValue(st_, static_cast<int>(i), types_[i]));
+    if (rowid)
+      *rowid = rowidObj_ ? encodeRowid(rowidObj_, sqlite3_column_int64(st_, static_cast<int>(cols_.size())))
+                         : std::string();
+    return true;
+  }
+
+ private:
+  void close() {
+    if (!st_) return;
+    sqlite3_finalize(st_);
+    st_ = nullptr;
+    pool_->give(db_);
+    db_ = nullptr;
+  }
+  std::shared_ptr<ReadPool> pool_;
+  sqlite3* db_;
+  sqlite3_stmt* st_;
+  std::vector<ColumnInfo> cols_;
+  std::vector<TypeInfo> types_;
+  int64_t rowidObj_;
+};
+
+class EmptyCursor : public Cursor {
+ public:
+  const std::vector<ColumnInfo>& columns() const override { return cols_; }
+  bool next(Row&, std::string*) override { return false; }
+
+ private:
+  std::vector<ColumnInfo> cols_;
+};
+
+class SessionImpl : public Session {
+ public:
+  SessionImpl(std::string path, std::string user, sqlite3* db)
+      : path_(std::move(path)), user_(std::move(user)), db_(db),
+        pool_(std::make_shared<ReadPool>(path_)) {
+    // the functions registered by openConnection point at state_ only once it exists
+    registerEngineFunctions(db_, &state_);
+  }
+  ~SessionImpl() override { sqlite3_close_v2(db_); }
+
+  const std::string& user() const override { return user_; }
+
+  ExecResult execute(const std::string& sql, const std::vector<Value>& binds) override {
+    ExecResult res;
+    auto toks = tokenize(sql);
+    Parser p(sql, toks);
+    if (p.atEnd()) throw oraError(900);
+    if (isQuery(p)) {
+      auto c = runSelect(p, binds, true);
+      return res;
+    }
+    if (p.isKw("INSERT") || p.isKw("UPDATE") || p.isKw("DELETE")) return runDml(p, binds);
+    if (p.isKw("COMMIT") || p.isKw("ROLLBACK")) {
+      p.next();
+      p.acceptKw("WORK");
+      p.expectEnd();
+      return res;
+    }
+    inWriteTxn([&] {
+      DdlContext ctx{db_, user_, res};
+      runDdl(p, ctx);
+    });
+    return res;
+  }
+
+  std::unique_ptr<Cursor> query(const std::string& sql, const std::vector<Value>& binds) override {
+    auto toks = tokenize(sql);
+    Parser p(sql, toks);
+    if (p.atEnd()) throw oraError(900);
+    if (!isQuery(p)) {
+      execute(sql, binds);
+      return std::make_unique<EmptyCursor>();
+    }
+    return runSelect(p, binds, false);
+  }
+
+ private:
+  static bool isQuery(Parser& p) { return p.isKw("SELECT") || p.isKw("WITH") || (p.isOp("(") && p.isKw("SELECT", 1)); }
+
+  template <class F>
+  void inWriteTxn(F f) {
+    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) throwSqlite(db_, rc);
+    state_.moved.clear();
+    try {
+      f();
+      rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+      if (rc != SQLITE_OK) throwSqlite(db_, rc);
+    } catch (OraError& e) {
+      OraError err = e;
+      if (e.code() == 1 && std::string(e.what()).find('\x01') != std::string::npos) {
+        std::string m = e.what();
+        size_t a = m.find('\x01'), b = m.rfind(") violated");
+        err = uniqueViolation(db_, m.substr(a + 1, b - a - 1));
+      }
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      keepMovedSequences();
+      throw err;
+    } catch (...) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      keepMovedSequences();
+      throw;
+    }
+  }
+
+  // Sequences drawn by a statement that then failed stay drawn, as in Oracle.
+  void keepMovedSequences() {
+    if (state_.moved.empty()) return;
+    auto moved = std::move(state_.moved);
+    state_.moved.clear();
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+    try {
+      for (auto& [id, s] : moved) saveSequence(db_, id, s);
+      sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    } catch (...) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+  }
+
+  ExecResult runDml(Parser& p, const std::vector<Value>& binds) {
+    ExecResult res;
+    inWriteTxn([&] {
+      Translator tr(db_, user_);
+      Translated t;
+      if (p.acceptKw("INSERT")) {
+        auto s = p.insert();
+        p.expectEnd();
+        t = tr.insert(s);
+        Stmt st(db_, t.sql);
+        bindValues(db_, st.get(), binds);
+        st.run();
+        res.rowsAffected = sqlite3_changes64(db_);
+        if (res.rowsAffected == 1) res.lastRowId = encodeRowid(t.rowidObj, sqlite3_last_insert_rowid(db_));
+        return;
+      }
+      if (p.acceptKw("UPDATE")) {
+        auto s = p.update();
+        p.expectEnd();
+        t = tr.update(s);
+      } else {
+        p.next();
+        auto s = p.del();
+        p.expectEnd();
+        t = tr.del(s);
+      }
+      Stmt st(db_, t.sql);
+      bindValues(db_, st.get(), binds);
+      st.run();
+      res.rowsAffected = sqlite3_changes64(db_);
+    });
+    return res;
+  }
+
+  std::unique_ptr<Cursor> runSelect(Parser& p, const std::vector<Value>& binds, bool discard) {
+    std::unique_ptr<Cursor> out;
+    inWriteTxn([&] {
+      Translator tr(db_, user_);
+      auto sel = p.select();
+      p.expectEnd();
+      Translated t = tr.query(*sel);
+      std::vector<ColumnInfo> cols;
+      std::vector<TypeInfo> types;
+      for (const auto& c : t.cols) {
+        cols.push_back(columnInfo(c));
+        types.push_back(c.type);
+      }
+      if (t.sideEffects || discard) {
+        auto bc = std::make_unique<BufferedCursor>();
+        bc->cols = cols;
+        Stmt st(db_, t.sql);
+        bindValues(db_, st.get(), binds);
+        while (st.step()) {
+          if (discard) continue;
+          Row r;
+          for (size_t i = 0; i < cols.size(); ++i) r.push_back(toValue(st.get(), static_cast<int>(i), types[i]));
+          bc->rows.push_back(std::move(r));
+          if (t.rowidObj)
+            bc->rowids.push_back(encodeRowid(t.rowidObj, st.i64(static_cast<int>(cols.size()))));
+        }
+        out = std::move(bc);
+        return;
+      }
+      sqlite3* rdb = pool_->take();
+      sqlite3_stmt* st = nullptr;
+      int rc = sqlite3_prepare_v2(rdb, t.sql.c_str(), static_cast<int>(t.sql.size()), &st, nullptr);
+      if (rc != SQLITE_OK) {
+        std::string msg = sqlite3_errmsg(rdb);
+        pool_->give(rdb);
+        int code = oraCodeOf(msg);
+        if (code) throw OraError(code, msg);
+        if (msg.rfind("no such table", 0) == 0) throw oraError(942);
+        throw oraError(600, msg);
+      }
+      try {
+        bindValues(rdb, st, binds);
+      } catch (...) {
+        sqlite3_finalize(st);
+        pool_->give(rdb);
+        throw;
+      }
+      out = std::make_unique<StreamCursor>(pool_, rdb, st, cols, types, t.rowidObj);
+    });
+    return out;
+  }
+
+  std::string path_;
+  std::string user_;
+  sqlite3* db_;
+  SessionState state_;
+  std::shared_ptr<ReadPool> pool_;
+};
+
+std::string normalizeUser(const std::string& u) {
+  if (u.size() >= 2 && u.front() == '"' && u.back() == '"') return u.substr(1, u.size() - 2);
+  return upperAscii(u);
+}
+
+}  // namespace
+
+std::unique_ptr<Session> Session::connect(const std::string& path, const std::string& user,
+                                          const std::string& password) {
+  if (path.empty() || !fileExists(path)) throw oraError(12154);
+  sqlite3* db = openConnection(path, false, nullptr);
+  if (!hasCatalog(db)) {
+    sqlite3_close(db);
+    throw oraError(12154);
+  }
+  std::string name = normalizeUser(user);
+  std::string hash;
+  bool canLogin = false;
+  try {
+    Stmt st(db, "SELECT hash, can_login FROM q_users WHERE name = ?1");
+    st.bind(1, name);
+    if (st.step()) {
+      hash = st.text(0);
+      canLogin = st.i64(1) != 0;
+    }
+  } catch (...) {
+    sqlite3_close(db);
+    throw;
+  }
+  // an unknown user is checked against a hash of the same cost, so that both take equal time
+  static const std::string dummy =
+      "$argon2id$v=19$m=19456,t=2,p=1$Xu3qtnHxPRmfjnRSlmoQcQ$0cTyAjUx6hR1vXVF9XhJfdXz6Z5XpeGgTcyLmhEr+lM";
+  bool ok = checkPassword(canLogin ? hash : dummy, password) && canLogin;
+  if (!ok || password.empty()) {
+    sqlite3_close(db);
+    throw oraError(1017);
+  }
+  return std::make_unique<SessionImpl>(path, name, db);
+}
+
+void createDatabase(const std::string& path, const std::string& systemPassword) {
+  if (path.empty()) throw oraError(1501);
+  if (fileExists(path))
+    throw OraError(1501, oraMessage(1501) + ": the file " + path + " already exists");
+  std::string hash = hashPassword(systemPassword);
+  sqlite3* db = openConnection(path, true, nullptr);
+  try {
+    exec(db, "PRAGMA journal_mode = WAL");
+    exec(db, "BEGIN IMMEDIATE");
+    createCatalog(db);
+    std::string now = nowText();
+    {
+      Stmt u(db, "INSERT INTO q_users (name, user_id, hash, created, can_login) VALUES (?1, ?2, ?3, ?4, ?5)");
+      u.bind(1, "SYS").bind(2, 0).bind(3, "-").bind(4, now).bind(5, 0).run();
+      u.reset();
+      u.bind(1, "SYSTEM").bind(2, 5).bind(3, hash).bind(4, now).bind(5, 1).run();
+    }
+    // SYS.DUAL, reachable by every user as DUAL
+    Stmt o(db,
+           "INSERT INTO q_objects (owner, name, type, namespace, data_obj_id, created, last_ddl, "
+           "spec_ts) VALUES ('SYS', 'DUAL', 'TABLE', 1, NULL, ?1, ?1, ?2)");
+    std::string ts = now;
+    ts[10] = ':';
+    o.bind(1, now).bind(2, ts).run();
+    int64_t id = sqlite3_last_insert_rowid(db);
+    exec(db, "UPDATE q_objects SET data_obj_id = obj_id WHERE obj_id = " + std::to_string(id));
+    exec(db,
+         "INSERT INTO q_columns (obj_id, column_id, name, sqlname, data_type, data_length, "
+         "nullable, char_length, char_used, charset) VALUES (" +
+             std::to_string(id) + ", 1, 'DUMMY', 'c1', 'VARCHAR2', 1, 'Y', 1, 'B', 'CHAR_CS')");
+    exec(db, "CREATE TABLE " + tableSqlName(id) + " (c1 TEXT)");
+    exec(db, "INSERT INTO " + tableSqlName(id) + " VALUES ('X')");
+    exec(db, "COMMIT");
+  } catch (...) {
+    sqlite3_close(db);
+    std::remove(path.c_str());
+    std::remove((path + "-wal").c_str());
+    std::remove((path + "-shm").c_str());
+    throw;
+  }
+  sqlite3_close(db);
+}
+
+}  // namespace engine

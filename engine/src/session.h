@@ -1,0 +1,57 @@
+// The session behind engine::Session, and what the DDL statements need of it.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ast.h"
+#include "catalog.h"
+#include "enginefuncs.h"
+#include "engine/engine.h"
+
+namespace engine::detail {
+
+// Opens a connection to an existing database (or a new file when `create`), with the engine's
+// settings and functions.
+sqlite3* openConnection(const std::string& path, bool create, SessionState* state);
+
+// SQLite column affinity for an Oracle data type.
+std::string affinityOf(const std::string& dataType);
+
+// Password hashing (libsodium argon2id) and checking.
+std::string hashPassword(const std::string& password);
+bool checkPassword(const std::string& hash, const std::string& password);
+// Oracle's unique-key message for a SQLite UNIQUE failure ("t12.c1, t12.c2").
+OraError uniqueViolation(sqlite3* db, const std::string& detail);
+
+struct DdlContext {
+  sqlite3* db;
+  std::string user;
+  ExecResult& result;
+};
+
+// Runs one DDL (or user administration) statement inside the caller's transaction. The parser
+// stands at the statement's first token.
+void runDdl(Parser& p, DdlContext& ctx);
+
+// Read connections for open cursors: each cursor reads from a connection of its own, so that
+// statements of the session commit while a cursor is still being read.
+class ReadPool {
+ public:
+  explicit ReadPool(std::string path) : path_(std::move(path)) {}
+  ~ReadPool();
+  sqlite3* take();
+  void give(sqlite3* db);
+
+ private:
+  std::string path_;
+  std::mutex mu_;
+  std::vector<sqlite3*> free_;
+};
+
+}  // namespace engine::detail

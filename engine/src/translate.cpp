@@ -1,0 +1,976 @@
+#include "translate.h"
+
+#include <set>
+
+#include "errors.h"
+#include "lexer.h"
+#include "sqlite_util.h"
+
+namespace engine::detail {
+
+namespace {
+
+TypeInfo numberType() {
+  TypeInfo t;
+  t.ft = FieldType::Number;
+  t.oracleType = "NUMBER";
+  t.length = 22;
+  t.known = true;
+  return t;
+}
+TypeInfo textType(int len = 0, bool wide = false) {
+  TypeInfo t;
+  t.ft = wide ? FieldType::WideText : FieldType::Text;
+  t.oracleType = wide ? "NVARCHAR2" : "VARCHAR2";
+  t.length = len;
+  t.known = true;
+  return t;
+}
+TypeInfo dateType() {
+  TypeInfo t;
+  t.ft = FieldType::Date;
+  t.oracleType = "DATE";
+  t.length = 7;
+  t.known = true;
+  return t;
+}
+
+bool isAggregate(const std::string& f) {
+  static const std::set<std::string> a = {"COUNT", "SUM", "AVG", "MIN", "MAX", "STDDEV",
+                                          "VARIANCE", "LISTAGG", "MEDIAN"};
+  return a.count(f) > 0;
+}
+
+std::string names(const std::vector<Name>& parts) {
+  std::string s;
+  for (size_t i = 0; i < parts.size(); ++i) s += (i ? "." : "") + dq(parts[i].v);
+  return s;
+}
+
+// A ROWID pseudo-column reference: "ROWID" or "alias.ROWID".
+bool isRowidRef(const Expr& e) {
+  return e.k == Expr::Ref && !e.parts.empty() && e.parts.back().v == "ROWID" &&
+         !e.parts.back().quoted && e.parts.size() <= 2;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Name resolution
+
+const ColDef* Translator::findColumn(Scope& sc, const std::vector<Name>& parts, Source** src,
+                                     int* depth) {
+  int d = 0;
+  for (Scope* s = &sc; s; s = s->outer, ++d) {
+    if (parts.size() == 1) {
+      const ColDef* found = nullptr;
+      Source* fsrc = nullptr;
+      for (auto& so : s->sources) {
+        for (auto& c : so.cols) {
+          if (c.name == parts[0].v && !c.hiddenUnqualified) {
+            if (found) throw oraError(918);
+            found = &c;
+            fsrc = &so;
+          }
+        }
+      }
+      if (found) {
+        *src = fsrc;
+        *depth = d;
+        return found;
+      }
+    } else {
+      const std::string& q = parts[parts.size() - 2].v;
+      for (auto& so : s->sources) {
+        if (so.alias != q) continue;
+        for (auto& c : so.cols) {
+          if (c.name == parts.back().v) {
+            *src = &so;
+            *depth = d;
+            return &c;
+          }
+        }
+        return nullptr;
+      }
+    }
+  }
+  return nullptr;
+}
+
+Source Translator::tableSource(const TableRef& r) {
+  Source src;
+  src.sqlAlias = newAlias();
+  if (r.sub) {
+    std::vector<ColDef> out;
+    std::string inner = selectSql(*r.sub, nullptr, out, false);
+    src.alias = r.alias ? r.alias->v : "";
+    src.cols = out;
+    for (size_t i = 0; i < src.cols.size(); ++i) src.cols[i].sql = "o" + std::to_string(i + 1);
+    src.sqlAlias = "(" + inner + ") AS " + src.sqlAlias;
+    return src;
+  }
+  const std::vector<Name>& n = r.name;
+  std::string owner = user_;
+  std::string name = n.back().v;
+  bool sysOnly = false;
+  if (n.size() == 2) {
+    owner = n[0].v;
+    if (owner == "SYS" || owner == "PUBLIC") sysOnly = true;
+    else if (owner != user_) throw oraError(942);
+  }
+  src.alias = r.alias ? r.alias->v : name;
+  std::optional<ObjectMeta> obj;
+  if (!sysOnly) obj = findObject(db_, user_, name);
+  if (obj && obj->type != "TABLE" && obj->type != "VIEW") throw oraError(942);
+  if (!obj) {
+    if (const DictView* dv = findDictView(name)) {
+      std::string alias = src.sqlAlias;
+      src.sqlAlias = "(" + dv->sqlFor(user_) + ") AS " + alias;
+      for (const auto& c : dv->columns) {
+        ColDef cd;
+        cd.name = c.name;
+        cd.sql = c.name;
+        cd.type = c.type;
+        cd.baseTable = dv->name;
+        cd.baseColumn = c.name;
+        src.cols.push_back(cd);
+      }
+      return src;
+    }
+    if (name == "DUAL" || sysOnly) obj = findObject(db_, "SYS", name);
+    if (!obj) throw oraError(942);
+  }
+  deps_.insert(obj->id);
+  auto cols = columnsOf(db_, obj->id);
+  if (obj->type == "TABLE") {
+    src.baseTable = true;
+    src.objId = obj->id;
+    std::string alias = src.sqlAlias;
+    src.sqlAlias = sqlIdent(obj->sqlName) + " AS " + alias;
+    for (const auto& c : cols) {
+      ColDef cd;
+      cd.name = c.name;
+      cd.sql = c.sqlName;
+      cd.type = c.type();
+      cd.baseTable = obj->name;
+      cd.baseColumn = c.name;
+      src.cols.push_back(cd);
+    }
+    return src;
+  }
+  // a view: its query, compiled now
+  if (viewDepth_ > 20) throw OraError(1731, "ORA-01731: circular view definition encountered");
+  Stmt st(db_, "SELECT text, col_list FROM q_views WHERE obj_id = ?1");
+  st.bind(1, obj->id);
+  if (!st.step()) throw oraError(942);
+  std::string text = st.text(0);
+  std::optional<std::string> colList = st.optText(1);
+  std::vector<ColDef> out;
+  std::string inner;
+  ++viewDepth_;
+  try {
+    Parser p(text, tokenize(text));
+    auto sel = p.select();
+    p.expectEnd();
+    std::set<int64_t> savedDeps = deps_;
+    inner = selectSql(*sel, nullptr, out, false);
+    deps_ = savedDeps;
+    deps_.insert(obj->id);
+  } catch (const OraError& e) {
+    --viewDepth_;
+    if (e.code() == 1731) throw;
+    throw oraError(4063, "view \"" + obj->owner + "." + obj->name + "\"");
+  }
+  --viewDepth_;
+  if (colList) {
+    std::vector<std::string> names;
+    auto toks = tokenize(*colList);
+    for (const auto& t : toks)
+      if (t.isName()) names.push_back(t.text);
+    if (names.size() != out.size())
+      throw oraError(4063, "view \"" + obj->owner + "." + obj->name + "\"");
+    for (size_t i = 0; i < out.size(); ++i) out[i].name = names[i];
+  }
+  std::string alias = src.sqlAlias;
+  src.sqlAlias = "(" + inner + ") AS " + alias;
+  for (size_t i = 0; i < out.size(); ++i) {
+    ColDef cd = out[i];
+    cd.sql = "o" + std::to_string(i + 1);
+    cd.baseTable = obj->name;
+    cd.baseColumn = cd.name;
+    src.cols.push_back(cd);
+  }
+  if (obj->status != "VALID") {
+    // the view compiles again: it is valid from now on
+    Stmt up(db_, "UPDATE q_objects SET status = 'VALID' WHERE obj_id = ?1");
+    up.bind(1, obj->id).run();
+  }
+  return src;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queries
+
+std::string Translator::selectSql(Select& s, Scope* outer, std::vector<ColDef>& out, bool top,
+                                  int64_t* rowidObj) {
+  if (s.cores.size() == 1)
+    return coreSql(s.cores[0], outer, out, top, &s.order, rowidObj);
+  std::string sql;
+  for (size_t i = 0; i < s.cores.size(); ++i) {
+    std::vector<ColDef> cols;
+    std::string c = coreSql(s.cores[i], outer, cols, false, nullptr, nullptr);
+    if (i == 0) {
+      out = cols;
+    } else {
+      if (cols.size() != out.size()) throw oraError(1789);
+      const std::string& op = s.ops[i - 1];
+      sql += " " + (op == "MINUS" ? std::string("EXCEPT") : op) + " ";
+    }
+    sql += c;
+  }
+  if (!s.order.empty()) {
+    Scope none;
+    sql += orderSql(s.order, nullptr, out);
+  }
+  return sql;
+}
+
+std::string Translator::orderSql(std::vector<OrderItem>& order, Scope* sc,
+                                 const std::vector<ColDef>& out) {
+  std::string sql = " ORDER BY ";
+  for (size_t i = 0; i < order.size(); ++i) {
+    OrderItem& o = order[i];
+    if (i) sql += ", ";
+    const Expr& e = *o.e;
+    std::string term;
+    if (e.k == Expr::Num && e.s.find_first_not_of("0123456789") == std::string::npos) {
+      size_t pos = std::stoul(e.s);
+      if (pos < 1 || pos > out.size()) throw OraError(1785, "ORA-01785: ORDER BY item must be the number of a SELECT-list expression");
+      term = "\"o" + e.s + "\"";
+    } else if (e.k == Expr::Ref && e.parts.size() == 1) {
+      for (size_t k = 0; k < out.size(); ++k)
+        if (out[k].name == e.parts[0].v) {
+          term = "\"o" + std::to_string(k + 1) + "\"";
+          break;
+        }
+    }
+    if (term.empty()) {
+      if (!sc) throw oraError(904, dq(e.k == Expr::Ref ? e.parts.back().v : "ORDER BY"));
+      term = expr(e, *sc);
+    }
+    bool nullsFirst = o.nulls ? o.nulls == 1 : o.desc;
+    sql += term + (o.desc ? " DESC" : " ASC") + (nullsFirst ? " NULLS FIRST" : " NULLS LAST");
+  }
+  return sql;
+}
+
+std::string Translator::coreSql(SelectCore& c, Scope* outer, std::vector<ColDef>& out, bool top,
+                                std::vector<OrderItem>* order, int64_t* rowidObj) {
+  Scope sc;
+  sc.outer = outer;
+  std::string from;
+  for (size_t i = 0; i < c.from.size(); ++i) {
+    if (i) from += ", ";
+    for (size_t j = 0; j < c.from[i].size(); ++j) {
+      TableRef& r = c.from[i][j];
+      Source src = tableSource(r);
+      std::string piece = src.sqlAlias;
+      size_t asPos = piece.rfind(" AS ");
+      src.sqlAlias = piece.substr(asPos + 4);
+      if (j == 0) {
+        sc.sources.push_back(src);
+        from += piece;
+        continue;
+      }
+      std::string joinKw = r.join == "INNER"   ? " INNER JOIN "
+                           : r.join == "LEFT"  ? " LEFT JOIN "
+                           : r.join == "RIGHT" ? " RIGHT JOIN "
+                           : r.join == "FULL"  ? " FULL JOIN "
+                                               : " CROSS JOIN ";
+      std::string on;
+      if (!r.usingCols.empty()) {
+        for (const Name& u : r.usingCols) {
+          const ColDef* left = nullptr;
+          const Source* lsrc = nullptr;
+          for (auto& so : sc.sources)
+            for (auto& cd : so.cols)
+              if (cd.name == u.v && !left) {
+                left = &cd;
+                lsrc = &so;
+              }
+          const ColDef* right = nullptr;
+          for (auto& cd : src.cols)
+            if (cd.name == u.v) right = &cd;
+          if (!left || !right) throw oraError(904, dq(u.v));
+          if (!on.empty()) on += " AND ";
+          on += lsrc->sqlAlias + "." + sqlIdent(left->sql) + " = " + src.sqlAlias + "." +
+                sqlIdent(right->sql);
+        }
+        for (auto& cd : src.cols)
+          for (const Name& u : r.usingCols)
+            if (cd.name == u.v) cd.hiddenUnqualified = true;
+      }
+      sc.sources.push_back(src);
+      if (r.on) on = expr(*r.on, sc);
+      from += joinKw + piece + (on.empty() ? "" : " ON " + on);
+    }
+  }
+
+  // ROWNUM <= n in the WHERE clause becomes a LIMIT
+  long long limit = -1;
+  ExprP where = c.where;
+  if (where) {
+    std::vector<ExprP> conj;
+    std::vector<ExprP> stack = {where};
+    while (!stack.empty()) {
+      ExprP e = stack.back();
+      stack.pop_back();
+      if (e->k == Expr::Bin && e->s == "AND") {
+        stack.push_back(e->a[1]);
+        stack.push_back(e->a[0]);
+      } else {
+        conj.push_back(e);
+      }
+    }
+    std::vector<ExprP> keep;
+    for (auto& e : conj) {
+      if (e->k == Expr::Bin && e->a[0]->k == Expr::Ref && e->a[0]->parts.size() == 1 &&
+          e->a[0]->parts[0].v == "ROWNUM" && !e->a[0]->parts[0].quoted &&
+          e->a[1]->k == Expr::Num &&
+          e->a[1]->s.find_first_not_of("0123456789") == std::string::npos &&
+          (e->s == "<=" || e->s == "<" || e->s == "=")) {
+        long long n = std::stoll(e->a[1]->s);
+        long long l = e->s == "<=" ? n : e->s == "<" ? n - 1 : (n == 1 ? 1 : 0);
+        if (l < 0) l = 0;
+        limit = limit < 0 ? l : std::min(limit, l);
+      } else {
+        keep.push_back(e);
+      }
+    }
+    if (limit >= 0) {
+      where.reset();
+      for (auto& e : keep) {
+        if (!where) {
+          where = e;
+        } else {
+          auto a = std::make_shared<Expr>();
+          a->k = Expr::Bin;
+          a->s = "AND";
+          a->a = {where, e};
+          where = a;
+        }
+      }
+    }
+  }
+
+  // the select list
+  bool savedAgg = aggSeen_;
+  aggSeen_ = false;
+  std::string items;
+  int n = 0;
+  auto addItem = [&](const std::string& sql, ColDef cd) {
+    if (n) items += ", ";
+    ++n;
+    items += sql + " AS \"o" + std::to_string(n) + "\"";
+    out.push_back(std::move(cd));
+  };
+  for (SelItem& it : c.items) {
+    if (it.star) {
+      it.expanded.clear();
+      bool any = false;
+      for (auto& so : sc.sources) {
+        if (!it.qual.empty() && so.alias != it.qual.back().v) continue;
+        any = true;
+        for (auto& cd : so.cols) {
+          if (cd.hiddenUnqualified && it.qual.empty()) continue;
+          it.expanded.push_back(cd.name);
+          addItem(so.sqlAlias + "." + sqlIdent(cd.sql), cd);
+        }
+      }
+      if (!any) throw oraError(904, names(it.qual));
+      continue;
+    }
+    sc.allowSequence = top;
+    TypeInfo ti;
+    std::string heading;
+    std::string sql;
+    ColDef cd;
+    if (it.e->k == Expr::Ref) {
+      sql = refSql(*it.e, sc, &ti, &heading);
+      Source* src = nullptr;
+      int depth = 0;
+      const ColDef* col = nullptr;
+      try {
+        col = findColumn(sc, it.e->parts, &src, &depth);
+      } catch (const OraError&) {
+      }
+      if (col) {
+        cd.baseTable = col->baseTable;
+        cd.baseColumn = col->baseColumn;
+      }
+    } else {
+      sql = expr(*it.e, sc, &ti);
+    }
+    sc.allowSequence = false;
+    cd.name = it.alias ? it.alias->v : (!heading.empty() ? heading : it.heading);
+    cd.type = ti;
+    addItem(sql, cd);
+  }
+  bool aggregate = aggSeen_;
+  aggSeen_ = savedAgg;
+
+  std::string sql = std::string("SELECT ") + (c.distinct ? "DISTINCT " : "") + items;
+  bool wantRowid = top && rowidObj && !c.distinct && c.groupBy.empty() && !c.having &&
+                   !aggregate && c.from.size() == 1 && c.from[0].size() == 1 &&
+                   sc.sources.size() == 1 && sc.sources[0].baseTable;
+  if (wantRowid) {
+    sql += ", " + sc.sources[0].sqlAlias + ".rowid AS \"q_rowid\"";
+    *rowidObj = sc.sources[0].objId;
+  }
+  sql += " FROM " + from;
+  if (where) sql += " WHERE " + expr(*where, sc);
+  if (!c.groupBy.empty()) {
+    sql += " GROUP BY ";
+    for (size_t i = 0; i < c.groupBy.size(); ++i)
+      sql += (i ? ", " : "") + expr(*c.groupBy[i], sc);
+  }
+  if (c.having) sql += " HAVING " + expr(*c.having, sc);
+  if (order && !order->empty()) {
+    if (limit >= 0) {
+      sql = "SELECT * FROM (" + sql + " LIMIT " + std::to_string(limit) + ")";
+      sql += orderSql(*order, nullptr, out);
+      return sql;
+    }
+    sql += orderSql(*order, &sc, out);
+  }
+  if (limit >= 0) sql += " LIMIT " + std::to_string(limit);
+  return sql;
+}
+
+Translated Translator::query(Select& s) {
+  Translated t;
+  int64_t rowid = 0;
+  t.sql = selectSql(s, nullptr, t.cols, true, &rowid);
+  t.rowidObj = rowid;
+  t.sideEffects = sideEffects_;
+  return t;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Expressions
+
+std::string Translator::sequenceSql(const ObjectMeta& seq, const std::string& which, Scope& sc,
+                                    TypeInfo* ti) {
+  Scope* top = &sc;
+  bool allowed = sc.allowSequence;
+  if (!allowed) throw oraError(2287);
+  (void)top;
+  if (ti) *ti = numberType();
+  sideEffects_ = true;
+  std::string id = std::to_string(seq.id);
+  if (which == "NEXTVAL" && !nextvalSeen_.count(seq.id)) {
+    nextvalSeen_.insert(seq.id);
+    return "q_nextval(" + id + ")";
+  }
+  return "q_currval(" + id + ", " + sqlQuote(seq.name) + ")";
+}
+
+std::string Translator::refSql(const Expr& e, Scope& sc, TypeInfo* ti, std::string* heading) {
+  // output names of the query block (ORDER BY)
+  if (sc.outputs && e.parts.size() == 1) {
+    for (size_t k = 0; k < sc.outputs->size(); ++k)
+      if ((*sc.outputs)[k].name == e.parts[0].v) {
+        if (ti) *ti = (*sc.outputs)[k].type;
+        return "\"o" + std::to_string(k + 1) + "\"";
+      }
+  }
+  Source* src = nullptr;
+  int depth = 0;
+  if (const ColDef* c = findColumn(sc, e.parts, &src, &depth)) {
+    if (ti) *ti = c->type;
+    if (heading) *heading = c->name;
+    return src->sqlAlias + "." + sqlIdent(c->sql);
+  }
+  const std::string& last = e.parts.back().v;
+  bool lastQuoted = e.parts.back().quoted;
+  if (heading) *heading = last;
+  if (e.parts.size() == 1 && !lastQuoted) {
+    if (last == "ROWID") {
+      Source* only = nullptr;
+      for (auto& so : sc.sources) {
+        if (only) throw oraError(918);
+        only = &so;
+      }
+      if (!only || !only->baseTable) throw oraError(904, dq("ROWID"));
+      if (ti) *ti = TypeInfo{FieldType::RowId, "ROWID", 18, -1, -1, true, true};
+      return "q_rowid(" + std::to_string(only->objId) + ", " + only->sqlAlias + ".rowid)";
+    }
+    if (last == "SYSDATE" || last == "CURRENT_DATE") {
+      if (ti) *ti = dateType();
+      return "SYSDATE()";
+    }
+    if (last == "SYSTIMESTAMP" || last == "CURRENT_TIMESTAMP") {
+      if (ti) *ti = TypeInfo{FieldType::Date, "TIMESTAMP(6) WITH TIME ZONE", 13, -1, 6, true, true};
+      return "SYSTIMESTAMP()";
+    }
+    if (last == "USER") {
+      if (ti) *ti = textType(128);
+      return sqlQuote(user_);
+    }
+    if (last == "UID") {
+      if (ti) *ti = numberType();
+      Stmt st(db_, "SELECT user_id FROM q_users WHERE name = ?1");
+      st.bind(1, user_);
+      return st.step() ? std::to_string(st.i64(0)) : "NULL";
+    }
+    if (last == "ROWNUM") {
+      if (ti) *ti = numberType();
+      return "row_number() OVER ()";
+    }
+  }
+  if (e.parts.size() == 2 && last == "ROWID" && !lastQuoted) {
+    for (Scope* s = &sc; s; s = s->outer)
+      for (auto& so : s->sources)
+        if (so.alias == e.parts[0].v) {
+          if (!so.baseTable) throw oraError(904, names(e.parts));
+          if (ti) *ti = TypeInfo{FieldType::RowId, "ROWID", 18, -1, -1, true, true};
+          return "q_rowid(" + std::to_string(so.objId) + ", " + so.sqlAlias + ".rowid)";
+        }
+  }
+  if ((e.parts.size() == 2 || e.parts.size() == 3) && !lastQuoted &&
+      (last == "NEXTVAL" || last == "CURRVAL")) {
+    std::string owner = e.parts.size() == 3 ? e.parts[0].v : user_;
+    const std::string& seqName = e.parts[e.parts.size() - 2].v;
+    if (owner != user_) throw oraError(2289);
+    auto obj = findObject(db_, user_, seqName);
+    if (!obj || obj->type != "SEQUENCE") throw oraError(2289);
+    return sequenceSql(*obj, last, sc, ti);
+  }
+  throw oraError(904, names(e.parts));
+}
+
+std::string Translator::funcSql(const Expr& e, Scope& sc, TypeInfo* ti) {
+  std::string f = e.s;
+  if (f.empty()) {
+    // a parenthesised list (a, b) before IN
+    std::string s = "(";
+    for (size_t i = 0; i < e.a.size(); ++i) s += (i ? ", " : "") + expr(*e.a[i], sc);
+    return s + ")";
+  }
+  if (f.find('.') != std::string::npos) throw oraError(904, dq(f));
+  bool agg = isAggregate(f);
+  if (agg) aggSeen_ = true;
+  std::vector<TypeInfo> at(e.a.size());
+  std::vector<std::string> args;
+  bool savedSeq = sc.allowSequence;
+  if (agg) sc.allowSequence = false;
+  for (size_t i = 0; i < e.a.size(); ++i) args.push_back(expr(*e.a[i], sc, &at[i]));
+  sc.allowSequence = savedSeq;
+  std::string name = f;
+  if (f == "TRIM_BOTH") name = "TRIM";
+  std::string sql = name + "(";
+  if (e.star) sql += "*";
+  if (e.distinct) sql += "DISTINCT ";
+  for (size_t i = 0; i < args.size(); ++i) sql += (i ? ", " : "") + args[i];
+  sql += ")";
+  if (ti) {
+    static const std::set<std::string> num = {
+        "COUNT", "SUM",   "AVG",    "LENGTH", "INSTR",  "MOD",   "ABS",   "CEIL",
+        "FLOOR", "POWER", "SQRT",   "SIGN",   "TO_NUMBER", "ASCII", "EXP", "LN",
+        "LOG",   "MONTHS_BETWEEN", "BITAND", "STDDEV", "VARIANCE", "MEDIAN", "LENGTHB",
+        "INSTRB", "VSIZE", "REMAINDER", "ROWNUM", "EXTRACT"};
+    static const std::set<std::string> txt = {
+        "TO_CHAR", "UPPER",  "LOWER",   "INITCAP", "SUBSTR", "LPAD",   "RPAD",   "TRIM",
+        "TRIM_BOTH", "LTRIM", "RTRIM",  "REPLACE", "TRANSLATE", "CHR",  "CONCAT", "RAWTOHEX",
+        "DUMP",    "SUBSTRB", "LISTAGG", "SOUNDEX", "TO_NCHAR", "NCHR", "USERENV", "SYS_GUID"};
+    static const std::set<std::string> dat = {"SYSDATE", "TO_DATE", "ADD_MONTHS", "LAST_DAY",
+                                              "NEXT_DAY", "TO_TIMESTAMP"};
+    if (num.count(f)) *ti = numberType();
+    else if (txt.count(f)) *ti = textType();
+    else if (dat.count(f)) *ti = dateType();
+    else if ((f == "ROUND" || f == "TRUNC") && !at.empty())
+      *ti = at[0].ft == FieldType::Date ? dateType() : numberType();
+    else if ((f == "NVL" || f == "COALESCE" || f == "MIN" || f == "MAX" || f == "GREATEST" ||
+              f == "LEAST") && !at.empty())
+      *ti = at[0];
+    else if (f == "NVL2" && at.size() > 1) *ti = at[1];
+    else if (f == "DECODE" && at.size() > 2) *ti = at[2];
+    else *ti = TypeInfo{};
+    ti->nullable = true;
+    if (ti->ft != FieldType::Number || f == "COUNT") {
+    }
+  }
+  return sql;
+}
+
+std::string Translator::expr(const Expr& e, Scope& sc, TypeInfo* ti) {
+  TypeInfo local;
+  TypeInfo& t = ti ? *ti : local;
+  switch (e.k) {
+    case Expr::Num:
+      t = numberType();
+      return e.s;
+    case Expr::Str:
+      if (e.s.empty()) {
+        t = textType();
+        return "NULL";
+      }
+      t = textType(static_cast<int>(e.s.size()), e.nstring);
+      t.oracleType = e.nstring ? "NCHAR" : "CHAR";
+      return sqlQuote(e.s);
+    case Expr::Null:
+      t = TypeInfo{};
+      return "NULL";
+    case Expr::Bind:
+      t = TypeInfo{};
+      return "?" + std::to_string(e.bind);
+    case Expr::Ref:
+      return refSql(e, sc, &t);
+    case Expr::Func:
+      return funcSql(e, sc, &t);
+    case Expr::Neg: {
+      std::string a = expr(*e.a[0], sc, &t);
+      return "(-(" + a + "))";
+    }
+    case Expr::Not:
+      t = TypeInfo{};
+      return "(NOT " + expr(*e.a[0], sc) + ")";
+    case Expr::Bin: {
+      const std::string& op = e.s;
+      if (op == "=" && (isRowidRef(*e.a[0]) || isRowidRef(*e.a[1]))) {
+        const Expr& r = isRowidRef(*e.a[0]) ? *e.a[0] : *e.a[1];
+        const Expr& other = isRowidRef(*e.a[0]) ? *e.a[1] : *e.a[0];
+        std::string rs = refSql(r, sc, nullptr);
+        // q_rowid(<obj>, <alias>.rowid): compare the SQLite rowid itself, so an index is used
+        size_t open = rs.find('('), comma = rs.find(", ");
+        if (rs.rfind("q_rowid(", 0) == 0 && comma != std::string::npos) {
+          std::string obj = rs.substr(open + 1, comma - open - 1);
+          std::string col = rs.substr(comma + 2, rs.size() - comma - 3);
+          t = TypeInfo{};
+          return "(" + col + " = q_rowid_decode(" + obj + ", " + expr(other, sc) + "))";
+        }
+      }
+      TypeInfo lt, rt;
+      std::string l = expr(*e.a[0], sc, &lt);
+      std::string r = expr(*e.a[1], sc, &rt);
+      if (op == "AND" || op == "OR") {
+        t = TypeInfo{};
+        return "(" + l + " " + op + " " + r + ")";
+      }
+      if (op == "||") {
+        t = textType();
+        return "ORA_CONCAT(" + l + ", " + r + ")";
+      }
+      if (op == "/") {
+        t = numberType();
+        return "q_div(" + l + ", " + r + ")";
+      }
+      if (op == "+" || op == "-") {
+        bool ld = lt.ft == FieldType::Date && lt.known, rd = rt.ft == FieldType::Date && rt.known;
+        if (ld && rd && op == "-") {
+          t = numberType();
+          return "ORA_DATE_DIFF(" + l + ", " + r + ")";
+        }
+        if (ld) {
+          t = dateType();
+          return "ORA_DATE_ADD(" + l + ", " + (op == "-" ? "-(" + r + ")" : r) + ")";
+        }
+        if (rd && op == "+") {
+          t = dateType();
+          return "ORA_DATE_ADD(" + r + ", " + l + ")";
+        }
+        t = numberType();
+        return "(" + l + " " + op + " " + r + ")";
+      }
+      if (op == "*") {
+        t = numberType();
+        return "(" + l + " * " + r + ")";
+      }
+      t = TypeInfo{};
+      return "(" + l + " " + op + " " + r + ")";
+    }
+    case Expr::IsNull:
+      t = TypeInfo{};
+      return "(" + expr(*e.a[0], sc) + (e.neg ? " IS NOT NULL)" : " IS NULL)");
+    case Expr::Between:
+      t = TypeInfo{};
+      return "(" + expr(*e.a[0], sc) + (e.neg ? " NOT" : "") + " BETWEEN " + expr(*e.a[1], sc) +
+             " AND " + expr(*e.a[2], sc) + ")";
+    case Expr::InList: {
+      t = TypeInfo{};
+      std::string s = "(" + expr(*e.a[0], sc) + (e.neg ? " NOT IN (" : " IN (");
+      for (size_t i = 1; i < e.a.size(); ++i) s += (i > 1 ? ", " : "") + expr(*e.a[i], sc);
+      return s + "))";
+    }
+    case Expr::InSub: {
+      t = TypeInfo{};
+      std::vector<ColDef> cols;
+      Scope inner;
+      inner.outer = &sc;
+      std::string sub = selectSql(*e.sub, &sc, cols, false);
+      return "(" + expr(*e.a[0], sc) + (e.neg ? " NOT IN (" : " IN (") + sub + "))";
+    }
+    case Expr::Exists: {
+      t = TypeInfo{};
+      std::vector<ColDef> cols;
+      return "(EXISTS (" + selectSql(*e.sub, &sc, cols, false) + "))";
+    }
+    case Expr::Like: {
+      t = TypeInfo{};
+      std::string s = "(" + expr(*e.a[0], sc) + (e.neg ? " NOT LIKE " : " LIKE ") +
+                      expr(*e.a[1], sc);
+      if (e.a.size() > 2) s += " ESCAPE " + expr(*e.a[2], sc);
+      return s + ")";
+    }
+    case Expr::Case: {
+      std::string s = "CASE";
+      size_t i = 0;
+      if (e.caseHasOperand) s += " " + expr(*e.a[i++], sc);
+      size_t end = e.a.size() - (e.hasElse ? 1 : 0);
+      bool first = true;
+      for (; i + 1 < end + 1 && i < end; i += 2) {
+        TypeInfo rt;
+        s += " WHEN " + expr(*e.a[i], sc) + " THEN " + expr(*e.a[i + 1], sc, &rt);
+        if (first) t = rt;
+        first = false;
+      }
+      if (e.hasElse) s += " ELSE " + expr(*e.a.back(), sc);
+      return s + " END";
+    }
+    case Expr::Sub: {
+      std::vector<ColDef> cols;
+      bool saved = sc.allowSequence;
+      sc.allowSequence = false;
+      std::string sub = selectSql(*e.sub, &sc, cols, false);
+      sc.allowSequence = saved;
+      if (cols.size() != 1) throw oraError(913);
+      t = cols[0].type;
+      return "(" + sub + ")";
+    }
+    case Expr::Cast: {
+      std::string a = expr(*e.a[0], sc);
+      const std::string& ty = e.s;
+      if (ty.rfind("NUMBER", 0) == 0 || ty.rfind("DECIMAL", 0) == 0 ||
+          ty.rfind("NUMERIC", 0) == 0 || ty.rfind("FLOAT", 0) == 0) {
+        t = numberType();
+        return "TO_NUMBER(" + a + ")";
+      }
+      if (ty == "INTEGER" || ty == "INT" || ty == "SMALLINT") {
+        t = numberType();
+        return "ROUND(TO_NUMBER(" + a + "))";
+      }
+      if (ty.rfind("VARCHAR", 0) == 0 || ty.rfind("CHAR", 0) == 0 ||
+          ty.rfind("NVARCHAR", 0) == 0 || ty.rfind("NCHAR", 0) == 0) {
+        t = textType();
+        return "ORA_TEXT(" + a + ")";
+      }
+      if (ty == "DATE") {
+        t = dateType();
+        return "TO_DATE(" + a + ")";
+      }
+      throw oraError(902);
+    }
+    case Expr::DateLit: {
+      t = dateType();
+      std::string v = e.s;
+      if (v.size() == 10) v += " 00:00:00";
+      return sqlQuote(v);
+    }
+    case Expr::TsLit: {
+      t = TypeInfo{FieldType::Date, "TIMESTAMP(9)", 11, -1, 9, true, true};
+      return sqlQuote(e.s);
+    }
+    case Expr::CmpSub: {
+      t = TypeInfo{};
+      std::vector<ColDef> cols;
+      std::string sub = selectSql(*e.sub, &sc, cols, false);
+      std::string l = expr(*e.a[0], sc);
+      if (e.s == "= ANY") return "(" + l + " IN (" + sub + "))";
+      if (e.s == "<> ALL") return "(" + l + " NOT IN (" + sub + "))";
+      std::string op = e.s.substr(0, e.s.find(' '));
+      bool all = e.s.find("ALL") != std::string::npos;
+      std::string neg = op == "<" ? ">=" : op == ">" ? "<=" : op == "<=" ? ">" : op == ">=" ? "<" : op == "=" ? "<>" : "=";
+      if (all)
+        return "(NOT EXISTS (SELECT 1 FROM (" + sub + ") AS q_sub WHERE NOT (" + l + " " + op +
+               " q_sub.\"o1\")))";
+      (void)neg;
+      return "(EXISTS (SELECT 1 FROM (" + sub + ") AS q_sub WHERE " + l + " " + op +
+             " q_sub.\"o1\"))";
+    }
+  }
+  throw oraError(936);
+}
+
+// ---------------------------------------------------------------------------------------------
+// DML
+
+Translator::Target Translator::dmlTarget(const std::vector<Name>& n) {
+  std::string owner = n.size() == 2 ? n[0].v : user_;
+  const std::string& name = n.back().v;
+  if (owner != user_) throw oraError(942);
+  auto obj = findObject(db_, user_, name);
+  if (!obj) {
+    if (findDictView(name) || name == "DUAL") throw oraError(1031);
+    throw oraError(942);
+  }
+  if (obj->type == "VIEW") throw oraError(1732);
+  if (obj->type != "TABLE") throw oraError(942);
+  deps_.insert(obj->id);
+  return Target{*obj, columnsOf(db_, obj->id)};
+}
+
+std::string Translator::storeCall(const std::string& value, const ColumnMeta& c,
+                                  const std::string& owner, const std::string& table) {
+  std::string kind;
+  const std::string& t = c.dataType;
+  int len = c.dataLength;
+  if (t == "NUMBER") kind = "N";
+  else if (t == "FLOAT") kind = "F";
+  else if (t == "BINARY_FLOAT" || t == "BINARY_DOUBLE") kind = "BD";
+  else if (t == "VARCHAR2" || t == "VARCHAR") kind = "V";
+  else if (t == "CHAR") kind = "C";
+  else if (t == "NVARCHAR2") kind = "NV", len = c.charLength;
+  else if (t == "NCHAR") kind = "NC", len = c.charLength;
+  else if (t == "CLOB" || t == "LONG") kind = "L";
+  else if (t == "NCLOB") kind = "NL";
+  else if (t == "DATE") kind = "D";
+  else if (t.rfind("TIMESTAMP", 0) == 0) kind = "T";
+  else if (t == "RAW") kind = "R";
+  else if (t == "BLOB" || t == "LONG RAW" || t == "BFILE") kind = "B";
+  else kind = "X";
+  if (c.charUsed && *c.charUsed == "C" && (kind == "V" || kind == "C"))
+    kind += "c", len = c.charLength;
+  std::string spec = dq(owner) + "." + dq(table) + "." + dq(c.name);
+  return "q_store(" + value + ", '" + kind + "', " + std::to_string(len) + ", " +
+         (c.precision ? std::to_string(*c.precision) : "NULL") + ", " +
+         (c.scale ? std::to_string(*c.scale) : "NULL") + ", " + sqlQuote(spec) + ")";
+}
+
+Translated Translator::insert(InsertStmt& s) {
+  Target tg = dmlTarget(s.table);
+  std::vector<const ColumnMeta*> cols;
+  if (s.cols.empty()) {
+    for (auto& c : tg.cols) cols.push_back(&c);
+  } else {
+    for (const Name& n : s.cols) {
+      const ColumnMeta* found = nullptr;
+      for (auto& c : tg.cols)
+        if (c.name == n.v) found = &c;
+      if (!found) throw oraError(904, dq(n.v));
+      for (auto* c : cols)
+        if (c == found) throw oraError(957);
+      cols.push_back(found);
+    }
+  }
+  // defaults of the columns left out
+  std::vector<std::pair<const ColumnMeta*, std::string>> defaults;
+  for (auto& c : tg.cols) {
+    bool listed = false;
+    for (auto* x : cols) listed |= x == &c;
+    if (listed || !c.defaultText) continue;
+    Parser p(*c.defaultText, tokenize(*c.defaultText));
+    ExprP de = p.expr();
+    Scope empty;
+    empty.allowSequence = true;
+    defaults.emplace_back(&c, expr(*de, empty));
+  }
+  std::string colList;
+  for (auto* c : cols) colList += (colList.empty() ? "" : ", ") + sqlIdent(c->sqlName);
+  for (auto& d : defaults) colList += (colList.empty() ? "" : ", ") + sqlIdent(d.first->sqlName);
+  Translated t;
+  std::string table = sqlIdent(tg.obj.sqlName);
+  if (!s.query) {
+    if (s.values.size() < cols.size()) throw oraError(947);
+    if (s.values.size() > cols.size()) throw oraError(913);
+    std::string vals;
+    Scope sc;
+    for (size_t i = 0; i < cols.size(); ++i) {
+      sc.allowSequence = true;
+      std::string v = expr(*s.values[i], sc);
+      vals += (i ? ", " : "") + storeCall(v, *cols[i], tg.obj.owner, tg.obj.name);
+    }
+    for (auto& d : defaults)
+      vals += (vals.empty() ? "" : ", ") + storeCall(d.second, *d.first, tg.obj.owner, tg.obj.name);
+    t.sql = "INSERT INTO " + table + " (" + colList + ") VALUES (" + vals + ")";
+  } else {
+    std::vector<ColDef> out;
+    std::string inner = selectSql(*s.query, nullptr, out, true);
+    if (out.size() < cols.size()) throw oraError(947);
+    if (out.size() > cols.size()) throw oraError(913);
+    std::string vals;
+    for (size_t i = 0; i < cols.size(); ++i)
+      vals += (i ? ", " : "") + storeCall("q_src.\"o" + std::to_string(i + 1) + "\"", *cols[i],
+                                          tg.obj.owner, tg.obj.name);
+    for (auto& d : defaults)
+      vals += (vals.empty() ? "" : ", ") + storeCall(d.second, *d.first, tg.obj.owner, tg.obj.name);
+    t.sql = "INSERT INTO " + table + " (" + colList + ") SELECT " + vals + " FROM (" + inner +
+            ") AS q_src";
+  }
+  t.rowidObj = tg.obj.id;
+  t.sideEffects = sideEffects_;
+  return t;
+}
+
+Translated Translator::update(UpdateStmt& s) {
+  Target tg = dmlTarget(s.table);
+  Scope sc;
+  Source src;
+  src.alias = s.alias ? s.alias->v : tg.obj.name;
+  src.sqlAlias = newAlias();
+  src.baseTable = true;
+  src.objId = tg.obj.id;
+  for (auto& c : tg.cols) {
+    ColDef cd;
+    cd.name = c.name;
+    cd.sql = c.sqlName;
+    cd.type = c.type();
+    src.cols.push_back(cd);
+  }
+  sc.sources.push_back(src);
+  std::string sets;
+  std::set<int> seen;
+  for (auto& [n, e] : s.sets) {
+    const ColumnMeta* found = nullptr;
+    for (auto& c : tg.cols)
+      if (c.name == n.v) found = &c;
+    if (!found) throw oraError(904, dq(n.v));
+    if (!seen.insert(found->columnId).second) throw oraError(957);
+    sc.allowSequence = true;
+    std::string v = expr(*e, sc);
+    sc.allowSequence = false;
+    sets += (sets.empty() ? "" : ", ") + sqlIdent(found->sqlName) + " = " +
+            storeCall(v, *found, tg.obj.owner, tg.obj.name);
+  }
+  Translated t;
+  t.sql = "UPDATE " + sqlIdent(tg.obj.sqlName) + " AS " + src.sqlAlias + " SET " + sets;
+  if (s.where) t.sql += " WHERE " + expr(*s.where, sc);
+  t.sideEffects = sideEffects_;
+  t.rowidObj = tg.obj.id;
+  return t;
+}
+
+Translated Translator::del(DeleteStmt& s) {
+  Target tg = dmlTarget(s.table);
+  Scope sc;
+  Source src;
+  src.alias = s.alias ? s.alias->v : tg.obj.name;
+  src.sqlAlias = newAlias();
+  src.baseTable = true;
+  src.objId = tg.obj.id;
+  for (auto& c : tg.cols) {
+    ColDef cd;
+    cd.name = c.name;
+    cd.sql = c.sqlName;
+    cd.type = c.type();
+    src.cols.push_back(cd);
+  }
+  sc.sources.push_back(src);
+  Translated t;
+  t.sql = "DELETE FROM " + sqlIdent(tg.obj.sqlName) + " AS " + src.sqlAlias;
+  if (s.where) t.sql += " WHERE " + expr(*s.where, sc);
+  t.rowidObj = tg.obj.id;
+  t.sideEffects = sideEffects_;
+  return t;
+}
+
+}  // namespace engine::detail

@@ -1,0 +1,106 @@
+// Resolves Oracle queries and DML against the catalog and writes the SQLite statements that run
+// them: table references become internal names, columns internal column names, and Oracle's
+// semantics that SQLite lacks (|| with NULL, decimal division, NULLS LAST, sequences, ROWID,
+// the empty string as NULL) become calls of the engine's functions.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ast.h"
+#include "catalog.h"
+
+namespace engine::detail {
+
+struct ColDef {
+  std::string name;  // Oracle name
+  std::string sql;   // SQLite column name within its source
+  TypeInfo type;
+  std::string baseTable, baseColumn;
+  bool hiddenUnqualified = false;  // a USING column of the right-hand side
+};
+
+struct Source {
+  std::string alias;     // the name the query uses for it
+  std::string sqlAlias;  // the SQLite alias ("s1", or "NEW" inside a trigger)
+  std::vector<ColDef> cols;
+  int64_t objId = 0;     // base table: its object id (for ROWID)
+  bool baseTable = false;
+};
+
+struct Scope {
+  std::vector<Source> sources;
+  Scope* outer = nullptr;
+  bool allowSequence = false;
+  // ORDER BY of a single query block: the output names, tried first for unqualified names
+  const std::vector<ColDef>* outputs = nullptr;
+};
+
+struct Translated {
+  std::string sql;
+  std::vector<ColDef> cols;
+  int64_t rowidObj = 0;  // when set, the last result column is the hidden SQLite rowid
+  bool sideEffects = false;
+  int maxBind = 0;
+};
+
+class Translator {
+ public:
+  Translator(sqlite3* db, std::string user) : db_(db), user_(std::move(user)) {}
+
+  Translated query(Select& s);
+  Translated insert(InsertStmt& s);
+  Translated update(UpdateStmt& s);
+  Translated del(DeleteStmt& s);
+
+  // A query block and its output columns (views, CREATE VIEW, subqueries).
+  std::string selectSql(Select& s, Scope* outer, std::vector<ColDef>& out, bool top,
+                        int64_t* rowidObj = nullptr);
+  // An expression in a given scope (CHECK conditions and DEFAULT values use this).
+  std::string expr(const Expr& e, Scope& sc, TypeInfo* ti = nullptr);
+
+  // The objects a translated query read (tables and views), for view dependencies.
+  const std::set<int64_t>& dependencies() const { return deps_; }
+  bool sideEffects() const { return sideEffects_; }
+
+  // Looks a table or view up as the session user sees it; ORA-00942 when there is none.
+  struct Target {
+    ObjectMeta obj;
+    std::vector<ColumnMeta> cols;
+  };
+  Target dmlTarget(const std::vector<Name>& name);
+
+  // The q_store(...) call that converts a value for a column on its way into the table.
+  static std::string storeCall(const std::string& value, const ColumnMeta& c,
+                               const std::string& owner, const std::string& table);
+
+  const std::string& user() const { return user_; }
+  sqlite3* db() const { return db_; }
+
+ private:
+  Source tableSource(const TableRef& r);
+  std::string coreSql(SelectCore& c, Scope* outer, std::vector<ColDef>& out, bool top,
+                      std::vector<OrderItem>* order, int64_t* rowidObj);
+  std::string orderSql(std::vector<OrderItem>& order, Scope* sc, const std::vector<ColDef>& out);
+  std::string refSql(const Expr& e, Scope& sc, TypeInfo* ti, std::string* heading = nullptr);
+  std::string funcSql(const Expr& e, Scope& sc, TypeInfo* ti);
+  std::string sequenceSql(const ObjectMeta& seq, const std::string& which, Scope& sc,
+                          TypeInfo* ti);
+  const ColDef* findColumn(Scope& sc, const std::vector<Name>& parts, Source** src, int* depth);
+  std::string newAlias() { return "s" + std::to_string(++aliasCounter_); }
+
+  sqlite3* db_;
+  std::string user_;
+  int aliasCounter_ = 0;
+  int viewDepth_ = 0;
+  bool aggSeen_ = false;
+  bool sideEffects_ = false;
+  std::set<int64_t> deps_;
+  std::set<int64_t> nextvalSeen_;
+};
+
+}  // namespace engine::detail
