@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine_fixture.h"
 #include "functions.h"
 #include "oranumber.h"
 
@@ -452,6 +453,70 @@ TEST_F(Functions, WorkOverTableRowsAndInConstraints) {
             SQLITE_OK);
   sqlite3_free(err);
   EXPECT_EQ(eval("COUNT(*) FROM t WHERE DECODE(SIGN(n), -1, 'neg', 'pos') = 'pos'"), "2");
+}
+
+// The same functions through engine::Session: Oracle statements in, Oracle values out.
+class SessionFunctions : public enginetest::EngineTest {};
+
+TEST_F(SessionFunctions, ValuesAndTypesOfFunctionResults) {
+  auto c = s().query(
+      "select to_char(0.5) a, lower(0.5) b, to_char(-70) c, nvl(null, 'x') d, "
+      "substr('ABCDEFG', -3, 2) e, length('') f, decode(2, 1, 'one', 2, 'two') g, "
+      "to_char(to_date('2024-03-05', 'YYYY-MM-DD'), 'DD-MON-YYYY') h, "
+      "to_date('05/03/2024 14:07', 'DD/MM/YYYY HH24:MI') i, round(2.675, 2) j, "
+      "mod(-11, 4) k, trunc(-15.79) l from dual");
+  std::vector<std::string> names;
+  for (const auto& col : c->columns()) names.push_back(col.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C", "D", "E", "F", "G", "H", "I", "J",
+                                             "K", "L"}));
+  engine::Row row;
+  ASSERT_TRUE(c->next(row));
+  EXPECT_EQ(enginetest::texts(row),
+            (std::vector<std::string>{".5", ".5", "-70", "x", "EF", "<null>", "two", "05-MAR-2024",
+                                      "2024-03-05 14:07:00", "2.68", "-3", "-15"}));
+  EXPECT_EQ(row[1].kind, engine::Value::Kind::Text);    // LOWER of a number is text
+  EXPECT_EQ(row[9].kind, engine::Value::Kind::Number);  // ROUND of a number is a number
+  EXPECT_FALSE(c->next(row));
+}
+
+TEST_F(SessionFunctions, OverTableRows) {
+  run({"create table emp (id number primary key, name varchar2(20), hired date, pay number(8,2))",
+       "insert into emp values (1, 'anna smith', to_date('2024-01-31', 'YYYY-MM-DD'), 1200.5)",
+       "insert into emp values (2, 'bo', to_date('2023-06-15 08:30:00', 'YYYY-MM-DD HH24:MI:SS'), null)",
+       "insert into emp values (3, 'Émile', null, 0.25)"});
+  EXPECT_EQ(rows("select id, initcap(name), to_char(add_months(hired, 1), 'YYYY-MM-DD'), "
+                 "nvl(to_char(pay), 'none'), lpad(id, 3, '0'), length(name) from emp order by id"),
+            (enginetest::Rows{{"1", "Anna Smith", "2024-02-29", "1200.5", "001", "10"},
+                              {"2", "Bo", "2023-07-15", "none", "002", "2"},
+                              {"3", "Émile", "<null>", ".25", "003", "5"}}));
+  EXPECT_EQ(rows("select trunc(hired, 'MM'), last_day(hired) from emp where id = 2"),
+            (enginetest::Rows{{"2023-06-01 00:00:00", "2023-06-30 08:30:00"}}));
+  EXPECT_EQ(rows("select count(*) from emp where upper(name) like 'A%' or greatest(id, 2) = 3"),
+            (enginetest::Rows{{"2"}}));
+  EXPECT_EQ(rows("select name from emp where instr(name, 'o') > 0"), (enginetest::Rows{{"bo"}}));
+}
+
+TEST_F(SessionFunctions, ErrorsCarryTheWholeOracleMessage) {
+  try {
+    rows("select to_number('abc') from dual");
+    FAIL() << "no error";
+  } catch (const engine::OraError& e) {
+    EXPECT_EQ(e.code(), 1722);
+    EXPECT_STREQ(e.what(), "ORA-01722: invalid number");
+  }
+  EXPECT_EQ(err("select to_date('2024-13-01', 'YYYY-MM-DD') from dual"),
+            "ORA-01843: not a valid month");
+  EXPECT_EQ(err("select sqrt(-4) from dual"), "ORA-01428: argument '-4' is out of range");
+}
+
+TEST_F(SessionFunctions, SysdateAndExactSequenceValues) {
+  auto r = rows("select sysdate, to_char(sysdate, 'YYYY') from dual");
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0][0].size(), 19u);
+  EXPECT_EQ(r[0][0].substr(0, 4), r[0][1]);
+  run({"create sequence s"});
+  EXPECT_EQ(rows("select to_char(max_value), lower(max_value) from user_sequences"),
+            (enginetest::Rows{{"9999999999999999999999999999", "9999999999999999999999999999"}}));
 }
 
 }  // namespace
