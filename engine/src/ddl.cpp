@@ -455,10 +455,14 @@ void rebuildTriggers(sqlite3* db, const std::string& user, int64_t id) {
       trig("BEFORE INSERT", "SELECT " + raiseLit(oraMessage(2290, {full})) + " WHERE NOT (" + cond + ")");
       trig("BEFORE UPDATE", "SELECT " + raiseLit(oraMessage(2290, {full})) + " WHERE NOT (" + cond + ")");
     } else if (k.type == "R" && k.rcons) {
-      Stmt r(db, "SELECT table_obj FROM q_constraints WHERE cons_id = ?1");
-      r.bind(1, *k.rcons);
-      if (!r.step()) continue;
-      TableInfo parent = loadTable(db, r.i64(0));
+      int64_t parentId;
+      {
+        Stmt r(db, "SELECT table_obj FROM q_constraints WHERE cons_id = ?1");
+        r.bind(1, *k.rcons);
+        if (!r.step()) continue;
+        parentId = r.i64(0);
+      }
+      TableInfo parent = loadTable(db, parentId);
       auto mine = consColumnIds(db, k.id);
       auto theirs = consColumnIds(db, *k.rcons);
       std::string notNull, match, cols;
@@ -632,10 +636,14 @@ void addConstraint(sqlite3* db, const std::string& user, int64_t tableId, ConsSp
     }
     if (auto existing = findIndexWithColumns(db, tableId, colIds)) {
       indexObj = existing;
-      Stmt u(db, "SELECT uniqueness FROM q_indexes WHERE obj_id = ?1");
-      u.bind(1, *existing);
-      u.step();
-      if (u.text(0) != "UNIQUE") enforce = "k_" + std::to_string(tableId) + "_" + name;
+      std::string uniq;
+      {
+        Stmt u(db, "SELECT uniqueness FROM q_indexes WHERE obj_id = ?1");
+        u.bind(1, *existing);
+        u.step();
+        uniq = u.text(0);
+      }
+      if (uniq != "UNIQUE") enforce = "k_" + std::to_string(tableId) + "_" + name;
     } else {
       std::vector<std::string> asc(colIds.size(), "ASC");
       try {
@@ -754,10 +762,14 @@ void addConstraint(sqlite3* db, const std::string& user, int64_t tableId, ConsSp
   refreshNullable(db, tableId);
   rebuildTriggers(db, user, tableId);
   if (c.type == 'R') {
-    Stmt r(db, "SELECT table_obj FROM q_constraints WHERE cons_id = ?1");
-    r.bind(1, *rcons);
-    r.step();
-    if (r.i64(0) != tableId) rebuildTriggers(db, user, r.i64(0));
+    int64_t parentId;
+    {
+      Stmt r(db, "SELECT table_obj FROM q_constraints WHERE cons_id = ?1");
+      r.bind(1, *rcons);
+      r.step();
+      parentId = r.i64(0);
+    }
+    if (parentId != tableId) rebuildTriggers(db, user, parentId);
   }
 }
 
@@ -770,12 +782,17 @@ void dropIndexRows(sqlite3* db, int64_t indexObj) {
 
 // Removes a constraint (its own index with it); the caller has checked the references.
 void dropConstraintRows(sqlite3* db, int64_t consId) {
-  Stmt st(db, "SELECT index_obj, own_index, enforce_index FROM q_constraints WHERE cons_id = ?1");
-  st.bind(1, consId);
-  if (!st.step()) return;
-  auto indexObj = st.optI64(0);
-  bool own = st.i64(1) != 0;
-  auto enforce = st.optText(2);
+  std::optional<int64_t> indexObj;
+  bool own;
+  std::optional<std::string> enforce;
+  {
+    Stmt st(db, "SELECT index_obj, own_index, enforce_index FROM q_constraints WHERE cons_id = ?1");
+    st.bind(1, consId);
+    if (!st.step()) return;
+    indexObj = st.optI64(0);
+    own = st.i64(1) != 0;
+    enforce = st.optText(2);
+  }
   if (enforce) exec(db, "DROP INDEX IF EXISTS " + sqlIdent(*enforce));
   std::string s = std::to_string(consId);
   exec(db, "DELETE FROM q_cons_columns WHERE cons_id = " + s + "; DELETE FROM q_constraints WHERE cons_id = " + s);
@@ -790,13 +807,11 @@ void dropConstraint(sqlite3* db, const std::string& user, int64_t tableId, int64
   st.bind(1, consId);
   while (st.step()) children.emplace_back(st.i64(0), st.i64(1));
   if (!children.empty() && !cascade) throw oraError(2273);
-  Stmt r(db, "SELECT r_cons_id FROM q_constraints WHERE cons_id = ?1");
-  r.bind(1, consId);
   std::optional<int64_t> parentTable;
-  if (r.step() && !r.isNull(0)) {
-    Stmt pt(db, "SELECT table_obj FROM q_constraints WHERE cons_id = ?1");
-    pt.bind(1, r.i64(0));
-    if (pt.step()) parentTable = pt.i64(0);
+  {
+    Stmt r(db, "SELECT p.table_obj FROM q_constraints k JOIN q_constraints p ON p.cons_id = k.r_cons_id WHERE k.cons_id = ?1");
+    r.bind(1, consId);
+    if (r.step()) parentTable = r.i64(0);
   }
   std::set<int64_t> touched = {tableId};
   for (auto& [c, t] : children) {
@@ -977,9 +992,11 @@ void dropTableById(sqlite3* db, const std::string& user, int64_t id, bool cascad
   if (!refs.empty() && !cascade) throw oraError(2449);
   std::set<int64_t> touched;
   for (int64_t k : refs) {
-    Stmt st(db, "SELECT table_obj FROM q_constraints WHERE cons_id = ?1");
-    st.bind(1, k);
-    if (st.step()) touched.insert(st.i64(0));
+    {
+      Stmt st(db, "SELECT table_obj FROM q_constraints WHERE cons_id = ?1");
+      st.bind(1, k);
+      if (st.step()) touched.insert(st.i64(0));
+    }
     dropConstraintRows(db, k);
   }
   // parents of this table's own foreign keys
@@ -1123,10 +1140,13 @@ void alterTable(Parser& p, DdlContext& ctx) {
       bool cascade = p.acceptKw("CASCADE");
       if (p.acceptKw("KEEP") || p.acceptKw("DROP")) p.expectKw("INDEX");
       p.expectEnd();
-      Stmt st(db, "SELECT cons_id FROM q_constraints WHERE owner = ?1 AND name = ?2 AND table_obj = ?3");
-      st.bind(1, ctx.user).bind(2, n.v).bind(3, o.id);
-      if (!st.step()) throw oraError(2443);
-      int64_t k = st.i64(0);
+      int64_t k;
+      {
+        Stmt st(db, "SELECT cons_id FROM q_constraints WHERE owner = ?1 AND name = ?2 AND table_obj = ?3");
+        st.bind(1, ctx.user).bind(2, n.v).bind(3, o.id);
+        if (!st.step()) throw oraError(2443);
+        k = st.i64(0);
+      }
       dropConstraint(db, ctx.user, o.id, k, cascade);
       touchObject(db, o.id);
       return;
@@ -1136,10 +1156,14 @@ void alterTable(Parser& p, DdlContext& ctx) {
       bool cascade = p.acceptKw("CASCADE");
       if (p.acceptKw("KEEP") || p.acceptKw("DROP")) p.expectKw("INDEX");
       p.expectEnd();
-      Stmt st(db, "SELECT cons_id FROM q_constraints WHERE table_obj = ?1 AND type = 'P'");
-      st.bind(1, o.id);
-      if (!st.step()) throw oraError(2441);
-      dropConstraint(db, ctx.user, o.id, st.i64(0), cascade);
+      int64_t k;
+      {
+        Stmt st(db, "SELECT cons_id FROM q_constraints WHERE table_obj = ?1 AND type = 'P'");
+        st.bind(1, o.id);
+        if (!st.step()) throw oraError(2441);
+        k = st.i64(0);
+      }
+      dropConstraint(db, ctx.user, o.id, k, cascade);
       touchObject(db, o.id);
       return;
     }
@@ -1797,24 +1821,30 @@ void dropUser(Parser& p, DdlContext& ctx) {
   Name n = p.name(1935);
   bool cascade = p.acceptKw("CASCADE");
   p.expectEnd();
-  Stmt st(ctx.db, "SELECT can_login FROM q_users WHERE name = ?1");
-  st.bind(1, n.v);
-  if (!st.step()) throw oraError(1918, n.v);
+  {
+    Stmt st(ctx.db, "SELECT can_login FROM q_users WHERE name = ?1");
+    st.bind(1, n.v);
+    if (!st.step()) throw oraError(1918, n.v);
+  }
   if (n.v == "SYS" || n.v == "SYSTEM") throw oraError(1031);
   if (n.v == ctx.user) throw oraError(1940);
-  Stmt objs(ctx.db, "SELECT obj_id, type FROM q_objects WHERE owner = ?1 ORDER BY obj_id");
-  objs.bind(1, n.v);
   std::vector<std::pair<int64_t, std::string>> list;
-  while (objs.step()) list.emplace_back(objs.i64(0), objs.text(1));
+  {
+    Stmt objs(ctx.db, "SELECT obj_id, type FROM q_objects WHERE owner = ?1 ORDER BY obj_id");
+    objs.bind(1, n.v);
+    while (objs.step()) list.emplace_back(objs.i64(0), objs.text(1));
+  }
   if (!list.empty() && !cascade) throw oraError(1922, n.v);
   for (auto& [id, type] : list) {
     if (type != "TABLE") continue;
     if (objectById(ctx.db, id)) dropTableById(ctx.db, n.v, id, true);
   }
-  Stmt rest(ctx.db, "SELECT obj_id FROM q_objects WHERE owner = ?1");
-  rest.bind(1, n.v);
   std::vector<int64_t> ids;
-  while (rest.step()) ids.push_back(rest.i64(0));
+  {
+    Stmt rest(ctx.db, "SELECT obj_id FROM q_objects WHERE owner = ?1");
+    rest.bind(1, n.v);
+    while (rest.step()) ids.push_back(rest.i64(0));
+  }
   for (int64_t id : ids) {
     exec(ctx.db, "DROP INDEX IF EXISTS " + sqlIdent(indexSqlName(id)));
     exec(ctx.db, "DELETE FROM q_ind_columns WHERE obj_id = " + std::to_string(id) +
