@@ -108,8 +108,8 @@ CREATE TABLE DOCUMENT_IMAGES (
 
 -- Text in other scripts. UTF8_TEXT is a VARCHAR2 holding the UTF-8 bytes of the text, one
 -- byte per character of the single-byte database character set: each CHR(n) below is one byte
--- of the UTF-8 encoding of the text in the comment above the row. UNICODE_TEXT holds the same
--- text as national characters.
+-- of the UTF-8 encoding of the text in the comment above the row (the bytes are grouped in
+-- parentheses, eight to a line). UNICODE_TEXT holds the same text as national characters.
 CREATE TABLE TEXT_SAMPLES (
   SAMPLE_ID     NUMBER(4)      PRIMARY KEY,
   LANGUAGE      VARCHAR2(20)   NOT NULL,
@@ -194,53 +194,53 @@ INSERT INTO DOCUMENT_IMAGES (DOC_ID, TITLE, IMAGE) VALUES (2, 'Logo', '89504E470
 
 -- Arabic: مرحبا بالعالم
 INSERT INTO TEXT_SAMPLES (SAMPLE_ID, LANGUAGE, UTF8_TEXT, UNICODE_TEXT) VALUES (1, 'Arabic',
-  CHR(217) || CHR(133) || CHR(216) || CHR(177) || CHR(216) || CHR(173) || CHR(216) ||
-  CHR(168) || CHR(216) || CHR(167) || ' ' || CHR(216) || CHR(168) || CHR(216) || CHR(167) ||
-  CHR(217) || CHR(132) || CHR(216) || CHR(185) || CHR(216) || CHR(167) || CHR(217) ||
-  CHR(132) || CHR(217) || CHR(133),
+  (CHR(217) || CHR(133) || CHR(216) || CHR(177) || CHR(216) || CHR(173) || CHR(216) || CHR(168)) ||
+  (CHR(216) || CHR(167) || ' ' || CHR(216) || CHR(168) || CHR(216) || CHR(167) || CHR(217)) ||
+  (CHR(132) || CHR(216) || CHR(185) || CHR(216) || CHR(167) || CHR(217) || CHR(132) || CHR(217)) ||
+  (CHR(133)),
   N'مرحبا بالعالم');
 -- Arabic: اللغة العربية جميلة
 INSERT INTO TEXT_SAMPLES (SAMPLE_ID, LANGUAGE, UTF8_TEXT, UNICODE_TEXT) VALUES (2, 'Arabic',
-  CHR(216) || CHR(167) || CHR(217) || CHR(132) || CHR(217) || CHR(132) || CHR(216) ||
-  CHR(186) || CHR(216) || CHR(169) || ' ' || CHR(216) || CHR(167) || CHR(217) || CHR(132) ||
-  CHR(216) || CHR(185) || CHR(216) || CHR(177) || CHR(216) || CHR(168) || CHR(217) ||
-  CHR(138) || CHR(216) || CHR(169) || ' ' || CHR(216) || CHR(172) || CHR(217) || CHR(133) ||
-  CHR(217) || CHR(138) || CHR(217) || CHR(132) || CHR(216) || CHR(169),
+  (CHR(216) || CHR(167) || CHR(217) || CHR(132) || CHR(217) || CHR(132) || CHR(216) || CHR(186)) ||
+  (CHR(216) || CHR(169) || ' ' || CHR(216) || CHR(167) || CHR(217) || CHR(132) || CHR(216)) ||
+  (CHR(185) || CHR(216) || CHR(177) || CHR(216) || CHR(168) || CHR(217) || CHR(138) || CHR(216)) ||
+  (CHR(169) || ' ' || CHR(216) || CHR(172) || CHR(217) || CHR(133) || CHR(217) || CHR(138)) ||
+  (CHR(217) || CHR(132) || CHR(216) || CHR(169)),
   N'اللغة العربية جميلة');
 -- Persian: سلام دنیا
 INSERT INTO TEXT_SAMPLES (SAMPLE_ID, LANGUAGE, UTF8_TEXT, UNICODE_TEXT) VALUES (3, 'Persian',
-  CHR(216) || CHR(179) || CHR(217) || CHR(132) || CHR(216) || CHR(167) || CHR(217) ||
-  CHR(133) || ' ' || CHR(216) || CHR(175) || CHR(217) || CHR(134) || CHR(219) || CHR(140) ||
-  CHR(216) || CHR(167),
+  (CHR(216) || CHR(179) || CHR(217) || CHR(132) || CHR(216) || CHR(167) || CHR(217) || CHR(133)) ||
+  (' ' || CHR(216) || CHR(175) || CHR(217) || CHR(134) || CHR(219) || CHR(140) || CHR(216)) ||
+  (CHR(167)),
   N'سلام دنیا');
 -- Persian: کتابخانه ملی ایران
 INSERT INTO TEXT_SAMPLES (SAMPLE_ID, LANGUAGE, UTF8_TEXT, UNICODE_TEXT) VALUES (4, 'Persian',
-  CHR(218) || CHR(169) || CHR(216) || CHR(170) || CHR(216) || CHR(167) || CHR(216) ||
-  CHR(168) || CHR(216) || CHR(174) || CHR(216) || CHR(167) || CHR(217) || CHR(134) ||
-  CHR(217) || CHR(135) || ' ' || CHR(217) || CHR(133) || CHR(217) || CHR(132) || CHR(219) ||
-  CHR(140) || ' ' || CHR(216) || CHR(167) || CHR(219) || CHR(140) || CHR(216) || CHR(177) ||
-  CHR(216) || CHR(167) || CHR(217) || CHR(134),
+  (CHR(218) || CHR(169) || CHR(216) || CHR(170) || CHR(216) || CHR(167) || CHR(216) || CHR(168)) ||
+  (CHR(216) || CHR(174) || CHR(216) || CHR(167) || CHR(217) || CHR(134) || CHR(217) || CHR(135)) ||
+  (' ' || CHR(217) || CHR(133) || CHR(217) || CHR(132) || CHR(219) || CHR(140) || ' ') ||
+  (CHR(216) || CHR(167) || CHR(219) || CHR(140) || CHR(216) || CHR(177) || CHR(216) || CHR(167)) ||
+  (CHR(217) || CHR(134)),
   N'کتابخانه ملی ایران');
 -- French: Crème brûlée à la française
 INSERT INTO TEXT_SAMPLES (SAMPLE_ID, LANGUAGE, UTF8_TEXT, UNICODE_TEXT) VALUES (5, 'French',
-  'Cr' || CHR(195) || CHR(168) || 'me br' || CHR(195) || CHR(187) || 'l' || CHR(195) ||
-  CHR(169) || 'e ' || CHR(195) || CHR(160) || ' la fran' || CHR(195) || CHR(167) || 'aise',
+  ('Cr' || CHR(195) || CHR(168) || 'me br' || CHR(195) || CHR(187) || 'l' || CHR(195)) ||
+  (CHR(169) || 'e ' || CHR(195) || CHR(160) || ' la fran' || CHR(195) || CHR(167) || 'aise'),
   N'Crème brûlée à la française');
 -- German: Grüße aus Köln
 INSERT INTO TEXT_SAMPLES (SAMPLE_ID, LANGUAGE, UTF8_TEXT, UNICODE_TEXT) VALUES (6, 'German',
-  'Gr' || CHR(195) || CHR(188) || CHR(195) || CHR(159) || 'e aus K' || CHR(195) || CHR(182) ||
-  'ln',
+  ('Gr' || CHR(195) || CHR(188) || CHR(195) || CHR(159) || 'e aus K' || CHR(195) || CHR(182)) ||
+  ('ln'),
   N'Grüße aus Köln');
 -- Spanish: ¿Dónde está la biblioteca?
 INSERT INTO TEXT_SAMPLES (SAMPLE_ID, LANGUAGE, UTF8_TEXT, UNICODE_TEXT) VALUES (7, 'Spanish',
-  CHR(194) || CHR(191) || 'D' || CHR(195) || CHR(179) || 'nde est' || CHR(195) || CHR(161) ||
-  ' la biblioteca?',
+  (CHR(194) || CHR(191) || 'D' || CHR(195) || CHR(179) || 'nde est' || CHR(195) || CHR(161)) ||
+  (' la biblioteca?'),
   N'¿Dónde está la biblioteca?');
 -- Polish: Zażółć gęślą jaźń
 INSERT INTO TEXT_SAMPLES (SAMPLE_ID, LANGUAGE, UTF8_TEXT, UNICODE_TEXT) VALUES (8, 'Polish',
-  'Za' || CHR(197) || CHR(188) || CHR(195) || CHR(179) || CHR(197) || CHR(130) || CHR(196) ||
-  CHR(135) || ' g' || CHR(196) || CHR(153) || CHR(197) || CHR(155) || 'l' || CHR(196) ||
-  CHR(133) || ' ja' || CHR(197) || CHR(186) || CHR(197) || CHR(132),
+  ('Za' || CHR(197) || CHR(188) || CHR(195) || CHR(179) || CHR(197) || CHR(130) || CHR(196)) ||
+  (CHR(135) || ' g' || CHR(196) || CHR(153) || CHR(197) || CHR(155) || 'l' || CHR(196)) ||
+  (CHR(133) || ' ja' || CHR(197) || CHR(186) || CHR(197) || CHR(132)),
   N'Zażółć gęślą jaźń');
 
 INSERT INTO DIGITS VALUES (0);
@@ -261,7 +261,7 @@ SELECT 1000 * A.D + 100 * B.D + 10 * C.D + E.D + 1,
        100 + MOD(1000 * A.D + 100 * B.D + 10 * C.D + E.D, 12),
        ADD_MONTHS(TO_DATE('2022-01-01', 'YYYY-MM-DD'), MOD(1000 * A.D + 100 * B.D + 10 * C.D + E.D, 36)),
        DECODE(MOD(10 * C.D + E.D, 4), 0, 'NORTH', 1, 'SOUTH', 2, 'EAST', 'WEST'),
-       ROUND(MOD((1000 * A.D + 100 * B.D + 10 * C.D + E.D) * 37, 1000) + (10 * C.D + E.D) / 100, 2),
+       ROUND(25 + MOD((1000 * A.D + 100 * B.D + 10 * C.D + E.D) * 37, 1000) + (10 * C.D + E.D) / 100, 2),
        DECODE(MOD(100 * B.D + E.D, 3), 0, 'O', 1, 'S', 'C')
 FROM DIGITS A, DIGITS B, DIGITS C, DIGITS E
 WHERE A.D < 3;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -44,9 +45,14 @@ class Shell : public ::testing::Test {
   // The child runs in a session of its own, so it has no terminal to ask a password at.
   Result run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
              const std::string& input = "") {
+    return runProgram(QUANDREL_SQL, args, env, input);
+  }
+
+  Result runProgram(const std::string& program, const std::vector<std::string>& args,
+                    const std::map<std::string, std::string>& env, const std::string& input = "") {
     const fs::path in = dir_ / "stdin", out = dir_ / "stdout", err = dir_ / "stderr";
     std::ofstream(in, std::ios::binary) << input;
-    std::vector<std::string> argStore = {QUANDREL_SQL};
+    std::vector<std::string> argStore = {program};
     argStore.insert(argStore.end(), args.begin(), args.end());
     std::vector<std::string> envStore = {"HOME=" + (dir_ / "home").string(),
                                          "XDG_DATA_HOME=" + (dir_ / "data").string(),
@@ -232,6 +238,135 @@ TEST_F(Shell, UsageErrors) {
   r = run({"--help"}, {});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("--database NAME"), std::string::npos);
+}
+
+// demo/create-demo builds the demo database through the shell, once.
+class Demo : public Shell {
+ protected:
+  Result createDemo(const std::map<std::string, std::string>& env = {}) {
+    return runProgram("/bin/bash", {CREATE_DEMO, QUANDREL_SQL}, env);
+  }
+  // A query as DEMO, in CSV.
+  std::string demo(const std::string& sql) {
+    Result r = run({"--database", "demo", "--user", "demo", "--csv", "-e", sql},
+                   {{"QUANDREL_PASSWORD", "DEMO"}});
+    EXPECT_EQ(r.status, 0) << sql << "\n" << r.err;
+    return r.out;
+  }
+};
+
+// The code points of UTF-8 text.
+std::u32string codePoints(const std::string& s) {
+  std::u32string out;
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
+    for (int k = 1; k < n && i + static_cast<size_t>(k) < s.size(); ++k) {
+      cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0x3F);
+    }
+    out += cp;
+    i += static_cast<size_t>(n);
+  }
+  return out;
+}
+
+std::vector<std::string> csvLines(const std::string& out) {
+  std::vector<std::string> lines;
+  size_t start = 0, end;
+  while ((end = out.find("\r\n", start)) != std::string::npos) {
+    lines.push_back(out.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+TEST_F(Demo, BuildsTheDemoSchemaOnceAndShowsEveryFeature) {
+  Result r = createDemo({{"QUANDREL_SYSTEM_PASSWORD", "adminpw"}});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  const fs::path file = dir_ / "data" / "quandrel" / "demo.qdb";
+  EXPECT_EQ(r.err, "Created the demo database " + file.string() +
+                       " (user DEMO, password DEMO).\n");
+  ASSERT_TRUE(fs::exists(file));
+  // Nothing is left over from the build.
+  for (const auto& entry : fs::directory_iterator(file.parent_path())) {
+    EXPECT_EQ(entry.path().filename().string().rfind("demo.qdb", 0), 0u) << entry.path();
+  }
+
+  // A second run leaves the database alone.
+  const auto before = fs::last_write_time(file);
+  r = createDemo();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out + r.err, "");
+  EXPECT_EQ(fs::last_write_time(file), before);
+
+  // SYSTEM got the given password.
+  r = run({"--database", "demo", "-e", "select username from all_users where username = 'DEMO'"},
+          {{"QUANDREL_PASSWORD", "adminpw"}});
+  EXPECT_EQ(r.status, 0) << r.err;
+
+  EXPECT_EQ(demo("select count(*) n from user_tables"), "N\r\n10\r\n");
+  EXPECT_EQ(demo("select count(*) n from sales"), "N\r\n3000\r\n");
+  // Every column type of the Create Table dialog.
+  EXPECT_EQ(demo("select data_type from user_tab_columns "
+                 "where table_name in ('ALL_TYPES', 'DOCUMENT_IMAGES') and column_name like 'C/_%' "
+                 "escape '/' or column_name = 'IMAGE' order by data_type"),
+            "DATA_TYPE\r\nBFILE\r\nBLOB\r\nCHAR\r\nCLOB\r\nDATE\r\nFLOAT\r\nLONG\r\nLONG RAW\r\n"
+            "NCHAR\r\nNCLOB\r\nNUMBER\r\nNVARCHAR2\r\nRAW\r\nROWID\r\nUROWID\r\nVARCHAR2\r\n");
+  // Indexes of the four kinds.
+  EXPECT_EQ(demo("select index_name, index_type, uniqueness from user_indexes "
+                 "where index_name in ('EMPLOYEES_NAME_IX', 'PROJECTS_TITLE_UIX', "
+                 "'SALES_REGION_BIX', 'SALES_DATE_RIX') order by index_name"),
+            "INDEX_NAME,INDEX_TYPE,UNIQUENESS\r\nEMPLOYEES_NAME_IX,NORMAL,NONUNIQUE\r\n"
+            "PROJECTS_TITLE_UIX,NORMAL,UNIQUE\r\nSALES_DATE_RIX,NORMAL/REV,NONUNIQUE\r\n"
+            "SALES_REGION_BIX,BITMAP,NONUNIQUE\r\n");
+  // Keys over one and two columns, a foreign key over two columns, unique and check constraints.
+  EXPECT_EQ(demo("select constraint_name, count(*) n from user_cons_columns "
+                 "where constraint_name in ('EMPLOYEES_PK', 'ASSIGNMENTS_PK', "
+                 "'TIMESHEETS_ASSIGNMENT_FK', 'EMPLOYEES_EMAIL_UK', 'SALES_STATUS_CK') "
+                 "group by constraint_name order by constraint_name"),
+            "CONSTRAINT_NAME,N\r\nASSIGNMENTS_PK,2\r\nEMPLOYEES_EMAIL_UK,1\r\nEMPLOYEES_PK,1\r\n"
+            "SALES_STATUS_CK,1\r\nTIMESHEETS_ASSIGNMENT_FK,2\r\n");
+  // Sequences: cached, NOCACHE, descending, cycling.
+  EXPECT_EQ(demo("select sequence_name, increment_by, cycle_flag, cache_size from user_sequences "
+                 "order by sequence_name"),
+            "SEQUENCE_NAME,INCREMENT_BY,CYCLE_FLAG,CACHE_SIZE\r\nCOUNTDOWN_SEQ,-1,N,0\r\n"
+            "DEPT_SEQ,10,N,20\r\nEMP_SEQ,1,N,0\r\nINVOICE_SEQ,1,N,20\r\nWEEKDAY_SEQ,1,Y,5\r\n");
+  EXPECT_EQ(demo("select object_name from user_objects where object_type = 'PROCEDURE' "
+                 "order by object_name"),
+            "OBJECT_NAME\r\nADD_TIMESHEET\r\nClose_Old_Sales\r\nRAISE_SALARY\r\n");
+  EXPECT_EQ(demo("select view_name from user_views order by view_name"),
+            "VIEW_NAME\r\nEMPLOYEE_DETAILS\r\nPROJECT_STAFF\r\nREGION_SALES\r\n");
+  EXPECT_EQ(demo("select * from region_sales where region = 'NORTH'"),
+            "REGION,SALES_COUNT,TOTAL_AMOUNT\r\nNORTH,750,392610\r\n");
+
+  // The VARCHAR2 column holds exactly the UTF-8 bytes of the national-character text: each of
+  // its characters (one byte each) is one byte of that text's UTF-8 form.
+  auto lines = csvLines(demo("select utf8_text, unicode_text from text_samples order by sample_id"));
+  ASSERT_EQ(lines.size(), 9u);
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const size_t comma = lines[i].find(',');
+    ASSERT_NE(comma, std::string::npos) << lines[i];
+    std::string bytes;
+    for (char32_t c : codePoints(lines[i].substr(0, comma))) {
+      ASSERT_LT(c, 256u);
+      bytes += static_cast<char>(c);
+    }
+    EXPECT_EQ(bytes, lines[i].substr(comma + 1));
+  }
+  EXPECT_NE(lines[1].find("مرحبا بالعالم"), std::string::npos);
+  EXPECT_NE(lines[4].find("کتابخانه ملی ایران"), std::string::npos);
+}
+
+TEST_F(Demo, KeepsTheRandomSystemPasswordToItself) {
+  Result r = createDemo();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  r = run({"--database", "demo", "-e", "select 1 from dual"}, {{"QUANDREL_PASSWORD", ""}});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(demo("select count(*) n from employees"), "N\r\n12\r\n");
 }
 
 }  // namespace
