@@ -141,6 +141,13 @@ TEST(TCreateProcedure, WindowAndControls) {
   EXPECT_EQ(d.Panel1->height(), 41);
   EXPECT_EQ(d.font().pointSize(), 8);
   EXPECT_EQ(nextTabStop(d.Edit1), d.JvHLEditor1);
+  // Showing sets the SQL highlighting again; the settings hold.
+  d.show();
+  EXPECT_EQ(d.JvHLEditor1->lexer(), d.JvHLEditor1->sqlLexer());
+  for (int m = 0; m < 5; ++m) EXPECT_EQ(d.JvHLEditor1->marginWidth(m), 0) << m;
+  EXPECT_EQ(d.JvHLEditor1->edgeColor(), SqlEditor::silver());
+  EXPECT_EQ(d.JvHLEditor1->sqlLexer()->font(QsciLexerSQL::Keyword).pointSize(), 10);
+  d.hide();
 }
 
 TEST(TCreateProcedure, CreateTakesTextAndNameExitEmptiesSource) {
