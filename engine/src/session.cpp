@@ -321,7 +321,9 @@ class SessionImpl : public Session {
 
   ExecResult execute(const std::string& sql, const std::vector<Value>& binds) override {
     ExecResult res;
-    auto toks = tokenize(sql);
+    // PL/SQL source is read with the lenient rules (":=", "..", "=>" belong to it)
+    auto toks = tokenize(sql, false);
+    if (!isPlsqlUnit(toks)) toks = tokenize(sql);
     Parser p(sql, toks);
     if (p.atEnd()) throw oraError(900);
     if (isQuery(p)) {
@@ -354,6 +356,14 @@ class SessionImpl : public Session {
   }
 
  private:
+  static bool isPlsqlUnit(const std::vector<Token>& t) {
+    size_t i = 0;
+    if (!t[i].is("CREATE")) return false;
+    ++i;
+    if (t[i].is("OR") && t[i + 1].is("REPLACE")) i += 2;
+    if (t[i].is("EDITIONABLE") || t[i].is("NONEDITIONABLE")) ++i;
+    return t[i].is("PROCEDURE") || t[i].is("FUNCTION");
+  }
   static bool isQuery(Parser& p) { return p.isKw("SELECT") || p.isKw("WITH") || (p.isOp("(") && p.isKw("SELECT", 1)); }
 
   template <class F>
