@@ -90,6 +90,16 @@ TEST_F(StoredCodeCommands, CreateProcedureSendsTheStatementAndRefreshes) {
             "PROCEDURE \"ADD_ORDER\" (p_id NUMBER) IS\r\nBEGIN\r\n  NULL;\r\nEND;\r\n");
   EXPECT_EQ(s(main.currentField("PROCEDURE_NAME")), "ADD_ORDER");
   EXPECT_TRUE(prompts->calls.isEmpty());
+
+  // Lines stored with CR LF come back without doubled line ends.
+  QString loaded;
+  onProcedureEditor([&](TCreateProcedure& d) {
+    loaded = d.JvHLEditor1->wholeText();
+    d.BitBtn2->click();
+  });
+  modifyProcedure(main);
+  EXPECT_EQ(s(loaded), " (p_id NUMBER) IS\r\nBEGIN\r\n  NULL;\r\nEND;\r\n");
+  EXPECT_EQ(main.refreshes, 1);
 }
 
 TEST_F(StoredCodeCommands, ExitAndAnEditorWithoutLinesSendNothing) {
