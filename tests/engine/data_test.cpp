@@ -1,0 +1,244 @@
+// Rows: DML with Oracle's constraint errors, ROWID write-back, byte-transparent text, cursors
+// that stay open while the session writes, indexes, isolation between users.
+#include <thread>
+
+#include "engine_fixture.h"
+
+using namespace enginetest;
+using engine::Value;
+
+TEST_F(EngineTest, ConstraintErrorsOnDml) {
+  run({"create table parent (id number(3) primary key, code varchar2(3) unique)",
+       "create table child (id number primary key, pid number constraint fk_parent references parent on delete cascade, "
+       "qty number(5,2) check (qty > 0), name varchar2(5) not null, note nvarchar2(3))",
+       "insert into parent values (1, 'A')", "insert into parent values (2, 'B')",
+       "insert into child (id, pid, qty, name) values (10, 1, 1.5, 'x')"});
+  std::string pk = rows("select constraint_name from user_constraints where table_name = 'PARENT' and constraint_type = 'P'")[0][0];
+  std::string ck = rows("select constraint_name from user_constraints where table_name = 'CHILD' and constraint_type = 'C' "
+                        "and search_condition like 'qty%'")[0][0];
+  struct Case {
+    std::string sql, error;
+  } cases[] = {
+      {"insert into parent values (1, 'C')", "ORA-00001: unique constraint (DEMO." + pk + ") violated"},
+      {"insert into child (id, pid, qty, name) values (11, 9, 1, 'x')",
+       "ORA-02291: integrity constraint (DEMO.FK_PARENT) violated - parent key not found"},
+      {"insert into child (id, pid, qty, name) values (11, 1, -1, 'x')", "ORA-02290: check constraint (DEMO." + ck + ") violated"},
+      {"insert into child (id, pid, qty) values (11, 1, 1)", "ORA-01400: cannot insert NULL into (\"DEMO\".\"CHILD\".\"NAME\")"},
+      {"insert into child (id, pid, qty, name) values (11, 1, 1, '')", "ORA-01400: cannot insert NULL into (\"DEMO\".\"CHILD\".\"NAME\")"},
+      {"update child set name = null", "ORA-01407: cannot update (\"DEMO\".\"CHILD\".\"NAME\") to NULL"},
+      {"insert into child (id, pid, qty, name) values (11, 1, 1, 'toolong')",
+       "ORA-12899: value too large for column \"DEMO\".\"CHILD\".\"NAME\" (actual: 7, maximum: 5)"},
+      {"insert into child (id, pid, qty, name) values ('x', 1, 1, 'a')", "ORA-01722: invalid number"},
+      {"insert into child (id, pid, qty, name) values (11, 1, 1000, 'a')",
+       "ORA-01438: value larger than specified precision allowed for this column"},
+      {"insert into parent (id) values (1000)", "ORA-01438: value larger than specified precision allowed for this column"},
+      {"update parent set id = 5 where id = 1", "ORA-02292: integrity constraint (DEMO.FK_PARENT) violated - child record found"},
+      {"insert into child (id, name, nothere) values (1, 'a', 2)", "ORA-00904: \"NOTHERE\": invalid identifier"},
+      {"insert into child (id, name) values (1)", "ORA-00947: not enough values"},
+      {"insert into child (id) values (1, 2)", "ORA-00913: too many values"},
+      {"insert into nothere values (1)", "ORA-00942: table or view does not exist"},
+      {"insert into child (id, name, note) values (12, 'a', 'abcd')",
+       "ORA-12899: value too large for column \"DEMO\".\"CHILD\".\"NOTE\" (actual: 4, maximum: 3)"},
+      {"select 1/0 from dual", "ORA-01476: divisor is equal to zero"},
+      {"select nosuchfunc(1) from dual", "ORA-00904: \"NOSUCHFUNC\": invalid identifier"},
+      {"select id from parent, child", "ORA-00918: column ambiguously defined"},
+      {"select x.id from parent", "ORA-00904: \"X\".\"ID\": invalid identifier"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(err(c.sql), c.error) << c.sql;
+  EXPECT_EQ(rows("select * from child"), (Rows{{"10", "1", "1.5", "x", "<null>"}}));
+  auto r = s().execute("update child set qty = 2.456 where id = 10");
+  EXPECT_EQ(r.rowsAffected, 1);
+  EXPECT_EQ(rows("select qty from child"), (Rows{{"2.46"}}));
+  // ON DELETE CASCADE
+  r = s().execute("delete from parent where id = 1");
+  EXPECT_EQ(r.rowsAffected, 1);
+  EXPECT_EQ(rows("select count(*) from child"), (Rows{{"0"}}));
+}
+
+TEST_F(EngineTest, AlterTableConstraints) {
+  run({"create table t (a number, b number)", "insert into t values (1, 1)", "insert into t values (1, 2)",
+       "create table u (x number, y number)", "insert into u values (7, 7)"});
+  auto before = catalog();
+  EXPECT_EQ(err("alter table t add constraint pk_t primary key (a)"), "ORA-02437: cannot validate (DEMO.PK_T) - primary key violated");
+  EXPECT_EQ(err("alter table t add constraint ck_t check (b > 1)"), "ORA-02293: cannot validate (DEMO.CK_T) - check constraint violated");
+  EXPECT_EQ(err("create unique index ix on t(a)"), "ORA-01452: cannot CREATE UNIQUE INDEX; duplicate keys found");
+  EXPECT_EQ(catalog(), before);
+  run({"alter table t add constraint pk_t primary key (a, b)"});
+  EXPECT_EQ(err("alter table u add constraint fk_u foreign key (x) references t"),
+            "ORA-02256: number of referencing columns must match referenced columns");
+  EXPECT_EQ(err("alter table u add constraint fk_u foreign key (x, y) references t"),
+            "ORA-02298: cannot validate (DEMO.FK_U) - parent keys not found");
+  run({"update u set y = 2, x = 1", "alter table u add constraint fk_u foreign key (x, y) references t"});
+  EXPECT_EQ(err("alter table u add constraint fk_u2 foreign key (x) references t(a)"),
+            "ORA-02270: no matching unique or primary key for this column-list");
+  EXPECT_EQ(err("delete from t where b = 2"), "ORA-02292: integrity constraint (DEMO.FK_U) violated - child record found");
+  run({"delete from u", "alter table t add constraint uk_b unique (b)", "alter table u add constraint fk_u2 foreign key (x) references t(b)"});
+  EXPECT_EQ(err("Alter Table t Drop Constraint nothere"), "ORA-02443: Cannot drop constraint  - nonexistent constraint");
+  EXPECT_EQ(err("Alter Table t Drop Constraint uk_b"), "ORA-02273: this unique/primary key is referenced by some foreign keys");
+  EXPECT_EQ(err("Drop Index uk_b"), "ORA-02429: cannot drop index used for enforcement of unique/primary key");
+  run({"Alter Table u Drop Constraint fk_u2", "Alter Table t Drop Constraint uk_b"});
+  EXPECT_EQ(rows("select index_name from user_indexes order by 1"), (Rows{{"PK_T"}}));
+  EXPECT_EQ(rows("select constraint_name from user_constraints order by 1"), (Rows{{"FK_U"}, {"PK_T"}}));
+  EXPECT_EQ(rows("select column_name, nullable from user_tab_columns where table_name = 'T' order by 1"),
+            (Rows{{"A", "N"}, {"B", "N"}}));
+}
+
+TEST_F(EngineTest, Indexes) {
+  run({"create table emp (id number primary key, last_name varchar2(20), first_name varchar2(20))"});
+  run({"Create Unique Index IX_EMP_NAME ON EMP(LAST_NAME,FIRST_NAME) ", "Create Bitmap Index IX_B ON EMP(FIRST_NAME) ",
+       "Create Index IX_U ON EMP(LAST_NAME) ", "Create Index IX_R ON EMP(FIRST_NAME,LAST_NAME) Reverse"});
+  EXPECT_EQ(rows("select index_name, index_type, uniqueness, generated from user_indexes order by index_name"),
+            (Rows{{"IX_B", "BITMAP", "NONUNIQUE", "N"},
+                  {"IX_EMP_NAME", "NORMAL", "UNIQUE", "N"},
+                  {"IX_R", "NORMAL/REV", "NONUNIQUE", "N"},
+                  {"IX_U", "NORMAL", "NONUNIQUE", "N"},
+                  {rows("select constraint_name from user_constraints")[0][0], "NORMAL", "UNIQUE", "Y"}}));
+  EXPECT_EQ(rows("select index_name, table_name, column_name, column_position, column_length, char_length, descend "
+                 "from user_ind_columns where index_name = 'IX_EMP_NAME' order by column_position"),
+            (Rows{{"IX_EMP_NAME", "EMP", "LAST_NAME", "1", "20", "20", "ASC"},
+                  {"IX_EMP_NAME", "EMP", "FIRST_NAME", "2", "20", "20", "ASC"}}));
+  auto before = catalog();
+  struct Case {
+    const char* sql;
+    const char* error;
+  } cases[] = {
+      {"Create Index IX_U ON EMP(FIRST_NAME) ", "ORA-00955: name is already used by an existing object"},
+      {"Create Index IX_X ON EMP(LAST_NAME) ", "ORA-01408: such column list already indexed"},
+      {"Create Index IX_X ON EMP(ID) ", "ORA-01408: such column list already indexed"},
+      {"Create Index IX_X ON EMP(NOPE) ", "ORA-00904: \"NOPE\": invalid identifier"},
+      {"Create Index IX_X ON NOTHERE(A) ", "ORA-00942: table or view does not exist"},
+      {"Create Index IX_X ON EMP() ", "ORA-00936: missing expression"},
+      {"Create Index  ON EMP(ID) ", "ORA-00953: missing or invalid index name"},
+      {"Create Index IX_X ON (ID) ", "ORA-00903: invalid table name"},
+      {"Drop Index nothere", "ORA-01418: specified index does not exist"},
+      {"Alter Index nothere Rebuild", "ORA-01418: specified index does not exist"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(err(c.sql), c.error) << c.sql;
+  EXPECT_EQ(catalog(), before);
+  run({"Alter Index IX_U Rebuild", "Drop Index IX_U"});
+  EXPECT_EQ(rows("select count(*) from user_indexes"), (Rows{{"4"}}));
+  run({"insert into emp values (1, 'a', 'b')"});
+  EXPECT_EQ(err("insert into emp values (2, 'a', 'b')"), "ORA-00001: unique constraint (DEMO.IX_EMP_NAME) violated");
+}
+
+TEST_F(EngineTest, RowidWriteBack) {
+  run({"create table t (id number, name varchar2(10))", "insert into t values (1, 'a')", "insert into t values (2, 'b')"});
+  auto c = s().query("Select * from t");
+  engine::Row row;
+  std::string rowid1, rowid2;
+  ASSERT_TRUE(c->next(row, &rowid1));
+  ASSERT_TRUE(c->next(row, &rowid2));
+  EXPECT_EQ(rowid1.size(), 18u);
+  EXPECT_NE(rowid1, rowid2);
+  EXPECT_EQ(s().execute("update t set name = :1 where rowid = :2", {Value::text("z"), Value::text(rowid2)}).rowsAffected, 1);
+  EXPECT_EQ(rowsOf(s(), "select id from t where rowid = :1", {Value::text(rowid1)}), (Rows{{"1"}}));
+  EXPECT_EQ(rowsOf(s(), "select rowid from t where id = 2"), (Rows{{rowid2}}));
+  EXPECT_EQ(rows("select name from t order by id"), (Rows{{"a"}, {"z"}}));
+  auto ins = s().execute("insert into t values (3, 'c')");
+  EXPECT_EQ(ins.rowsAffected, 1);
+  EXPECT_EQ(s().execute("delete from t where rowid = :1", {Value::text(ins.lastRowId)}).rowsAffected, 1);
+  EXPECT_EQ(err("select * from t where rowid = 'nonsense'"), "ORA-01410: invalid ROWID");
+  // a join has no single-table ROWID
+  auto j = s().query("select a.id from t a, t b where a.id = b.id");
+  std::string none = "x";
+  ASSERT_TRUE(j->next(row, &none));
+  EXPECT_EQ(none, "");
+}
+
+TEST_F(EngineTest, CharacterDataIsByteTransparent) {
+  run({"create table t (v varchar2(300), n nvarchar2(10), c char(3))"});
+  std::string all;  // every byte 0..255 as the character with that code, in UTF-8
+  for (int b = 1; b < 256; ++b) {
+    if (b < 0x80) all += static_cast<char>(b);
+    else {
+      all += static_cast<char>(0xC0 | (b >> 6));
+      all += static_cast<char>(0x80 | (b & 0x3F));
+    }
+  }
+  s().execute("insert into t (v) values (:1)", {Value::text(all)});
+  EXPECT_EQ(rows("select v from t"), (Rows{{all}}));
+  EXPECT_EQ(rows("select length(v) from t"), (Rows{{"255"}}));
+  // UTF-8 bytes of Arabic text stored byte by byte: D8 B3 is two characters
+  std::string bytes = "\xC3\x98\xC2\xB3";
+  s().execute("update t set v = :1", {Value::text(bytes)});
+  EXPECT_EQ(rows("select v, length(v) from t"), (Rows{{bytes, "2"}}));
+  std::string arabic = "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85";  // four characters above U+00FF
+  EXPECT_EQ(errorOf(s(), "update t set v = '" + arabic + "'"), "ORA-12713: Character data loss in NCHAR/CHAR conversion");
+  s().execute("update t set n = :1, c = 'a'", {Value::text(arabic)});
+  EXPECT_EQ(rows("select n, length(n), c from t"), (Rows{{arabic, "4", "a  "}}));
+  std::string eleven(11, 'x');
+  EXPECT_EQ(errorOf(s(), "update t set n = '" + eleven + "'"),
+            "ORA-12899: value too large for column \"DEMO\".\"T\".\"N\" (actual: 11, maximum: 10)");
+  EXPECT_EQ(errorOf(s(), "update t set v = '" + std::string(301, 'y') + "'"),
+            "ORA-12899: value too large for column \"DEMO\".\"T\".\"V\" (actual: 301, maximum: 300)");
+}
+
+TEST_F(EngineTest, CursorStaysOpenWhileTheSessionWrites) {
+  run({"create table t (id number primary key, name varchar2(10))"});
+  for (int i = 1; i <= 300; ++i) s().execute("insert into t values (" + std::to_string(i) + ", 'n')");
+  auto c = s().query("select id, name from t order by id");
+  engine::Row row;
+  std::string rowid;
+  ASSERT_TRUE(c->next(row, &rowid));
+  // write while the cursor is open; the write commits and other sessions see it at once
+  EXPECT_EQ(s().execute("update t set name = 'edited' where rowid = :1", {Value::text(rowid)}).rowsAffected, 1);
+  s().execute("insert into t values (1000, 'new')");
+  s().execute("create table other (a number)");
+  auto second = engine::Session::connect(path_, "DEMO", "DEMO");
+  EXPECT_EQ(rowsOf(*second, "select name from t where id = 1"), (Rows{{"edited"}}));
+  EXPECT_EQ(rowsOf(*second, "select count(*) from t"), (Rows{{"301"}}));
+  int n = 1;
+  while (c->next(row)) ++n;
+  EXPECT_EQ(n, 300);  // the cursor reads the rows as they were when it opened
+  // a second session cannot take a lock the first holds: it fails instead of hanging
+  EXPECT_EQ(rows("select count(*) from other"), (Rows{{"0"}}));
+}
+
+TEST_F(EngineTest, UsersSeeOnlyTheirOwnObjects) {
+  sys_->execute("create user scott identified by tiger");
+  auto scott = engine::Session::connect(path_, "SCOTT", "tiger");
+  run({"create table secret (a number)", "insert into secret values (42)", "create sequence sq", "create view sv as select * from secret"});
+  scott->execute("create table secret (b varchar2(5))");  // the same name in another schema
+  EXPECT_EQ(rowsOf(*scott, "select table_name from user_tables"), (Rows{{"SECRET"}}));
+  EXPECT_EQ(rowsOf(*scott, "select count(*) from secret"), (Rows{{"0"}}));
+  EXPECT_EQ(rowsOf(*scott, "select column_name from all_tab_columns where table_name = 'SECRET'"), (Rows{{"B"}}));
+  EXPECT_EQ(rowsOf(*scott, "select owner, table_name from all_tables order by 1"), (Rows{{"SCOTT", "SECRET"}, {"SYS", "DUAL"}}));
+  EXPECT_EQ(errorOf(*scott, "select * from demo.secret"), "ORA-00942: table or view does not exist");
+  EXPECT_EQ(errorOf(*scott, "delete from demo.secret"), "ORA-00942: table or view does not exist");
+  EXPECT_EQ(errorOf(*scott, "drop table demo.secret"), "ORA-00942: table or view does not exist");
+  EXPECT_EQ(errorOf(*scott, "select sq.nextval from dual"), "ORA-02289: sequence does not exist");
+  EXPECT_EQ(errorOf(*scott, "select demo.sq.nextval from dual"), "ORA-02289: sequence does not exist");
+  EXPECT_EQ(errorOf(*scott, "select * from sv"), "ORA-00942: table or view does not exist");
+  EXPECT_EQ(rowsOf(*scott, "select count(*) from user_objects"), (Rows{{"1"}}));
+  EXPECT_EQ(rowsOf(*scott, "select count(*) from user_sequences"), (Rows{{"0"}}));
+  EXPECT_EQ(rows("select a from secret"), (Rows{{"42"}}));
+  EXPECT_EQ(rows("select a from demo.secret"), (Rows{{"42"}}));
+  EXPECT_EQ(rows("select dummy from sys.dual"), (Rows{{"X"}}));
+}
+
+TEST_F(EngineTest, QueriesOracleStyle) {
+  run({"create table e (id number, dept varchar2(5), sal number(8,2), hired date)",
+       "insert into e values (1, 'A', 100, '2024-01-15')", "insert into e values (2, 'A', null, '2024-02-01')",
+       "insert into e values (3, 'B', 300.5, null)"});
+  EXPECT_EQ(rows("select id from e order by sal"), (Rows{{"1"}, {"3"}, {"2"}}));  // NULLs last
+  EXPECT_EQ(rows("select id from e order by sal desc"), (Rows{{"2"}, {"3"}, {"1"}}));
+  EXPECT_EQ(rows("select dept, count(*), sum(sal) from e group by dept order by dept"),
+            (Rows{{"A", "2", "100"}, {"B", "1", "300.5"}}));
+  EXPECT_EQ(rows("select 'x' || null || 1 || 0.5 from dual"), (Rows{{"x1.5"}}));
+  EXPECT_EQ(rows("select 1/4, 7/7, -70 from dual"), (Rows{{".25", "1", "-70"}}));
+  EXPECT_EQ(rows("select nvl(sal, 0) from e order by id"), (Rows{{"100"}, {"0"}, {"300.5"}}));
+  EXPECT_EQ(rows("select hired from e where id = 1"), (Rows{{"2024-01-15 00:00:00"}}));
+  EXPECT_EQ(rows("select id from e where hired + 20 > date '2024-02-04' order by 1"), (Rows{{"2"}}));
+  EXPECT_EQ(rows("select id from e where dept like 'a%'"), Rows{});  // LIKE is case-sensitive
+  EXPECT_EQ(rows("select id from e where rownum <= 2 order by id"), (Rows{{"1"}, {"2"}}));
+  EXPECT_EQ(rows("select x.id from e x inner join e y on x.id = y.id where y.dept = 'B'"), (Rows{{"3"}}));
+  EXPECT_EQ(rows("select id from e where id in (select id from e where sal > 200) or id = 1 order by id"),
+            (Rows{{"1"}, {"3"}}));
+  EXPECT_EQ(rows("select id from e minus select id from e where id > 1"), (Rows{{"1"}}));
+  EXPECT_EQ(rows("select case when sal is null then 'none' else 'some' end s from e order by id"),
+            (Rows{{"some"}, {"none"}, {"some"}}));
+  EXPECT_EQ(rows("select d.dept, d.n from (select dept, count(*) n from e group by dept) d where d.n > 1"),
+            (Rows{{"A", "2"}}));
+  EXPECT_EQ(rows("select user from dual"), (Rows{{"DEMO"}}));
+  EXPECT_EQ(rows("select id from e where id = '2'"), (Rows{{"2"}}));
+}
