@@ -305,7 +305,7 @@ void DataGrid::mousePressEvent(QMouseEvent* event) {
 
 void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
   QTableView::currentChanged(current, previous);
-  if (model_ && current.isValid()) model_->setCurrentRow(current.row());
+  if (model_ && current.isValid() && !model_->changingRows()) model_->setCurrentRow(current.row());
 }
 
 void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {

@@ -106,6 +106,8 @@ class DataGrid : public QTableView {
   void appendRecord();
   void insertRecord();
   void deleteRecordAsked();  // Ctrl+Del
+  // The in-place editor open now, if any.
+  CellEditor* openEditor() const { return delegate_->openEditor(); }
   // Makes `row` current (column kept), and shows it.
   void goToRow(int row);
 

@@ -129,6 +129,7 @@ void DataGridModel::emitRowChanged(int row) {
 // row `row` (or nothing).
 void DataGridModel::rowCountChanged(int row) {
   const int now = ds_.isOpen() ? ds_.fetchedCount() : 0;
+  changingRows_ = true;
   if (now == rows_ + 1 && row >= 0 && row <= rows_) {
     beginInsertRows(QModelIndex(), row, row);
     rows_ = now;
@@ -142,6 +143,7 @@ void DataGridModel::rowCountChanged(int row) {
     rows_ = now;
     endResetModel();
   }
+  changingRows_ = false;
 }
 
 bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {

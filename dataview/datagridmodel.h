@@ -60,6 +60,9 @@ class DataGridModel : public QAbstractTableModel {
   int editRow() const;
   // True once a value of the row being edited has been changed.
   bool rowModified() const { return modified_; }
+  // True while rows are being announced to the views after the data set changed them (the views
+  // then move their current row on their own; the data set's current row is already right).
+  bool changingRows() const { return changingRows_; }
 
   // Moves the data set's current row (the row being edited, if any, must have been posted).
   void setCurrentRow(int row);
@@ -104,6 +107,7 @@ class DataGridModel : public QAbstractTableModel {
   bool modifiable_ = false;
   bool modified_ = false;
   int indicatorRow_ = -1;
+  bool changingRows_ = false;
 };
 
 }  // namespace dataview

@@ -316,7 +316,7 @@ TEST_F(DataViewTest, ClosingWithAnUnpostedChangeWritesNothing) {
   auto* model = v->DataSource1;
   v->DBGrid1->setCurrentIndex(model->index(0, kName));
   v->DBGrid1->edit(model->index(0, kName));
-  auto* editor = v->DBGrid1->findChild<dataview::CellEditor*>();
+  auto* editor = v->DBGrid1->openEditor();
   ASSERT_NE(editor, nullptr);
   QTest::keyClicks(editor, QStringLiteral("typed"));
   EXPECT_TRUE(model->setData(model->index(0, kId), QStringLiteral("77")));
