@@ -177,7 +177,10 @@ TEST_F(SequenceCommands, ChangeNextValueTakesOnlyAWholeNumber) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer.value_or("<cancel>").toStdString());
     prompts->calls.clear();
-    changeNextValueTo(c.answer);
+    prompts->answers << QMessageBox::Yes;
+    prompts->inputs << c.answer;
+    if (c.invalid) prompts->answers << QMessageBox::Ok;
+    sequences::changeNextValue(main);
     if (c.invalid) {
       ASSERT_EQ(prompts->calls.size(), 3);
       EXPECT_EQ(prompts->calls[2].text, QStringLiteral("Invalid value"));

@@ -95,8 +95,11 @@ TEST_F(SequnceDialog, CreateModeLooksAsGivenAndStartsEmpty) {
     EXPECT_EQ(d.CheckBox2->text(), QStringLiteral("Order"));
     QList<QWidget*> chain{d.Edit1, d.IntEdit1, d.IntEdit2, d.IntEdit3, d.IntEdit4,
                           d.CheckBox1, d.CheckBox2, d.BitBtn1, d.BitBtn2};
-    for (int i = 0; i + 1 < chain.size(); ++i)
-      EXPECT_EQ(chain[i]->nextInFocusChain(), chain[i + 1]) << i;
+    for (int i = 0; i + 1 < chain.size(); ++i) {
+      QWidget* next = chain[i]->nextInFocusChain();
+      while (!(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
+      EXPECT_EQ(next, chain[i + 1]) << i;
+    }
 
     // Pressing the action button at once names the first empty field.
     prompts->answers << QMessageBox::Ok;
