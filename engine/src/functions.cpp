@@ -381,6 +381,7 @@ std::vector<Token> tokenizeDateFormat(std::string_view f) {
       {"PM", Elem::AM},       {"FF", Elem::FF},       {"Q", Elem::Q},       {"WW", Elem::WW},
       {"IW", Elem::IW},       {"W", Elem::W},         {"J", Elem::J},       {"FM", Elem::FM},
       {"FX", Elem::FX},       {"TH", Elem::TH},       {"SP", Elem::SP},
+      {"X", Elem::Literal},  // the local radix character
   };
   std::vector<Token> out;
   size_t i = 0;
@@ -406,7 +407,7 @@ std::vector<Token> tokenizeDateFormat(std::string_view f) {
     bool found = false;
     for (const auto& [w, e] : words) {
       if (startsWithCI(f, i, w)) {
-        Token t{e, std::string(f.substr(i, std::strlen(w)))};
+        Token t{e, e == Elem::Literal ? std::string(".") : std::string(f.substr(i, std::strlen(w)))};
         i += std::strlen(w);
         if (e == Elem::FF) {
           if (i < f.size() && f[i] >= '1' && f[i] <= '9') {
@@ -1646,6 +1647,172 @@ void fnDateDiff(sqlite3_context* ctx, int, sqlite3_value** argv) {
   resultNumber(ctx, *decimalFromDouble(static_cast<double>(secs) / 86400.0));
 }
 
+void fnTranslate(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto s = textOf(argv[0]);
+  auto from = textOf(argv[1]);
+  auto to = textOf(argv[2]);
+  if (!s || !from || !to) return sqlite3_result_null(ctx);
+  Chars c = decode(*s), f = decode(*from), t = decode(*to);
+  Chars out;
+  for (char32_t x : c) {
+    size_t k = f.find(x);
+    if (k == Chars::npos) out += x;
+    else if (k < t.size()) out += t[k];
+  }
+  resultText(ctx, encode(out));
+}
+
+void fnNextDay(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto d = dateOf(argv[0]);
+  auto name = textOf(argv[1]);
+  if (!d || !name) return sqlite3_result_null(ctx);
+  std::string n = upperText(*name);
+  while (!n.empty() && n.back() == ' ') n.pop_back();
+  int want = -1;
+  for (int k = 0; k < 7 && want < 0; ++k) {
+    std::string full = kDayNames[k];
+    if (n == full || (n.size() >= 3 && full.compare(0, n.size(), n) == 0)) want = k + 1;
+  }
+  if (want < 0) fail("ORA-01846: not a valid day of the week");
+  int ahead = (want - dayOfWeek(*d) + 7) % 7;
+  if (ahead == 0) ahead = 7;
+  DateTime r = fromSeconds(secondsOf(*d) + static_cast<int64_t>(ahead) * 86400);
+  resultDate(ctx, r);
+}
+
+void fnToTimestamp(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (isNull(argv[0])) return sqlite3_result_null(ctx);
+  std::string text = *textOf(argv[0]);
+  DateTime d;
+  if (argc >= 2) {
+    if (isNull(argv[1])) return sqlite3_result_null(ctx);
+    d = parseDateByFormat(text, rawText(argv[1]));
+  } else if (auto iso = parseIsoDate(text)) {
+    d = *iso;
+  } else {
+    d = parseDateByFormat(text, "DD-MON-RR HH.MI.SSXFF AM");
+  }
+  resultDate(ctx, d, d.nanos != 0);
+}
+
+void fnExp(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto d = numberOf(argv[0]);
+  if (!d) return sqlite3_result_null(ctx);
+  double r = std::exp(toDouble(*d));
+  if (!std::isfinite(r)) fail("ORA-01426: numeric overflow");
+  resultNumber(ctx, *decimalFromDouble(r));
+}
+
+void fnLn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto d = numberOf(argv[0]);
+  if (!d) return sqlite3_result_null(ctx);
+  if (d->negative || d->isZero()) outOfRange(toCharTM(*d));
+  resultNumber(ctx, *decimalFromDouble(std::log(toDouble(*d))));
+}
+
+void fnLog(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto b = numberOf(argv[0]);
+  auto n = numberOf(argv[1]);
+  if (!b || !n) return sqlite3_result_null(ctx);
+  double base = toDouble(*b), x = toDouble(*n);
+  if (base <= 0 || base == 1) outOfRange(toCharTM(*b));
+  if (x <= 0) outOfRange(toCharTM(*n));
+  resultNumber(ctx, *decimalFromDouble(std::log(x) / std::log(base)));
+}
+
+void fnBitand(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto a = integerOf(argv[0]);
+  auto b = integerOf(argv[1]);
+  if (!a || !b) return sqlite3_result_null(ctx);
+  sqlite3_result_int64(ctx, *a & *b);
+}
+
+void fnRemainder(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto m = numberOf(argv[0]);
+  auto n = numberOf(argv[1]);
+  if (!m || !n) return sqlite3_result_null(ctx);
+  if (n->isZero()) fail("ORA-01476: divisor is equal to zero");
+  auto mi = toInt64(*m), ni = toInt64(*n);
+  if (mi && ni && *ni != -1) {
+    // m - n * N, N the integer nearest m / n (the even one on a tie)
+    int64_t q = *mi / *ni, r = *mi % *ni;
+    int64_t twice = 2 * (r < 0 ? -r : r), an = *ni < 0 ? -*ni : *ni;
+    if (twice > an || (twice == an && (q % 2 != 0))) r -= ((r < 0) == (*ni < 0) ? *ni : -*ni);
+    return sqlite3_result_int64(ctx, r);
+  }
+  resultNumber(ctx, decimalFromDouble(std::remainder(toDouble(*m), toDouble(*n))).value_or(Decimal{}));
+}
+
+void fnNchr(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto n = integerOf(argv[0]);
+  if (!n) return sqlite3_result_null(ctx);
+  if (*n < 0 || *n > 0x10FFFF || (*n >= 0xD800 && *n <= 0xDFFF)) outOfRange(numberText(*n));
+  std::string out;
+  appendChar(out, static_cast<char32_t>(*n));
+  sqlite3_result_text(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+}
+
+void fnRawToHex(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (isNull(argv[0])) return sqlite3_result_null(ctx);
+  if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) return resultText(ctx, hexOf(argv[0]));
+  // Character data: the bytes of its characters in the single-byte character set.
+  static const char* digits = "0123456789ABCDEF";
+  std::string out;
+  for (char32_t c : decode(*textOf(argv[0]))) {
+    unsigned v = c >= kRawByte ? static_cast<unsigned>(c - kRawByte) : static_cast<unsigned>(c);
+    if (v > 255) fail("ORA-01465: invalid hex number");
+    out += digits[v >> 4];
+    out += digits[v & 15];
+  }
+  resultText(ctx, out);
+}
+
+void fnHexToRaw(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) return resultValue(ctx, argv[0]);
+  auto s = textOf(argv[0]);
+  if (!s) return sqlite3_result_null(ctx);
+  std::string h = *s;
+  if (h.size() % 2) h.insert(h.begin(), '0');
+  std::string bytes;
+  for (size_t i = 0; i < h.size(); i += 2) {
+    int v = 0;
+    for (size_t k = i; k < i + 2; ++k) {
+      char c = h[k];
+      int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
+              : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      if (d < 0) fail("ORA-01465: invalid hex number");
+      v = v * 16 + d;
+    }
+    bytes += static_cast<char>(v);
+  }
+  sqlite3_result_blob(ctx, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+}
+
+void fnSoundex(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto s = textOf(argv[0]);
+  if (!s) return sqlite3_result_null(ctx);
+  static const char* codes = "01230120022455012623010202";  // A..Z
+  std::string out;
+  char last = 0;
+  for (char32_t c : decode(*s)) {
+    char32_t u = upperChar(c);
+    if (u < 'A' || u > 'Z') continue;
+    char code = codes[u - 'A'];
+    if (out.empty()) {
+      out += static_cast<char>(u);
+      last = code;
+      continue;
+    }
+    if (u == 'H' || u == 'W') continue;  // they do not separate equal codes
+    if (code != '0' && code != last) out += code;
+    last = code;
+    if (out.size() == 4) break;
+  }
+  if (out.empty()) return sqlite3_result_null(ctx);
+  out.append(4 - out.size(), '0');
+  resultText(ctx, out);
+}
+
 struct FunctionDef {
   const char* name;
   int argc;  // -1: any number
@@ -1683,7 +1850,14 @@ constexpr FunctionDef kFunctions[] = {
     {"ADD_MONTHS", 2, fnAddMonths, true},   {"MONTHS_BETWEEN", 2, fnMonthsBetween, true},
     {"LAST_DAY", 1, fnLastDay, true},       {"SYSDATE", 0, fnSysdate, false},
     {"SYSTIMESTAMP", 0, fnSystimestamp, false}, {"ORA_DATE_ADD", 2, fnDateAdd, true},
-    {"ORA_DATE_DIFF", 2, fnDateDiff, true},
+    {"ORA_DATE_DIFF", 2, fnDateDiff, true},  {"TRANSLATE", 3, fnTranslate, true},
+    {"NEXT_DAY", 2, fnNextDay, true},       {"TO_TIMESTAMP", 1, fnToTimestamp, true},
+    {"TO_TIMESTAMP", 2, fnToTimestamp, true}, {"EXP", 1, fnExp, true},
+    {"LN", 1, fnLn, true},                  {"LOG", 2, fnLog, true},
+    {"BITAND", 2, fnBitand, true},          {"REMAINDER", 2, fnRemainder, true},
+    {"NCHR", 1, fnNchr, true},              {"TO_NCHAR", 1, fnToChar, true},
+    {"TO_NCHAR", 2, fnToChar, true},        {"RAWTOHEX", 1, fnRawToHex, true},
+    {"HEXTORAW", 1, fnHexToRaw, true},      {"SOUNDEX", 1, fnSoundex, true},
 };
 
 }  // namespace

@@ -455,6 +455,42 @@ TEST_F(Functions, WorkOverTableRowsAndInConstraints) {
   EXPECT_EQ(eval("COUNT(*) FROM t WHERE DECODE(SIGN(n), -1, 'neg', 'pos') = 'pos'"), "2");
 }
 
+TEST_F(Functions, FurtherFunctions) {
+  expectAll({
+      {"TRANSLATE('SQL*Plus', '*+', '-')", "'SQL-Plus'"},
+      {"TRANSLATE('2KRW229', '0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ', "
+       "'9999999999XXXXXXXXXXXXXXXXXXXXXXXXXX')", "'9XXX999'"},
+      {"NEXT_DAY('2024-03-05 10:00:00', 'FRIDAY')", "'2024-03-08 10:00:00'"},
+      {"NEXT_DAY('2024-03-05', 'tue')", "'2024-03-12 00:00:00'"},
+      {"TO_TIMESTAMP('2024-03-05 14:07:09.25', 'YYYY-MM-DD HH24:MI:SS.FF')",
+       "'2024-03-05 14:07:09.250000'"},
+      {"TO_TIMESTAMP('05-MAR-24 02.07.09.5 PM')", "'2024-03-05 14:07:09.500000'"},
+      {"TO_TIMESTAMP('2024-03-05 14:07:09')", "'2024-03-05 14:07:09'"},
+      {"EXP(0)", "1"},
+      {"LN(1)", "0"},
+      {"LOG(10, 1000)", "3"},
+      {"LOG(2, 8)", "3"},
+      {"BITAND(6, 3)", "2"},
+      {"REMAINDER(11, 4)", "-1"},
+      {"REMAINDER(10, 4)", "2"},
+      {"REMAINDER(-11, 4)", "1"},
+      {"REMAINDER(5.5, 2)", "-.5"},
+      {"NCHR(1605)", "'م'"},
+      {"TO_NCHAR(0.5)", "'.5'"},
+      {"RAWTOHEX('AB')", "'4142'"},
+      {"RAWTOHEX(HEXTORAW('0aff'))", "'0AFF'"},
+      {"SOUNDEX('Robert')", "'R163'"},
+      {"SOUNDEX('Tymczak')", "'T522'"},
+      {"SOUNDEX('Ashcraft')", "'A261'"},
+  });
+  expectAll({
+      {"LN(0)", "ORA-01428: argument '0' is out of range"},
+      {"NEXT_DAY('2024-03-05', 'FUNDAY')", "ORA-01846: not a valid day of the week"},
+      {"HEXTORAW('XY')", "ORA-01465: invalid hex number"},
+      {"REMAINDER(1, 0)", "ORA-01476: divisor is equal to zero"},
+  });
+}
+
 // The same functions through engine::Session: Oracle statements in, Oracle values out.
 class SessionFunctions : public enginetest::EngineTest {};
 
