@@ -14,7 +14,8 @@
 //   COALESCE, LOWER, UPPER, INITCAP, SUBSTR, INSTR, LENGTH, TRIM(s) / TRIM(s, c), LTRIM, RTRIM,
 //   LPAD, RPAD, REPLACE, CONCAT, TRUNC and ROUND of numbers and dates, MOD, ABS, SIGN, CEIL,
 //   FLOOR, POWER, SQRT, GREATEST, LEAST, CHR, ASCII, ADD_MONTHS, MONTHS_BETWEEN, LAST_DAY,
-//   SYSDATE(), SYSTIMESTAMP().
+//   SYSDATE(), SYSTIMESTAMP(); also TRANSLATE, NEXT_DAY, TO_TIMESTAMP, EXP, LN, LOG, BITAND,
+//   REMAINDER, NCHR, TO_NCHAR, RAWTOHEX, HEXTORAW, SOUNDEX.
 // Helpers for the statement rewriter (not Oracle names):
 //   ORA_DATE_ADD(date, days)  the date `days` (a fraction allowed) later: Oracle's date + n
 //   ORA_DATE_DIFF(d1, d2)     d1 - d2 in days (a fraction for the time of day): Oracle's date - date
