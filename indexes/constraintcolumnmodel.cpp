@@ -41,8 +41,7 @@ QVariant FixedColumnsModel::data(const QModelIndex& index, int role) const {
   const int field = fieldIndexes_[index.column()];
   if (field < 0) return QVariant();
   if (role == Qt::DisplayRole) {
-    const QVariant v = dataSet_.value(index.row(), field);
-    return v.isNull() ? QString() : v.toString();
+    return access::fieldText(dataSet_.value(index.row(), field), dataSet_.fieldDef(field).type);
   }
   if (role == Qt::TextAlignmentRole) {
     // Numbers stand on the right of their cells, everything else on the left.

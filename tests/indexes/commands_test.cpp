@@ -147,7 +147,12 @@ TEST_F(CommandsTest, DropOfAReferencedKeyIsRefusedAndTheListStays) {
   goTo(5, "CONSTRAINT_NAME", "PK_DEPT");
   const Rows before = constraintNames();
   prompts->answers << QMessageBox::Yes;
-  EXPECT_THROW(indexes::dropConstraint(*main), access::DbError);
+  try {
+    indexes::dropConstraint(*main);
+    ADD_FAILURE() << "the drop was not refused";
+  } catch (const access::DbError& e) {
+    EXPECT_TRUE(e.message().startsWith("ORA-02273")) << e.message().toStdString();
+  }
   EXPECT_EQ(main->command().commandText(),
             QStringLiteral("Alter Table DEPT Drop Constraint PK_DEPT"));
   EXPECT_EQ(main->refreshes, 0);

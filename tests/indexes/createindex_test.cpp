@@ -191,7 +191,7 @@ TEST_F(CreateIndexTest, TablesInNameOrderAndEveryOpeningStartsAfresh) {
       EXPECT_EQ(d->ComboBox2->currentText(), QStringLiteral("Unique"));
       EXPECT_EQ(comboItems(d->ComboBox2),
                 QStringList({"Unique", "Bitmap", "UnSorted", "Reverse"}));
-      EXPECT_TRUE(d->Edit1->hasFocus() || QApplication::focusWidget() == nullptr);
+      EXPECT_EQ(d->focusWidget(), d->Edit1);
       // Leave inputs behind; the next opening must not show them.
       d->Edit1->setText("IX_LEFT");
       d->ComboBox1->setCurrentIndex(2);
@@ -214,6 +214,7 @@ TEST_F(CreateIndexTest, TablesInNameOrderAndEveryOpeningStartsAfresh) {
 TEST(CreateIndexNoTables, EmptyTableNameIsRefusedAndTheDialogKeepsItsInputs) {
   testsupport::TempDatabase db("SCOTT", "TIGER");
   testsupport::TestMain main(db);
+  main.readList(4);
   testsupport::ScopedPrompts prompts;
   prompts->answers << QMessageBox::Ok;
   bool stayedOpen = false;
