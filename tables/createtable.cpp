@@ -56,6 +56,7 @@ TCreatetable::TCreatetable(access::Command& command, QWidget* parent)
   StringGrid1->setRowCount(kRowCount - 1);
   StringGrid1->verticalHeader()->hide();
   StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  StringGrid1->verticalHeader()->setMinimumSectionSize(kRowHeight);
   StringGrid1->verticalHeader()->setDefaultSectionSize(kRowHeight);
   StringGrid1->horizontalHeader()->setHighlightSections(false);
   StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);

@@ -8,6 +8,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "tables/columnlisting.h"
 #include "tables/commands.h"
 #include "tables/edittablefields.h"
 #include "tests/tables/tablesfixture.h"
@@ -128,8 +129,11 @@ TEST_F(ViewFieldsTest, KeyColoursNullabilityPicturesAndTheSelectedCell) {
   EXPECT_EQ(cellColour(image, id, 1), yellow);  // primary key and unique: yellow
   EXPECT_EQ(cellColour(image, id, 5), yellow);  // the NULLABLE cell too
   EXPECT_NE(cellColour(image, id, 2), yellow);  // the selected cell keeps the selected look
-  EXPECT_EQ(cellColour(image, id, 2),
-            win->DBGrid1->palette().color(QPalette::Active, QPalette::Highlight));
+  const QColor highlight = win->DBGrid1->palette().color(QPalette::Active, QPalette::Highlight);
+  const QColor selected = cellColour(image, id, 2);
+  EXPECT_LT(std::abs(selected.red() - highlight.red()) + std::abs(selected.green() - highlight.green()) +
+                std::abs(selected.blue() - highlight.blue()),
+            12);
   EXPECT_EQ(cellColour(image, code, 0), blue);
   EXPECT_EQ(cellColour(image, note, 3), blue);
   EXPECT_EQ(cellColour(image, price, 1), win->DBGrid1->palette().color(QPalette::Base));

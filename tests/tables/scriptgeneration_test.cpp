@@ -136,11 +136,20 @@ TEST_F(ScriptTest, OtherPagesSaveAnEmptyScript) {
 
 TEST_F(ScriptTest, AFailingQueryLeavesTheListUnfilteredAndSavesNothing) {
   start(kOrders);
-  select("ORDERS");
-  main->connection().close();
-  EXPECT_THROW(tables::createSql(*main), access::DbError);
-  EXPECT_FALSE(main->objectList().filtered());
+  // The list reads over the open session; the script's data sets over one that is closed.
+  struct ClosedSession : testsupport::TestMain {
+    using testsupport::TestMain::TestMain;
+    access::Connection closed;
+    access::Connection& connection() override { return closed; }
+  } broken(db);
+  broken.setObjectKind(0);
+  broken.readList(0);
+  ASSERT_TRUE(broken.objectList().locate("TABLE_NAME", "ORDERS", false));
+  EXPECT_THROW(tables::createSql(broken), access::DbError);
+  EXPECT_FALSE(broken.objectList().filtered());
+  EXPECT_EQ(broken.objectList().recordCount(), 2);
   EXPECT_TRUE(prompts->calls.isEmpty());
+  EXPECT_EQ(broken.textBuffer(), QString());
 }
 
 TEST_F(ScriptTest, ProgressCancelWritesNothingAndLeavesTheListUnfiltered) {
