@@ -31,6 +31,9 @@ TEditValue_Form::TEditValue_Form(QWidget* parent) : QDialog(parent) {
   Edit1 = new QLineEdit(this);
   Edit1->setObjectName(QStringLiteral("Edit1"));
   Edit1->setGeometry(100, 32, 249, 19);
+  // Left-to-right reading order: Arabic text too starts at the left edge.
+  Edit1->setLayoutDirection(Qt::LeftToRight);
+  Edit1->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
   Edit1->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid palette(dark); padding: 0px 1px; }"));
 
   BitBtn1 = new QPushButton(this);

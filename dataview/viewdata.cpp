@@ -53,6 +53,14 @@ TViewdata::TViewdata(access::Connection& connection, QWidget* parent)
   Label1 = new QLabel(QStringLiteral("Character Set"), this);
   Label1->setObjectName(QStringLiteral("Label1"));
   Label1->move(15, 10);
+  // The label ends before the combo box: a font wider than the one the window was laid out in
+  // is made a little smaller for it.
+  {
+    QFont lf = f;
+    while (QFontMetrics(lf).horizontalAdvance(Label1->text()) > 88 - 15 - 3 && lf.pointSizeF() > 6)
+      lf.setPointSizeF(lf.pointSizeF() - 0.5);
+    if (lf != f) Label1->setFont(lf);
+  }
   Label1->adjustSize();
 
   ComboBox1 = new QComboBox(this);
