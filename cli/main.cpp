@@ -120,7 +120,14 @@ class Shell {
         printQuery(statement);
       } else {
         engine::ExecResult r = session_.execute(statement);
-        if (!csv_) std::fputs((cli::feedback(statement, r.rowsAffected) + "\n\n").c_str(), stdout);
+        if (!csv_) {
+          std::string line = cli::feedback(statement, r.rowsAffected);
+          if (r.warningCode != 0 && line.size() > 1 && line.back() == '.') {
+            // "Procedure created." becomes "Warning: Procedure created with compilation errors."
+            line = "Warning: " + line.substr(0, line.size() - 1) + " with compilation errors.";
+          }
+          std::fputs((line + "\n\n").c_str(), stdout);
+        }
         if (r.warningCode != 0) {
           std::fflush(stdout);
           printError("Warning: " + r.warning);

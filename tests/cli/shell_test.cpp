@@ -206,6 +206,12 @@ TEST_F(Shell, ScriptsRunStatementByStatementAndErrorsDoNotStopThem) {
             "NEXTVAL\n-------\n      1\n\n1 row selected.\n\n"
             "Sequence dropped.\n\n");
 
+  // A unit stored with compilation errors is a warning, not a failure.
+  r = system({"-"}, "create procedure broken is\nbegin\n  null;\n/\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Warning: Procedure created with compilation errors.\n\n");
+  EXPECT_EQ(r.err, "Warning: ORA-24344: success with compilation error\n");
+
   // A trailing ';' that does not end the line leaves two statements in one: refused, not run.
   r = system({"-e", "select 1 from dual; select 2 from dual"});
   EXPECT_EQ(r.status, 1);
