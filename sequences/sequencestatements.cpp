@@ -45,7 +45,11 @@ QString drawAsTextQuery(const QString& sequence) {
 }
 
 QString differenceExpression(const QString& drawn, const QString& answer) {
-  return QStringLiteral("-") + drawn + QStringLiteral("+") + answer + QStringLiteral("-1");
+  // A negative drawn value goes in parentheses: "--" would start a comment.
+  const QString c = drawn.startsWith(QLatin1Char('-'))
+                        ? QStringLiteral("(") + drawn + QStringLiteral(")")
+                        : drawn;
+  return QStringLiteral("-") + c + QStringLiteral("+") + answer + QStringLiteral("-1");
 }
 
 QString incrementQuery(const QString& sequence) {
@@ -77,7 +81,8 @@ std::optional<QString> wholeNumberAnswer(const QString& answer) {
   if (pos >= t.size()) return std::nullopt;
   for (; pos < t.size(); ++pos)
     if (t[pos] < QLatin1Char('0') || t[pos] > QLatin1Char('9')) return std::nullopt;
-  return t;
+  // A leading "+" says nothing; left out, the expression never holds "++".
+  return t.startsWith(QLatin1Char('+')) ? t.mid(1) : t;
 }
 
 QString scriptQuery(const QString& sequence) {

@@ -28,7 +28,8 @@ QString dropStatement(const QString& name);
 
 // Next value change, step by step.
 QString drawAsTextQuery(const QString& sequence);  // step 2, field "mynum"
-QString differenceExpression(const QString& drawn, const QString& answer);  // step 3
+// Step 3: "-C+V-1"; a negative C is put in parentheses.
+QString differenceExpression(const QString& drawn, const QString& answer);
 QString incrementQuery(const QString& sequence);   // step 4, field "INCREMENT_BY"
 QString differenceQuery(const QString& expression);  // step 5, field "Mynum"
 QString alterIncrementStatement(const QString& sequence, const QString& increment);  // steps 7, 9
@@ -37,7 +38,8 @@ QString drawStatement(const QString& sequence);    // step 8
 QString absoluteIncrement(const QString& increment);
 
 // The answer to "Enter New Value For Next Value :" as it may go into the statements: an optional
-// sign and digits, blanks around it removed. Nothing for any other text (empty included).
+// sign and digits, blanks around it and a leading "+" removed. Nothing for any other text (empty
+// included).
 std::optional<QString> wholeNumberAnswer(const QString& answer);
 
 // Sequence script generation.

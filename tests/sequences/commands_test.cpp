@@ -123,6 +123,16 @@ TEST_F(SequenceCommands, ChangeNextValueWithIncrementMinusOneAscendsAfterwards) 
   EXPECT_EQ(nextval("D"), QStringLiteral("51"));
 }
 
+TEST_F(SequenceCommands, ChangeNextValueToSignedAnswers) {
+  run({"Create sequence S Minvalue -1000 Maxvalue 1000 Nocache"});
+  selectSequence("S");
+  changeNextValueTo(QStringLiteral("+60"));
+  EXPECT_EQ(nextval("S"), QStringLiteral("60"));
+  changeNextValueTo(QStringLiteral("-5"));
+  EXPECT_EQ(nextval("S"), QStringLiteral("-5"));
+  EXPECT_EQ(sequenceField("S", "INCREMENT_BY"), QStringLiteral("1"));
+}
+
 TEST_F(SequenceCommands, ChangeNextValueWithAnIncrementBeyondThirtyTwoBits) {
   run({"Create sequence BIG Increment By 1000000000000"});
   selectSequence("BIG");

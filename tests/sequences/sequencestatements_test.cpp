@@ -51,6 +51,8 @@ TEST(SequenceStatements, Drop) {
 TEST(SequenceStatements, NextValueChangeWorkedExample) {
   EXPECT_EQ(drawAsTextQuery("ORDER_SEQ"), b("Select·TO_CHAR(ORDER_SEQ.nextval)·as·mynum·from·Dual"));
   EXPECT_EQ(differenceExpression("21", "100"), QStringLiteral("-21+100-1"));
+  // A negative drawn value must not make "--", which would start a comment.
+  EXPECT_EQ(differenceExpression("-3", "-5"), QStringLiteral("-(-3)+-5-1"));
   EXPECT_EQ(incrementQuery("ORDER_SEQ"),
             b("Select··INCREMENT_BY·From·User_Sequences·Where··Sequence_name·='ORDER_SEQ'"));
   EXPECT_EQ(differenceQuery("-21+100-1"), b("Select·TO_CHAR(-21+100-1)·as·Mynum·from·Dual"));
@@ -79,7 +81,8 @@ TEST(SequenceStatements, WholeNumberAnswer) {
       {"100", QStringLiteral("100")},
       {"  100 ", QStringLiteral("100")},
       {"-5", QStringLiteral("-5")},
-      {"+7", QStringLiteral("+7")},
+      {"+7", QStringLiteral("7")},
+      {" +0 ", QStringLiteral("0")},
       {"123456789012345678901234567", QStringLiteral("123456789012345678901234567")},
       {"", std::nullopt},
       {"   ", std::nullopt},
