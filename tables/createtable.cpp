@@ -73,6 +73,7 @@ TCreatetable::TCreatetable(access::Command& command, QWidget* parent)
     list->setObjectName(name);
     list->addItems(entries);
     list->setMaxVisibleItems(16);
+    list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     list->hide();
     return list;
   };
@@ -151,7 +152,12 @@ void TCreatetable::FormShow() {
 
 void TCreatetable::placeList(QComboBox* list, int column, int row) {
   const QRect r = StringGrid1->visualRect(StringGrid1->model()->index(row - 1, column));
-  list->setGeometry(r.left() + 1, r.top() + 1, r.width() - 1,
+  // As wide as the cell, or as its longest entry needs; kept inside the grid's visible part.
+  const int width = std::max(r.width() - 1, list->sizeHint().width());
+  int left = r.left() + 1;
+  const int room = StringGrid1->viewport()->width();
+  if (left + width > room) left = std::max(0, room - width);
+  list->setGeometry(left, r.top() + 1, width,
                     std::max(r.height() - 1, list->sizeHint().height()));
   list->show();
   list->raise();

@@ -127,7 +127,8 @@ QVariant TableFieldsModel::data(const QModelIndex& index, int role) const {
 
 QVariant TableFieldsModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation == Qt::Horizontal) {
-    if (role == Qt::DisplayRole && section >= 0 && section < fieldNames().size())
+    if ((role == Qt::DisplayRole || role == Qt::ToolTipRole) && section >= 0 &&
+        section < fieldNames().size())
       return fieldNames()[section];
     return {};
   }
@@ -199,7 +200,7 @@ TEditTableFields::TEditTableFields(access::Connection& connection, const QString
     : QDialog(parent), owner_(owner) {
   setObjectName(QStringLiteral("EditTableFields"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  setFixedSize(540, 420);
+  setFixedSize(508, 420);
 
   ADODataSet1 = std::make_unique<access::DataSet>(connection);
   Ado_Primarykeys = std::make_unique<access::DataSet>(connection);
