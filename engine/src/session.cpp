@@ -181,14 +181,14 @@ Value toValue(sqlite3_stmt* st, int i, const TypeInfo& t) {
   if (vt == SQLITE_BLOB) return Value::binary(blob());
   FieldType ft = t.known ? t.ft : FieldType::Text;
   if (!t.known || ft == FieldType::Number) {
-    if (vt == SQLITE_INTEGER) return Value::number(numberText(static_cast<int64_t>(sqlite3_column_int64(st, i))));
+    if (vt == SQLITE_INTEGER) return Value::number(std::to_string(sqlite3_column_int64(st, i)));
     if (vt == SQLITE_FLOAT) return Value::number(numberText(sqlite3_column_double(st, i)));
     std::string s = text();
     if (ft == FieldType::Number)
       if (auto n = numberText(std::string_view(s))) return Value::number(*n);
     return Value::text(s);
   }
-  if (vt == SQLITE_INTEGER) return Value::text(numberText(static_cast<int64_t>(sqlite3_column_int64(st, i))));
+  if (vt == SQLITE_INTEGER) return Value::text(std::to_string(sqlite3_column_int64(st, i)));
   if (vt == SQLITE_FLOAT) return Value::text(numberText(sqlite3_column_double(st, i)));
   std::string s = text();
   if (ft == FieldType::Date) {
@@ -244,7 +244,7 @@ class BufferedCursor : public Cursor {
   const std::vector<ColumnInfo>& columns() const override { return cols; }
   bool next(Row& row, std::string* rowid) override {
     if (at >= rows.size()) return false;
-    row = rows[at];
+    row = std::move(rows[at]);
     if (rowid) *rowid = at < rowids.size() ? rowids[at] : std::string();
     ++at;
     return true;
@@ -274,8 +274,8 @@ class StreamCursor : public Cursor {
       if (code) throw OraError(code, msg);
       throw oraError(600, msg);
     }
-    row.clear();
-    for (size_t i = 0; i < cols_.size(); ++i) row.push_back(toValue(st_, static_cast<int>(i), types_[i]));
+    row.resize(cols_.size());
+    for (size_t i = 0; i < cols_.size(); ++i) row[i] = toValue(st_, static_cast<int>(i), types_[i]);
     if (rowid)
       *rowid = rowidObj_ ? encodeRowid(rowidObj_, sqlite3_column_int64(st_, static_cast<int>(cols_.size())))
                          : std::string();
@@ -453,16 +453,18 @@ class SessionImpl : public Session {
         cols.push_back(columnInfo(c));
         types.push_back(c.type);
       }
-      if (t.sideEffects || discard) {
+      // Queries with side effects, and dictionary queries (whose rows are few and which a read
+      // connection would have to load the whole schema for), are read at once here.
+      if (t.sideEffects || discard || !t.readsUserObjects) {
         auto bc = std::make_unique<BufferedCursor>();
         bc->cols = cols;
         Stmt st(db_, t.sql);
         bindValues(db_, st.get(), binds);
         while (st.step()) {
           if (discard) continue;
-          Row r;
+          Row& r = bc->rows.emplace_back();
+          r.reserve(cols.size());
           for (size_t i = 0; i < cols.size(); ++i) r.push_back(toValue(st.get(), static_cast<int>(i), types[i]));
-          bc->rows.push_back(std::move(r));
           if (t.rowidObj)
             bc->rowids.push_back(encodeRowid(t.rowidObj, st.i64(static_cast<int>(cols.size()))));
         }

@@ -141,6 +141,7 @@ Source Translator::tableSource(const TableRef& r) {
     if (!obj) throw oraError(942);
   }
   deps_.insert(obj->id);
+  if (obj->owner != "SYS") userObjects_ = true;
   auto cols = columnsOf(db_, obj->id);
   if (obj->type == "TABLE") {
     src.baseTable = true;
@@ -453,6 +454,7 @@ Translated Translator::query(Select& s) {
   t.sql = selectSql(s, nullptr, t.cols, true, &rowid);
   t.rowidObj = rowid;
   t.sideEffects = sideEffects_;
+  t.readsUserObjects = userObjects_;
   return t;
 }
 

@@ -45,6 +45,7 @@ struct Translated {
   std::vector<ColDef> cols;
   int64_t rowidObj = 0;  // when set, the last result column is the hidden SQLite rowid
   bool sideEffects = false;
+  bool readsUserObjects = false;  // false: only the dictionary and DUAL
   int maxBind = 0;
 };
 
@@ -66,6 +67,7 @@ class Translator {
   // The objects a translated query read (tables and views), for view dependencies.
   const std::set<int64_t>& dependencies() const { return deps_; }
   bool sideEffects() const { return sideEffects_; }
+  bool readsUserObjects() const { return userObjects_; }
 
   // Looks a table or view up as the session user sees it; ORA-00942 when there is none.
   struct Target {
@@ -99,6 +101,7 @@ class Translator {
   int viewDepth_ = 0;
   bool aggSeen_ = false;
   bool sideEffects_ = false;
+  bool userObjects_ = false;
   std::set<int64_t> deps_;
   std::set<int64_t> nextvalSeen_;
 };
