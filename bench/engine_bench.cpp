@@ -53,12 +53,37 @@ struct Schema {
   sqlite3* plain = nullptr;
   std::string probe;  // the table whose columns are listed
 
+  bool keep = false;  // a database named by QUANDREL_BENCH_DB stays for the next run
+
   Schema() {
     if (const char* n = std::getenv("QUANDREL_BENCH_TABLES")) tables = std::max(1, std::atoi(n));
-    char tmpl[] = "/tmp/quandrel-bench-XXXXXX";
-    if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
-    dir = tmpl;
-    path = (dir / "bench.qdb").string();
+    if (const char* p = std::getenv("QUANDREL_BENCH_DB"); p && *p) {
+      path = p;
+      keep = true;
+    } else {
+      char tmpl[] = "/tmp/quandrel-bench-XXXXXX";
+      if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
+      dir = tmpl;
+      path = (dir / "bench.qdb").string();
+    }
+    if (keep && fs::exists(path)) {
+      session = engine::Session::connect(path, "BENCH", "bench");
+      auto c = session->query("select count(*) from user_tables");
+      engine::Row row;
+      if (!c->next(row) || row[0].data != std::to_string(tables)) {
+        throw std::runtime_error(path + " does not hold the " + std::to_string(tables) +
+                                 " tables of this benchmark");
+      }
+      std::fprintf(stderr, "using the %d tables of %s\n", tables, path.c_str());
+    } else {
+      build();
+    }
+    probe = tableName(tables / 2 + 1);
+    if (sqlite3_open_v2(path.c_str(), &plain, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+      throw std::runtime_error("cannot open the database file with SQLite");
+    }
+  }
+  void build() {
     engine::createDatabase(path, "manager");
     {
       auto system = engine::Session::connect(path, "SYSTEM", "manager");
@@ -74,15 +99,12 @@ struct Schema {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::fprintf(stderr, "built %d tables through the engine in %.1f s (%.2f ms per CREATE TABLE)\n",
                  tables, secs, secs * 1000 / tables);
-    probe = tableName(tables / 2 + 1);
-    if (sqlite3_open_v2(path.c_str(), &plain, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-      throw std::runtime_error("cannot open the database file with SQLite");
-    }
   }
+
   ~Schema() {
     sqlite3_close(plain);
     session.reset();
-    fs::remove_all(dir);
+    if (!keep) fs::remove_all(dir);
   }
 };
 
