@@ -81,8 +81,7 @@ std::optional<QString> wholeNumberAnswer(const QString& answer) {
   if (pos >= t.size()) return std::nullopt;
   for (; pos < t.size(); ++pos)
     if (t[pos] < QLatin1Char('0') || t[pos] > QLatin1Char('9')) return std::nullopt;
-  // A leading "+" says nothing; left out, the expression never holds "++".
-  return t.startsWith(QLatin1Char('+')) ? t.mid(1) : t;
+  return t;
 }
 
 QString scriptQuery(const QString& sequence) {

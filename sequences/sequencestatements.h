@@ -38,8 +38,7 @@ QString drawStatement(const QString& sequence);    // step 8
 QString absoluteIncrement(const QString& increment);
 
 // The answer to "Enter New Value For Next Value :" as it may go into the statements: an optional
-// sign and digits, blanks around it and a leading "+" removed. Nothing for any other text (empty
-// included).
+// sign and digits, blanks around it removed. Nothing for any other text (empty included).
 std::optional<QString> wholeNumberAnswer(const QString& answer);
 
 // Sequence script generation.
