@@ -1,6 +1,7 @@
 #include "indexes/dialogframe.h"
 
 #include <QDialog>
+#include <QFont>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -12,6 +13,10 @@ void makeFixedDialog(QDialog* dialog, int width, int height) {
   dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   dialog->setFixedSize(width, height);
   dialog->setSizeGripEnabled(false);
+  // The dialogs were laid out for an 8 point sans font.
+  QFont f = dialog->font();
+  f.setPointSize(8);
+  dialog->setFont(f);
 }
 
 QFrame* makeBevel(QWidget* parent, const QString& name, const QRect& place) {
@@ -23,10 +28,16 @@ QFrame* makeBevel(QWidget* parent, const QString& name, const QRect& place) {
   return bevel;
 }
 
-QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top) {
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top,
+                  int right) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(name);
   label->move(left, top);
+  if (label->fontMetrics().horizontalAdvance(text) > right - left - 1) {
+    QFont condensed = label->font();
+    condensed.setStretch(QFont::Condensed);
+    label->setFont(condensed);
+  }
   label->adjustSize();
   return label;
 }

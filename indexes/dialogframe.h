@@ -14,12 +14,16 @@ class QWidget;
 
 namespace indexes {
 
-// A client area of the given size that cannot be resized, a title bar without border icons.
+// A client area of the given size that cannot be resized, a title bar without border icons, and
+// the 8 point font the pixel places were chosen for.
 void makeFixedDialog(QDialog* dialog, int width, int height);
 // A sunken frame; created before the controls it surrounds, so it lies behind them.
 QFrame* makeBevel(QWidget* parent, const QString& name, const QRect& place);
-// A label at its place, as wide as its text.
-QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top);
+// A label at its place, as wide as its text. When the text would reach `right` (the left edge of
+// the control it names), the label takes the condensed face of its font, so that the control does
+// not cover its end.
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top,
+                  int right);
 // A flat button that never takes the focus.
 QToolButton* makeSpeedButton(QWidget* parent, const QString& name, const QString& text,
                              const QRect& place);

@@ -306,7 +306,11 @@ TEST_F(CreateIndexTest, LayoutFrameAndKeys) {
   for (const Place& p : places) EXPECT_EQ(p.w->geometry(), p.r) << p.w->objectName().toStdString();
   const QPoint labels[] = {{24, 22}, {24, 62}, {24, 103}, {24, 144}};
   QLabel* labelWidgets[] = {d.Label1, d.Label2, d.Label3, d.Label4};
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(labelWidgets[i]->pos(), labels[i]);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(labelWidgets[i]->pos(), labels[i]);
+    // No label runs under the control it names.
+    EXPECT_LT(labelWidgets[i]->geometry().right(), 96) << labelWidgets[i]->text().toStdString();
+  }
   EXPECT_EQ(d.Label1->text(), QStringLiteral("Index Name"));
   EXPECT_EQ(d.Label2->text(), QStringLiteral("Table name"));
   EXPECT_EQ(d.Label3->text(), QStringLiteral("Column names"));
