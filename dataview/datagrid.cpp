@@ -265,6 +265,9 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
         }
         break;
       case Qt::Key_Down:
+        if (mods == Qt::NoModifier && cur.row() == model_->rowCount() - 1 &&
+            model_->canFetchMore(QModelIndex()))
+          model_->fetchMore(QModelIndex());  // the next rows, then down as usual
         if (mods == Qt::NoModifier && !model_->canFetchMore(QModelIndex()) &&
             (model_->rowCount() == 0 || cur.row() == model_->rowCount() - 1)) {
           // Below the last row: a new row, unless this one is a new row still untouched.
@@ -305,7 +308,10 @@ void DataGrid::mousePressEvent(QMouseEvent* event) {
 
 void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
   QTableView::currentChanged(current, previous);
-  if (model_ && current.isValid() && !model_->changingRows()) model_->setCurrentRow(current.row());
+  if (model_ && current.isValid() && !model_->changingRows()) {
+    // The row left has been posted by leaveRow(); the data set only follows.
+    widgets::guarded(this, [this, &current]() { model_->setCurrentRow(current.row()); });
+  }
 }
 
 void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
