@@ -445,7 +445,15 @@ void rebuildTriggers(sqlite3* db, const std::string& user, int64_t id) {
     ks.push_back(K{st.i64(0), st.text(1), st.text(2), st.text(3), st.text(4), st.optI64(5), st.optI64(6)});
   for (const K& k : ks) {
     std::string full = k.owner + "." + k.name;
-    if (k.type == "C" && k.notNull) {
+    if (k.type == "P") {
+      // primary key columns take no NULL, as NOT NULL columns
+      for (int colId : consColumnIds(db, k.id)) {
+        std::string c = colSql(t, colId);
+        std::string spec = dq(t.obj.owner) + "." + dq(t.obj.name) + "." + dq(colName(t, colId));
+        trig("BEFORE INSERT", "SELECT " + raiseLit(oraMessage(1400, {spec})) + " WHERE NEW." + c + " IS NULL");
+        trig("BEFORE UPDATE OF " + c, "SELECT " + raiseLit(oraMessage(1407, {spec})) + " WHERE NEW." + c + " IS NULL");
+      }
+    } else if (k.type == "C" && k.notNull) {
       std::string c = colSql(t, static_cast<int>(*k.notNull));
       std::string spec = dq(t.obj.owner) + "." + dq(t.obj.name) + "." + dq(colName(t, static_cast<int>(*k.notNull)));
       trig("BEFORE INSERT", "SELECT " + raiseLit(oraMessage(1400, {spec})) + " WHERE NEW." + c + " IS NULL");

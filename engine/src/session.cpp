@@ -366,9 +366,11 @@ class SessionImpl : public Session {
   }
   static bool isQuery(Parser& p) { return p.isKw("SELECT") || p.isKw("WITH") || (p.isOp("(") && p.isKw("SELECT", 1)); }
 
+  // Runs f in one transaction: IMMEDIATE (the write lock taken at once) for statements that
+  // write, DEFERRED for queries, which then read while another process writes.
   template <class F>
-  void inWriteTxn(F f) {
-    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  void inWriteTxn(F f, bool immediate = true) {
+    int rc = sqlite3_exec(db_, immediate ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) throwSqlite(db_, rc);
     state_.moved.clear();
     try {
@@ -442,6 +444,8 @@ class SessionImpl : public Session {
 
   std::unique_ptr<Cursor> runSelect(Parser& p, const std::vector<Value>& binds, bool discard) {
     std::unique_ptr<Cursor> out;
+    bool draws = false;  // a NEXTVAL writes the sequence
+    for (const auto& t : p.tokens()) draws |= t.is("NEXTVAL");
     inWriteTxn([&] {
       Translator tr(db_, user_);
       auto sel = p.select();
@@ -490,7 +494,7 @@ class SessionImpl : public Session {
         throw;
       }
       out = std::make_unique<StreamCursor>(pool_, rdb, st, cols, types, t.rowidObj);
-    });
+    }, draws);
     return out;
   }
 

@@ -1,5 +1,7 @@
 // Rows: DML with Oracle's constraint errors, ROWID write-back, byte-transparent text, cursors
 // that stay open while the session writes, indexes, isolation between users.
+#include <sqlite3.h>
+
 #include <thread>
 
 #include "engine_fixture.h"
@@ -241,4 +243,25 @@ TEST_F(EngineTest, QueriesOracleStyle) {
             (Rows{{"A", "2"}}));
   EXPECT_EQ(rows("select user from dual"), (Rows{{"DEMO"}}));
   EXPECT_EQ(rows("select id from e where id = '2'"), (Rows{{"2"}}));
+}
+
+TEST_F(EngineTest, PrimaryKeyColumnsTakeNoNull) {
+  run({"create table t (id number primary key, b number)"});
+  EXPECT_EQ(err("insert into t (b) values (1)"), "ORA-01400: cannot insert NULL into (\"DEMO\".\"T\".\"ID\")");
+  run({"insert into t values (1, 1)"});
+  EXPECT_EQ(err("update t set id = null"), "ORA-01407: cannot update (\"DEMO\".\"T\".\"ID\") to NULL");
+}
+
+TEST_F(EngineTest, LockHeldByAnotherProcessGivesAnErrorNotAHang) {
+  run({"create table t (a number)"});
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(err("insert into t values (1)"),
+            "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired");
+  EXPECT_EQ(rows("select count(*) from t"), (Rows{{"0"}}));  // reading goes on meanwhile
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  run({"insert into t values (1)"});
+  EXPECT_EQ(rows("select count(*) from t"), (Rows{{"1"}}));
 }
