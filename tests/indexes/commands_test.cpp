@@ -19,7 +19,7 @@ using indexes_test::IndexesTest;
 using indexes_test::rows;
 using Rows = std::vector<std::vector<std::string>>;
 
-class CommandsTest : public IndexesTest {
+class IndexCommands : public IndexesTest {
  protected:
   void SetUp() override {
     IndexesTest::SetUp();
@@ -39,7 +39,7 @@ class CommandsTest : public IndexesTest {
   }
 };
 
-TEST_F(CommandsTest, DropIndexAnsweredNoSendsNothing) {
+TEST_F(IndexCommands, DropIndexAnsweredNoSendsNothing) {
   goTo(4, "INDEX_NAME", "IX_B");
   const int row = main->objectList().recNo();
   const Rows before = indexNames();
@@ -57,7 +57,7 @@ TEST_F(CommandsTest, DropIndexAnsweredNoSendsNothing) {
   EXPECT_EQ(main->objectList().recNo(), row);
 }
 
-TEST_F(CommandsTest, DropIndexAnsweredYesDropsAndKeepsTheRowNumber) {
+TEST_F(IndexCommands, DropIndexAnsweredYesDropsAndKeepsTheRowNumber) {
   goTo(4, "INDEX_NAME", "IX_B");
   const int row = main->objectList().recNo();
   prompts->answers << QMessageBox::Yes;
@@ -69,7 +69,7 @@ TEST_F(CommandsTest, DropIndexAnsweredYesDropsAndKeepsTheRowNumber) {
   EXPECT_EQ(main->currentField("INDEX_NAME"), QStringLiteral("IX_C"));
 }
 
-TEST_F(CommandsTest, DropOfAnIndexThatEnforcesAPrimaryKeyLeavesTheListUnrefreshed) {
+TEST_F(IndexCommands, DropOfAnIndexThatEnforcesAPrimaryKeyLeavesTheListUnrefreshed) {
   goTo(4, "INDEX_NAME", "PK_EMP");
   const int row = main->objectList().recNo();
   const Rows before = indexNames();
@@ -86,7 +86,7 @@ TEST_F(CommandsTest, DropOfAnIndexThatEnforcesAPrimaryKeyLeavesTheListUnrefreshe
   EXPECT_EQ(indexNames(), before);
 }
 
-TEST_F(CommandsTest, RebuildIndexAsksNothingAndKeepsTheRowNumber) {
+TEST_F(IndexCommands, RebuildIndexAsksNothingAndKeepsTheRowNumber) {
   goTo(4, "INDEX_NAME", "IX_C");
   const int row = main->objectList().recNo();
   indexes::rebuildIndex(*main);
@@ -97,7 +97,7 @@ TEST_F(CommandsTest, RebuildIndexAsksNothingAndKeepsTheRowNumber) {
   EXPECT_EQ(main->currentField("INDEX_NAME"), QStringLiteral("IX_C"));
 }
 
-TEST_F(CommandsTest, NamesInMixedCaseAreNotQuotedInDrops) {
+TEST_F(IndexCommands, NamesInMixedCaseAreNotQuotedInDrops) {
   db.run({"CREATE INDEX \"ix_Mixed\" ON EMP(ID, DEPT)"});
   goTo(4, "INDEX_NAME", "ix_Mixed");
   prompts->answers << QMessageBox::Yes;
@@ -108,7 +108,7 @@ TEST_F(CommandsTest, NamesInMixedCaseAreNotQuotedInDrops) {
   EXPECT_EQ(main->refreshes, 0);
 }
 
-TEST_F(CommandsTest, DropConstraintAnsweredNoOrCancelSendsNothing) {
+TEST_F(IndexCommands, DropConstraintAnsweredNoOrCancelSendsNothing) {
   goTo(5, "CONSTRAINT_NAME", "UQ_DEPT");
   const Rows before = constraintNames();
   for (auto answer : {QMessageBox::No, QMessageBox::Cancel}) {
@@ -127,7 +127,7 @@ TEST_F(CommandsTest, DropConstraintAnsweredNoOrCancelSendsNothing) {
   EXPECT_EQ(main->refreshes, 0);
 }
 
-TEST_F(CommandsTest, DropConstraintAnsweredYes) {
+TEST_F(IndexCommands, DropConstraintAnsweredYes) {
   goTo(5, "CONSTRAINT_NAME", "UQ_DEPT");
   const int row = main->objectList().recNo();
   prompts->answers << QMessageBox::Yes;
@@ -141,7 +141,7 @@ TEST_F(CommandsTest, DropConstraintAnsweredYes) {
   EXPECT_EQ(main->currentField("CONSTRAINT_NAME"), QStringLiteral("PK_EMP"));
 }
 
-TEST_F(CommandsTest, DropOfAReferencedKeyIsRefusedAndTheListStays) {
+TEST_F(IndexCommands, DropOfAReferencedKeyIsRefusedAndTheListStays) {
   db.run({"CREATE TABLE EMP2 (ID NUMBER, DEPTNO NUMBER, CONSTRAINT FK_EMP2_DEPT FOREIGN KEY "
           "(DEPTNO) REFERENCES DEPT (DEPTNO))"});
   goTo(5, "CONSTRAINT_NAME", "PK_DEPT");
@@ -187,7 +187,7 @@ void display(void (*command)(widgets::MainWindowApi&), widgets::MainWindowApi& m
   EXPECT_TRUE(opened);
 }
 
-TEST_F(CommandsTest, ConstraintColumnsOfOneConstraint) {
+TEST_F(IndexCommands, ConstraintColumnsOfOneConstraint) {
   goTo(5, "CONSTRAINT_NAME", "PK_EMP");
   const int reads = main->listReads;
   QString statement, caption;
@@ -208,7 +208,7 @@ TEST_F(CommandsTest, ConstraintColumnsOfOneConstraint) {
   EXPECT_TRUE(prompts->calls.isEmpty());
 }
 
-TEST_F(CommandsTest, TableConstraintsInterleaveByPosition) {
+TEST_F(IndexCommands, TableConstraintsInterleaveByPosition) {
   goTo(0, "TABLE_NAME", "DEPT");
   QString statement;
   QList<QStringList> grid;
@@ -230,7 +230,7 @@ TEST_F(CommandsTest, TableConstraintsInterleaveByPosition) {
                                         {"UQ_DEPT", "DEPT", "DNAME", "1", "SCOTT"}}));
 }
 
-TEST_F(CommandsTest, TableWithoutConstraintsShowsTheTitlesOnly) {
+TEST_F(IndexCommands, TableWithoutConstraintsShowsTheTitlesOnly) {
   db.run({"CREATE TABLE PLAIN (X NUMBER)"});
   goTo(0, "TABLE_NAME", "PLAIN");
   display(indexes::displayTableConstraints, *main, [&](TDisplayConstraintColumn* w) {
@@ -239,7 +239,7 @@ TEST_F(CommandsTest, TableWithoutConstraintsShowsTheTitlesOnly) {
   });
 }
 
-TEST_F(CommandsTest, ConstraintWindowLayout) {
+TEST_F(IndexCommands, ConstraintWindowLayout) {
   TDisplayConstraintColumn w(main->connection(), main->window());
   EXPECT_EQ(w.objectName(), QStringLiteral("DisplayConstraintColumn"));
   EXPECT_EQ(w.size(), QSize(536, 348));
