@@ -8,6 +8,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "access/access.h"
 #include "tables/columnlisting.h"
 #include "tables/commands.h"
 #include "tables/edittablefields.h"
@@ -210,4 +211,19 @@ TEST_F(ViewFieldsTest, EmptyListAndOtherPages) {
   main->setObjectKind(3);
   tables::viewFields(*main);  // no window: nothing to answer
   EXPECT_EQ(main->widthRuns, 1);
+}
+
+TEST_F(ViewFieldsTest, AFailingLoadShowsNoWindow) {
+  start({"CREATE TABLE A (X NUMBER)"});
+  // The list reads over the open session; the window's data sets over one that is closed.
+  struct ClosedSession : testsupport::TestMain {
+    using testsupport::TestMain::TestMain;
+    access::Connection closed;
+    access::Connection& connection() override { return closed; }
+  } broken(db);
+  broken.setObjectKind(0);
+  broken.readList(0);
+  EXPECT_THROW(tables::viewFields(broken), access::DbError);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(broken.widthRuns, 0);
 }
