@@ -66,8 +66,10 @@ TDisplayConstraintColumn::TDisplayConstraintColumn(access::Connection& connectio
 }
 
 TDisplayConstraintColumn::~TDisplayConstraintColumn() {
-  // The view lets go of the model before the data set under it goes.
+  // The view lets go of the model, and the model goes, before the data set under it.
   DBGrid1->setModel(nullptr);
+  delete model_;
+  delete ADODataSet1;
 }
 
 void TDisplayConstraintColumn::showEvent(QShowEvent* event) {
