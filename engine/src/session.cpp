@@ -234,17 +234,35 @@ void bindValues(sqlite3* db, sqlite3_stmt* st, const std::vector<Value>& binds) 
   }
 }
 
-// Rows already read (queries with side effects, run on the session's own connection).
+// Rows already read (queries with side effects and dictionary queries, run on the session's own
+// connection), kept packed: each row one string of [kind][length][bytes] per value.
 class BufferedCursor : public Cursor {
  public:
   std::vector<ColumnInfo> cols;
-  std::vector<Row> rows;
+  std::vector<std::string> rows;
   std::vector<std::string> rowids;
   size_t at = 0;
+
+  static void pack(std::string& out, const Value& v) {
+    out += static_cast<char>(v.kind);
+    uint32_t n = static_cast<uint32_t>(v.data.size());
+    out.append(reinterpret_cast<const char*>(&n), sizeof n);
+    out += v.data;
+  }
   const std::vector<ColumnInfo>& columns() const override { return cols; }
   bool next(Row& row, std::string* rowid) override {
     if (at >= rows.size()) return false;
-    row = std::move(rows[at]);
+    const std::string& p = rows[at];
+    row.resize(cols.size());
+    size_t pos = 0;
+    for (size_t i = 0; i < cols.size(); ++i) {
+      row[i].kind = static_cast<Value::Kind>(p[pos]);
+      uint32_t n;
+      std::memcpy(&n, p.data() + pos + 1, sizeof n);
+      row[i].data.assign(p, pos + 1 + sizeof n, n);
+      pos += 1 + sizeof n + n;
+    }
+    std::string().swap(rows[at]);
     if (rowid) *rowid = at < rowids.size() ? rowids[at] : std::string();
     ++at;
     return true;
@@ -466,9 +484,9 @@ class SessionImpl : public Session {
         bindValues(db_, st.get(), binds);
         while (st.step()) {
           if (discard) continue;
-          Row& r = bc->rows.emplace_back();
-          r.reserve(cols.size());
-          for (size_t i = 0; i < cols.size(); ++i) r.push_back(toValue(st.get(), static_cast<int>(i), types[i]));
+          std::string& r = bc->rows.emplace_back();
+          for (size_t i = 0; i < cols.size(); ++i)
+            BufferedCursor::pack(r, toValue(st.get(), static_cast<int>(i), types[i]));
           if (t.rowidObj)
             bc->rowids.push_back(encodeRowid(t.rowidObj, st.i64(static_cast<int>(cols.size()))));
         }

@@ -730,7 +730,7 @@ std::string Translator::expr(const Expr& e, Scope& sc, TypeInfo* ti) {
       if (e.caseHasOperand) s += " " + expr(*e.a[i++], sc);
       size_t end = e.a.size() - (e.hasElse ? 1 : 0);
       bool first = true;
-      for (; i + 1 < end + 1 && i < end; i += 2) {
+      for (; i + 1 < end; i += 2) {
         TypeInfo rt;
         s += " WHEN " + expr(*e.a[i], sc) + " THEN " + expr(*e.a[i + 1], sc, &rt);
         if (first) t = rt;
