@@ -9,6 +9,7 @@ namespace {
 const std::map<int, const char*>& templates() {
   static const std::map<int, const char*> t = {
       {1, "unique constraint (%s) violated"},
+      {36, "maximum number of recursive SQL levels (%s) exceeded"},
       {54, "resource busy and acquire with NOWAIT specified or timeout expired"},
       {600, "internal error code, arguments: [%s]"},
       {900, "invalid SQL statement"},
@@ -61,6 +62,7 @@ const std::map<int, const char*>& templates() {
       {1408, "such column list already indexed"},
       {1410, "invalid ROWID"},
       {1418, "specified index does not exist"},
+      {1426, "numeric overflow"},
       {1430, "column being added already exists in table"},
       {1438, "value larger than specified precision allowed for this column"},
       {1449, "column contains NULL values; cannot alter to NOT NULL"},

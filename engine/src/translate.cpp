@@ -4,6 +4,7 @@
 
 #include "errors.h"
 #include "lexer.h"
+#include "oranumber.h"
 #include "sqlite_util.h"
 
 namespace engine::detail {
@@ -609,9 +610,12 @@ std::string Translator::expr(const Expr& e, Scope& sc, TypeInfo* ti) {
   TypeInfo local;
   TypeInfo& t = ti ? *ti : local;
   switch (e.k) {
-    case Expr::Num:
+    case Expr::Num: {
       t = numberType();
+      auto d = parseDecimal(e.s);
+      if (d && !d->isZero() && d->exponent > 126) throw oraError(1426);
       return e.s;
+    }
     case Expr::Str:
       if (e.s.empty()) {
         t = textType();
