@@ -316,7 +316,7 @@ struct DataSet::Impl {
     bool deleted = false;
   };
 
-  Connection& connection;
+  QPointer<Connection> conn;  // null once the connection has been destroyed
   QString sql;
   QVector<FieldDef> fields;
   std::unique_ptr<ProviderCursor> cursor;
@@ -333,7 +333,12 @@ struct DataSet::Impl {
   QString filterField, filterValue;
   QString sortField;
 
-  explicit Impl(Connection& c) : connection(c) {}
+  explicit Impl(Connection& c) : conn(&c) {}
+
+  Connection& connection() const {
+    if (!conn) throw DbError(QStringLiteral("Operation is not allowed when the object is closed"));
+    return *conn;
+  }
 
   bool quiet = false;  // no row signals while opening
 
@@ -352,8 +357,10 @@ DataSet::DataSet(Connection& connection, QObject* parent)
 
 DataSet::~DataSet() {
   d->cursor.reset();
-  d->connection.d->dataSets.removeAll(QPointer<DataSet>(this));
-  d->connection.d->dataSets.removeAll(QPointer<DataSet>());
+  if (d->conn) {
+    d->conn->d->dataSets.removeAll(QPointer<DataSet>(this));
+    d->conn->d->dataSets.removeAll(QPointer<DataSet>());
+  }
 }
 
 void DataSet::setCommandText(const QString& sql) {
@@ -366,7 +373,7 @@ QString DataSet::commandText() const { return d->sql; }
 
 void DataSet::open() {
   if (d->open) return;
-  std::unique_ptr<ProviderCursor> c = d->connection.provider().query(d->sql);
+  std::unique_ptr<ProviderCursor> c = d->connection().provider().query(d->sql);
   d->fields = c->fields();
   d->cursor = std::move(c);
   d->rows.clear();
@@ -771,7 +778,7 @@ void DataSet::setFieldValue(const QString& name, const QVariant& value) {
 
 void DataSet::post() {
   if (d->state != State::Edit && d->state != State::Insert) return;
-  Provider& p = d->connection.provider();
+  Provider& p = d->connection().provider();
   const QString table = p.quoteIdentifier(baseTableOf(d->fields));
   Impl::Row& row = d->rows[d->visible[d->cur]];
   QStringList cols;
@@ -871,7 +878,7 @@ void DataSet::deleteRecord() {
   if (d->visible.isEmpty()) throw DbError(QStringLiteral("Cannot perform this operation on an empty dataset"));
   if (!canModify()) readOnly();
   if (d->state == State::Edit) cancel();
-  Provider& p = d->connection.provider();
+  Provider& p = d->connection().provider();
   const int at = d->cur;
   Impl::Row& row = d->rows[d->visible[at]];
   ProviderResult r = p.execute(QStringLiteral("DELETE FROM ") + p.quoteIdentifier(baseTableOf(d->fields)) +

@@ -16,7 +16,11 @@ TDataModule1::TDataModule1(QWidget* mainWindow, QObject* parent)
   DataModuleCreate();
 }
 
-TDataModule1::~TDataModule1() { DataModuleDestroy(); }
+TDataModule1::~TDataModule1() {
+  DataModuleDestroy();
+  delete ADODataSet1;
+  ADODataSet1 = nullptr;
+}
 
 void TDataModule1::DataModuleDestroy() {
   if (ADOConnection1) ADOConnection1->close();
