@@ -930,13 +930,55 @@ void skipPhysical(Parser& p) {
   }
 }
 
+void storeViewColumns(sqlite3* db, int64_t id, const std::vector<ColDef>& cols);
+
+// CREATE TABLE t AS SELECT ...: the columns the query gives (their NOT NULL constraints
+// copied), filled with its rows.
+void createTableAsSelect(Parser& p, DdlContext& ctx, const Name& tn) {
+  sqlite3* db = ctx.db;
+  auto sel = p.select();
+  p.expectEnd();
+  Translator tr(db, ctx.user);
+  std::vector<ColDef> out;
+  std::string inner = tr.selectSql(*sel, nullptr, out, true);
+  std::set<std::string> seen;
+  for (auto& it : sel->cores[0].items)
+    if (!it.star && !it.alias && it.e->k != Expr::Ref) throw oraError(998);
+  for (auto& c : out)
+    if (!seen.insert(c.name).second) throw oraError(957);
+  int64_t id = newObject(db, ctx.user, tn.v, "TABLE", false, true);
+  std::vector<ColDef> cols = out;
+  for (auto& c : cols) c.type.nullable = true;
+  storeViewColumns(db, id, cols);
+  auto metas = columnsOf(db, id);
+  std::string ddl = "CREATE TABLE " + sqlIdent(tableSqlName(id)) + " (";
+  std::string names, vals;
+  for (size_t i = 0; i < metas.size(); ++i) {
+    ddl += std::string(i ? ", " : "") + sqlIdent(metas[i].sqlName) + " " + affinityOf(metas[i].dataType);
+    names += std::string(i ? ", " : "") + sqlIdent(metas[i].sqlName);
+    vals += std::string(i ? ", " : "") +
+            Translator::storeCall("q_src.\"o" + std::to_string(i + 1) + "\"", metas[i], ctx.user, tn.v);
+  }
+  exec(db, ddl + ")");
+  exec(db, "INSERT INTO " + sqlIdent(tableSqlName(id)) + " (" + names + ") SELECT " + vals + " FROM (" +
+               inner + ") AS q_src");
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (out[i].type.nullable) continue;
+    ConsSpec k;
+    k.type = 'C';
+    k.notNull = true;
+    k.cols = {Name{out[i].name, true, 0, 0}};
+    addConstraint(db, ctx.user, id, k, false);
+  }
+  refreshNullable(db, id);
+  rebuildTriggers(db, ctx.user, id);
+}
+
 void createTable(Parser& p, DdlContext& ctx) {
   sqlite3* db = ctx.db;
   Name tn = objectName(p, ctx.user, 903);
-  if (!p.isOp("(")) {
-    if (p.isKw("AS")) throw oraError(600, "CREATE TABLE ... AS SELECT is not supported");
-    throw oraError(906);
-  }
+  if (p.acceptKw("AS")) return createTableAsSelect(p, ctx, tn);
+  if (!p.isOp("(")) throw oraError(906);
   p.next();
   std::vector<ColSpec> cols;
   std::vector<ConsSpec> cons;

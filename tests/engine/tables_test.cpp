@@ -256,3 +256,20 @@ TEST_F(EngineTest, AlterTableAddAndRename) {
   run({"create table t3 (a number)"});
   EXPECT_EQ(err("rename t3 to t2"), "ORA-00955: name is already used by an existing object");
 }
+
+TEST_F(EngineTest, CreateTableAsSelect) {
+  run({"create table src (id number(5) not null, name varchar2(10), made date)",
+       "insert into src values (1, 'a', date '2024-05-01')", "insert into src values (2, null, null)",
+       "create table copy as select id, name, made, id * 2 as twice from src where id > 0"});
+  EXPECT_EQ(rows("select * from copy order by id"),
+            (Rows{{"1", "a", "2024-05-01 00:00:00", "2"}, {"2", "<null>", "<null>", "4"}}));
+  EXPECT_EQ(rows("select column_name, data_type, data_length, data_precision, nullable from user_tab_columns "
+                 "where table_name = 'COPY' order by column_id"),
+            (Rows{{"ID", "NUMBER", "22", "5", "N"},
+                  {"NAME", "VARCHAR2", "10", "<null>", "Y"},
+                  {"MADE", "DATE", "7", "<null>", "Y"},
+                  {"TWICE", "NUMBER", "22", "<null>", "Y"}}));
+  EXPECT_EQ(rows("select constraint_type, search_condition from user_constraints where table_name = 'COPY'"),
+            (Rows{{"C", "\"ID\" IS NOT NULL"}}));
+  EXPECT_EQ(err("create table bad as select id + 1 from src"), "ORA-00998: must name this expression with a column alias");
+}
