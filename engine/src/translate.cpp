@@ -693,6 +693,11 @@ std::string Translator::expr(const Expr& e, Scope& sc, TypeInfo* ti) {
         return "(" + l + " * " + r + ")";
       }
       t = TypeInfo{};
+      // CHAR against CHAR (a column or a text literal) compares blank-padded: trailing blanks
+      // do not count
+      auto isChar = [](const TypeInfo& x) { return x.oracleType == "CHAR" || x.oracleType == "NCHAR"; };
+      if (isChar(lt) && isChar(rt) && (e.a[0]->k == Expr::Ref || e.a[1]->k == Expr::Ref))
+        return "(rtrim(" + l + ", ' ') " + op + " rtrim(" + r + ", ' '))";
       return "(" + l + " " + op + " " + r + ")";
     }
     case Expr::IsNull:

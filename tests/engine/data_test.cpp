@@ -265,3 +265,9 @@ TEST_F(EngineTest, LockHeldByAnotherProcessGivesAnErrorNotAHang) {
   run({"insert into t values (1)"});
   EXPECT_EQ(rows("select count(*) from t"), (Rows{{"1"}}));
 }
+
+TEST_F(EngineTest, CharComparesBlankPadded) {
+  run({"create table t (c char(5), v varchar2(5))", "insert into t values ('ab', 'ab')"});
+  EXPECT_EQ(rows("select c from t where c = 'ab'"), (Rows{{"ab   "}}));
+  EXPECT_EQ(rows("select count(*) from t where v = 'ab '"), (Rows{{"0"}}));
+}
