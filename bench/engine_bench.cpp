@@ -67,14 +67,18 @@ struct Schema {
       path = (dir / "bench.qdb").string();
     }
     if (keep && fs::exists(path)) {
+      // A database kept by an earlier run; one that run left unfinished is completed.
       session = engine::Session::connect(path, "BENCH", "bench");
-      auto c = session->query("select count(*) from user_tables");
+      auto c = session->query("select count(*), max(table_name) from user_tables");
       engine::Row row;
-      if (!c->next(row) || row[0].data != std::to_string(tables)) {
-        throw std::runtime_error(path + " does not hold the " + std::to_string(tables) +
-                                 " tables of this benchmark");
+      if (!c->next(row) || row[1].data != (row[0].data == "0" ? "" : tableName(std::stoi(row[0].data))) ||
+          std::stoi(row[0].data) > tables) {
+        throw std::runtime_error(path + " does not hold the tables of this benchmark");
       }
-      std::fprintf(stderr, "using the %d tables of %s\n", tables, path.c_str());
+      const int have = std::stoi(row[0].data);
+      c.reset();
+      std::fprintf(stderr, "using the %d tables of %s\n", have, path.c_str());
+      createTables(have + 1);
     } else {
       build();
     }
@@ -90,15 +94,29 @@ struct Schema {
       system->execute("CREATE USER BENCH IDENTIFIED BY bench");
     }
     session = engine::Session::connect(path, "BENCH", "bench");
+    createTables(1);
+  }
+
+  // Creates the tables from number `first` on, reporting the time per CREATE TABLE as it goes.
+  void createTables(int first) {
+    if (first > tables) return;
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 1; i <= tables; ++i) {
+    auto lap = start;
+    for (int i = first; i <= tables; ++i) {
       session->execute("CREATE TABLE " + tableName(i) +
                        " (ID NUMBER(10) PRIMARY KEY, NAME VARCHAR2(40) NOT NULL, CREATED DATE)");
+      if (i % 1000 == 0) {
+        const auto now = std::chrono::steady_clock::now();
+        std::fprintf(stderr, "  %5d tables: %.1f ms per CREATE TABLE over the last ones\n", i,
+                     std::chrono::duration<double, std::milli>(now - lap).count() /
+                         (i - std::max(first, i - 999) + 1));
+        lap = now;
+      }
     }
     const double secs =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::fprintf(stderr, "built %d tables through the engine in %.1f s (%.2f ms per CREATE TABLE)\n",
-                 tables, secs, secs * 1000 / tables);
+    std::fprintf(stderr, "built tables %d to %d through the engine in %.1f s (%.2f ms per CREATE TABLE)\n",
+                 first, tables, secs, secs * 1000 / (tables - first + 1));
   }
 
   ~Schema() {
