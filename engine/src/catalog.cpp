@@ -47,8 +47,8 @@ TypeInfo ColumnMeta::type() const {
   return t;
 }
 
-std::string tableSqlName(int64_t id) { return "t" + std::to_string(id); }
-std::string indexSqlName(int64_t id) { return "i" + std::to_string(id); }
+std::string tableSqlName(int64_t id) { return std::string(1, 't').append(std::to_string(id)); }
+std::string indexSqlName(int64_t id) { return std::string(1, 'i').append(std::to_string(id)); }
 
 std::string nowText() {
   std::time_t now = std::time(nullptr);
