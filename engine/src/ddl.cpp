@@ -837,12 +837,23 @@ void dropConstraint(sqlite3* db, const std::string& user, int64_t tableId, int64
 // ---------------------------------------------------------------------------------------------
 // CREATE TABLE / ALTER TABLE / DROP TABLE
 
-void insertColumn(sqlite3* db, int64_t tableId, int colId, const ColSpec& c) {
+// The next free SQLite column name of a table ("c<n>"): names stay with their columns when
+// others are dropped and the column ids close up.
+std::string nextSqlName(sqlite3* db, int64_t tableId) {
+  Stmt st(db, "SELECT max(CAST(substr(sqlname, 2) AS INTEGER)) FROM q_columns WHERE obj_id = ?1");
+  st.bind(1, tableId);
+  int64_t n = st.step() && !st.isNull(0) ? st.i64(0) : 0;
+  return "c" + std::to_string(n + 1);
+}
+
+void insertColumn(sqlite3* db, int64_t tableId, int colId, const ColSpec& c,
+                  const std::string& sqlName = "") {
   Stmt st(db,
           "INSERT INTO q_columns (obj_id, column_id, name, sqlname, data_type, data_length, "
           "data_precision, data_scale, nullable, default_text, char_length, char_used, charset) "
           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 'Y', ?9, ?10, ?11, ?12)");
-  st.bind(1, tableId).bind(2, colId).bind(3, c.name.v).bind(4, "c" + std::to_string(colId));
+  st.bind(1, tableId).bind(2, colId).bind(3, c.name.v);
+  st.bind(4, sqlName.empty() ? "c" + std::to_string(colId) : sqlName);
   st.bind(5, c.dataType).bind(6, c.dataLength).bind(7, c.precision).bind(8, c.scale);
   st.bind(9, c.defaultText).bind(10, c.charLength).bind(11, c.charUsed).bind(12, c.charset);
   st.run();
@@ -1113,6 +1124,214 @@ void dropTable(Parser& p, DdlContext& ctx) {
   dropTableById(ctx.db, ctx.user, o.id, cascade);
 }
 
+void dropTableTriggers(sqlite3* db, int64_t id) {
+  std::vector<std::string> names;
+  {
+    Stmt st(db, "SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ?1");
+    st.bind(1, tableSqlName(id));
+    while (st.step()) names.push_back(st.text(0));
+  }
+  for (auto& n : names) exec(db, "DROP TRIGGER " + sqlIdent(n));
+}
+
+std::optional<int64_t> notNullConstraintOf(sqlite3* db, int64_t table, int colId) {
+  Stmt st(db, "SELECT cons_id FROM q_constraints WHERE table_obj = ?1 AND not_null_col = ?2");
+  st.bind(1, table).bind(2, colId);
+  if (st.step()) return st.i64(0);
+  return std::nullopt;
+}
+
+void modifyColumns(Parser& p, DdlContext& ctx, const ObjectMeta& o) {
+  sqlite3* db = ctx.db;
+  bool paren = p.acceptOp("(");
+  struct Mod {
+    Name name;
+    std::optional<ColSpec> type;
+    bool hasDefault = false;
+    std::optional<std::string> def;
+    int nullity = 0;  // 1 NULL, 2 NOT NULL
+    std::string consName;
+  };
+  std::vector<Mod> mods;
+  do {
+    Mod m;
+    m.name = p.name(904);
+    if (!p.isKw("DEFAULT") && !p.isKw("NULL") && !p.isKw("NOT") && !p.isKw("CONSTRAINT") &&
+        p.peek().kind == Tok::Ident) {
+      ColSpec cs;
+      cs.name = m.name;
+      parseType(p, cs);
+      m.type = cs;
+    }
+    if (p.acceptKw("DEFAULT")) {
+      m.hasDefault = true;
+      size_t b = p.peek().begin;
+      bool isNull = p.isKw("NULL");
+      p.expr();
+      size_t e = p.peek().kind == Tok::End ? p.sql().size() : p.peek().begin;
+      if (!isNull) m.def = p.sql().substr(b, e - b);  // DEFAULT NULL removes the default
+    }
+    if (p.acceptKw("CONSTRAINT")) m.consName = p.name(904).v;
+    if (p.isKw("NOT") && p.isKw("NULL", 1)) {
+      p.next();
+      p.next();
+      m.nullity = 2;
+    } else if (p.acceptKw("NULL")) {
+      m.nullity = 1;
+    }
+    if (!m.type && !m.hasDefault && !m.nullity) throw oraError(902);
+    mods.push_back(m);
+  } while (paren && p.acceptOp(","));
+  if (paren) p.expectOp(")", 907);
+  p.expectEnd();
+  std::string tq = sqlIdent(o.sqlName);
+  for (const Mod& m : mods) {
+    TableInfo t = loadTable(db, o.id);
+    const ColumnMeta* c = t.col(m.name.v);
+    if (!c) throw oraError(904, dq(m.name.v));
+    std::string col = sqlIdent(c->sqlName);
+    if (m.type) {
+      const ColSpec& n = *m.type;
+      bool hasValues;
+      {
+        Stmt st(db, "SELECT 1 FROM " + tq + " WHERE " + col + " IS NOT NULL LIMIT 1");
+        hasValues = st.step();
+      }
+      auto family = [](const std::string& ty) {
+        if (ty == "CHAR" || ty == "VARCHAR2") return std::string("C");
+        if (ty == "NCHAR" || ty == "NVARCHAR2") return std::string("N");
+        return ty.rfind("TIMESTAMP", 0) == 0 ? std::string("TIMESTAMP") : ty;
+      };
+      if (hasValues) {
+        if (family(c->dataType) != family(n.dataType)) throw oraError(1439);
+        bool text = family(n.dataType) == "C" || family(n.dataType) == "N";
+        if (text) {
+          int newLen = family(n.dataType) == "N" ? n.charLength : n.dataLength;
+          Stmt st(db, "SELECT 1 FROM " + tq + " WHERE length(" + col + ") > ?1 LIMIT 1");
+          st.bind(1, newLen);
+          if (st.step()) throw oraError(1441);
+        }
+        if (n.dataType == "NUMBER" && c->dataType == "NUMBER") {
+          int64_t oldP = c->precision.value_or(38), newP = n.precision.value_or(38);
+          int64_t oldS = c->scale.value_or(0), newS = n.scale.value_or(0);
+          bool unconstrained = !c->precision && !c->scale;
+          if (unconstrained ? (n.precision || n.scale) : (newP - newS < oldP - oldS || newS < oldS))
+            throw oraError(1440);
+        }
+      }
+      if (affinityOf(c->dataType) != affinityOf(n.dataType)) {
+        // an empty column takes the new storage class: dropped and added again in SQLite
+        dropTableTriggers(db, o.id);
+        try {
+          exec(db, "ALTER TABLE " + tq + " DROP COLUMN " + col);
+        } catch (const OraError&) {
+          throw oraError(1439);
+        }
+        exec(db, "ALTER TABLE " + tq + " ADD COLUMN " + col + " " + affinityOf(n.dataType));
+      }
+      Stmt up(db,
+              "UPDATE q_columns SET data_type = ?1, data_length = ?2, data_precision = ?3, "
+              "data_scale = ?4, char_length = ?5, char_used = ?6, charset = ?7 WHERE obj_id = ?8 "
+              "AND column_id = ?9");
+      up.bind(1, n.dataType).bind(2, n.dataLength).bind(3, n.precision).bind(4, n.scale);
+      up.bind(5, n.charLength).bind(6, n.charUsed).bind(7, n.charset).bind(8, o.id).bind(9, c->columnId);
+      up.run();
+    }
+    if (m.hasDefault) {
+      Stmt up(db, "UPDATE q_columns SET default_text = ?1 WHERE obj_id = ?2 AND column_id = ?3");
+      up.bind(1, m.def).bind(2, o.id).bind(3, c->columnId).run();
+    }
+    if (m.nullity == 2) {
+      if (notNullConstraintOf(db, o.id, c->columnId)) throw oraError(1442);
+      ConsSpec k;
+      k.type = 'C';
+      k.notNull = true;
+      k.name = m.consName;
+      k.cols = {Name{c->name, true, 0, 0}};
+      addConstraint(db, ctx.user, o.id, k, true);
+    } else if (m.nullity == 1) {
+      auto k = notNullConstraintOf(db, o.id, c->columnId);
+      if (!k) throw oraError(1451);
+      dropConstraintRows(db, *k);
+    }
+  }
+  refreshNullable(db, o.id);
+  rebuildTriggers(db, ctx.user, o.id);
+  touchObject(db, o.id);
+}
+
+void dropColumns(DdlContext& ctx, const ObjectMeta& o, const std::vector<Name>& names, bool cascade) {
+  sqlite3* db = ctx.db;
+  TableInfo t = loadTable(db, o.id);
+  std::set<int> ids;
+  for (const Name& n : names) {
+    const ColumnMeta* c = t.col(n.v);
+    if (!c) throw oraError(904, dq(n.v));
+    ids.insert(c->columnId);
+  }
+  if (ids.size() >= t.cols.size()) throw oraError(12983);
+  // constraints over the columns: single-column ones go with them
+  std::vector<int64_t> drop;
+  {
+    Stmt st(db, "SELECT cons_id, type FROM q_constraints WHERE table_obj = ?1");
+    st.bind(1, o.id);
+    std::vector<std::pair<int64_t, std::string>> ks;
+    while (st.step()) ks.emplace_back(st.i64(0), st.text(1));
+    for (auto& [k, type] : ks) {
+      auto cols = consColumnIds(db, k);
+      bool touches = false, others = false;
+      for (int c : cols) (ids.count(c) ? touches : others) = true;
+      if (!touches) continue;
+      if (others && !cascade) throw oraError(12991);
+      if (type == "P" || type == "U") {
+        Stmt r(db, "SELECT 1 FROM q_constraints WHERE r_cons_id = ?1 AND table_obj <> ?2");
+        r.bind(1, k).bind(2, o.id);
+        if (r.step() && !cascade) throw oraError(12992);
+      }
+      drop.push_back(k);
+    }
+  }
+  for (int64_t k : drop) dropConstraint(db, ctx.user, o.id, k, true);
+  // indexes over the columns are dropped
+  std::vector<int64_t> idx;
+  {
+    Stmt st(db, "SELECT DISTINCT obj_id FROM q_ind_columns WHERE obj_id IN (SELECT obj_id FROM q_indexes "
+                "WHERE table_obj = ?1)");
+    st.bind(1, o.id);
+    while (st.step()) idx.push_back(st.i64(0));
+  }
+  for (int64_t i : idx) {
+    auto cols = indexColumnIds(db, i);
+    for (int c : cols)
+      if (ids.count(c)) {
+        dropIndexRows(db, i);
+        break;
+      }
+  }
+  dropTableTriggers(db, o.id);
+  // dropped from the highest id down, the ids of the columns after each close up
+  for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
+    int id = *it;
+    std::string sqlName;
+    for (auto& c : t.cols)
+      if (c.columnId == id) sqlName = c.sqlName;
+    exec(db, "ALTER TABLE " + sqlIdent(o.sqlName) + " DROP COLUMN " + sqlIdent(sqlName));
+    std::string s = std::to_string(o.id), n = std::to_string(id);
+    exec(db, "DELETE FROM q_columns WHERE obj_id = " + s + " AND column_id = " + n);
+    exec(db, "UPDATE q_columns SET column_id = column_id - 1 WHERE obj_id = " + s + " AND column_id > " + n);
+    exec(db, "UPDATE q_cons_columns SET column_id = column_id - 1 WHERE column_id > " + n +
+                 " AND cons_id IN (SELECT cons_id FROM q_constraints WHERE table_obj = " + s + ")");
+    exec(db, "UPDATE q_ind_columns SET column_id = column_id - 1 WHERE column_id > " + n +
+                 " AND obj_id IN (SELECT obj_id FROM q_indexes WHERE table_obj = " + s + ")");
+    exec(db, "UPDATE q_constraints SET not_null_col = not_null_col - 1 WHERE table_obj = " + s +
+                 " AND not_null_col > " + n);
+  }
+  invalidateDependents(db, o.id);
+  refreshNullable(db, o.id);
+  rebuildTriggers(db, ctx.user, o.id);
+  touchObject(db, o.id);
+}
+
 void alterTable(Parser& p, DdlContext& ctx) {
   sqlite3* db = ctx.db;
   ObjectMeta o = requireOwn(db, p, ctx.user, 942, {"TABLE"});
@@ -1157,9 +1376,10 @@ void alterTable(Parser& p, DdlContext& ctx) {
         if (&other != &c && other.name.v == c.name.v) throw oraError(957);
       if (c.notNullGiven && hasRows && !c.defaultText) throw oraError(1758);
       ++next;
-      insertColumn(db, o.id, next, c);
-      exec(db, "ALTER TABLE " + sqlIdent(o.sqlName) + " ADD COLUMN \"c" + std::to_string(next) +
-                   "\" " + affinityOf(c.dataType));
+      std::string sqlName = nextSqlName(db, o.id);
+      insertColumn(db, o.id, next, c, sqlName);
+      exec(db, "ALTER TABLE " + sqlIdent(o.sqlName) + " ADD COLUMN " + sqlIdent(sqlName) + " " +
+                   affinityOf(c.dataType));
       if (c.defaultText && hasRows) {
         // existing rows take the default, as Oracle fills them
         Parser dp(*c.defaultText, tokenize(*c.defaultText));
@@ -1174,7 +1394,7 @@ void alterTable(Parser& p, DdlContext& ctx) {
         cm.scale = c.scale;
         cm.charLength = c.charLength;
         cm.charUsed = c.charUsed;
-        exec(db, "UPDATE " + sqlIdent(o.sqlName) + " SET \"c" + std::to_string(next) + "\" = " +
+        exec(db, "UPDATE " + sqlIdent(o.sqlName) + " SET " + sqlIdent(sqlName) + " = " +
                      Translator::storeCall(tr.expr(*de, sc), cm, o.owner, o.name));
       }
     }
@@ -1184,7 +1404,24 @@ void alterTable(Parser& p, DdlContext& ctx) {
     touchObject(db, o.id);
     return;
   }
+  if (p.acceptKw("MODIFY")) {
+    modifyColumns(p, ctx, o);
+    return;
+  }
   if (p.acceptKw("DROP")) {
+    if (p.isKw("COLUMN") || p.isOp("(")) {
+      std::vector<Name> names;
+      if (p.acceptKw("COLUMN")) names.push_back(p.name(904));
+      else names = nameList(p);
+      bool cascade = false;
+      if (p.acceptKw("CASCADE")) {
+        p.expectKw("CONSTRAINTS");
+        cascade = true;
+      }
+      p.expectEnd();
+      dropColumns(ctx, o, names, cascade);
+      return;
+    }
     if (p.acceptKw("CONSTRAINT")) {
       Name n = p.name(904);
       bool cascade = p.acceptKw("CASCADE");

@@ -273,3 +273,42 @@ TEST_F(EngineTest, CreateTableAsSelect) {
             (Rows{{"C", "\"ID\" IS NOT NULL"}}));
   EXPECT_EQ(err("create table bad as select id + 1 from src"), "ORA-00998: must name this expression with a column alias");
 }
+
+TEST_F(EngineTest, AlterTableModifyAndDropColumn) {
+  run({"create table t (a number(5), b varchar2(10), c number, d varchar2(3))", "insert into t values (1, 'abcdef', null, 'x')",
+       "create index t_bd on t (b, d)", "alter table t add constraint t_a_pk primary key (a)"});
+  struct Case {
+    const char* sql;
+    const char* error;
+  } cases[] = {
+      {"alter table t modify (b varchar2(3))", "ORA-01441: cannot decrease column length because some value is too big"},
+      {"alter table t modify (b number)", "ORA-01439: column to be modified must be empty to change datatype"},
+      {"alter table t modify (a number(3))", "ORA-01440: column to be modified must be empty to decrease precision or scale"},
+      {"alter table t modify (b null)", "ORA-01451: column to be modified to NULL cannot be modified to NULL"},
+      {"alter table t modify (zz number)", "ORA-00904: \"ZZ\": invalid identifier"},
+      {"alter table t drop (a, b, c, d)", "ORA-12983: cannot drop all columns in a table"},
+      {"alter table t drop column nope", "ORA-00904: \"NOPE\": invalid identifier"},
+      {"alter table t drop column b", "ORA-12991: column is referenced in a multi-column constraint"},
+  };
+  // the multi-column index is no constraint: only a two-column key would hold the column back
+  run({"alter table t add constraint t_bd_uk unique (b, d)"});
+  for (const auto& c : cases) EXPECT_EQ(err(c.sql), c.error) << c.sql;
+  run({"alter table t modify (b varchar2(20) not null, c varchar2(5) default 'z')"});
+  EXPECT_EQ(rows("select column_name, data_type, data_length, nullable, data_default from user_tab_columns "
+                 "where table_name = 'T' order by column_id"),
+            (Rows{{"A", "NUMBER", "22", "N", "<null>"},
+                  {"B", "VARCHAR2", "20", "N", "<null>"},
+                  {"C", "VARCHAR2", "5", "Y", "'z'"},
+                  {"D", "VARCHAR2", "3", "Y", "<null>"}}));
+  EXPECT_EQ(err("update t set b = null"), "ORA-01407: cannot update (\"DEMO\".\"T\".\"B\") to NULL");
+  run({"insert into t (a, b) values (2, 'q')", "alter table t modify (b null)"});
+  EXPECT_EQ(rows("select c from t where a = 2"), (Rows{{"z"}}));
+  run({"alter table t drop column c", "alter table t drop (b) cascade constraints"});
+  EXPECT_EQ(rows("select column_name, column_id from user_tab_columns where table_name = 'T' order by column_id"),
+            (Rows{{"A", "1"}, {"D", "2"}}));
+  EXPECT_EQ(rows("select index_name from user_indexes order by 1"), (Rows{{"T_A_PK"}}));
+  EXPECT_EQ(rows("select * from t order by a"), (Rows{{"1", "x"}, {"2", "<null>"}}));
+  run({"alter table t add (e date)", "insert into t values (3, 'y', date '2024-01-02')"});
+  EXPECT_EQ(rows("select a, d, e from t where a = 3"), (Rows{{"3", "y", "2024-01-02 00:00:00"}}));
+  EXPECT_EQ(err("insert into t values (3, 'y', null)"), "ORA-00001: unique constraint (DEMO.T_A_PK) violated");
+}
