@@ -26,19 +26,18 @@ TCreateIndex::TCreateIndex(access::Connection& connection, access::Command& comm
   Bevel1 = makeBevel(this, QStringLiteral("Bevel1"), QRect(0, 0, 280, 202));
   Bevel2 = makeBevel(this, QStringLiteral("Bevel2"), QRect(0, 202, 280, 52));
 
-  Label1 = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("Index Name"), 24, 22, 96);
+  Label1 = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("Index Name"), 24, 22);
   Edit1 = new QLineEdit(this);
   Edit1->setObjectName(QStringLiteral("Edit1"));
   Edit1->setGeometry(96, 22, 121, 19);
 
-  Label2 = makeLabel(this, QStringLiteral("Label2"), QStringLiteral("Table name"), 24, 62, 96);
+  Label2 = makeLabel(this, QStringLiteral("Label2"), QStringLiteral("Table name"), 24, 62);
   ComboBox1 = new QComboBox(this);
   ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
   ComboBox1->setEditable(false);
   ComboBox1->setGeometry(96, 62, 145, 21);
 
-  Label3 =
-      makeLabel(this, QStringLiteral("Label3"), QStringLiteral("Column names"), 24, 103, 96);
+  Label3 = makeLabel(this, QStringLiteral("Label3"), QStringLiteral("Column names"), 24, 103);
   Edit2 = new QLineEdit(this);
   Edit2->setObjectName(QStringLiteral("Edit2"));
   Edit2->setReadOnly(true);
@@ -46,13 +45,15 @@ TCreateIndex::TCreateIndex(access::Connection& connection, access::Command& comm
   SpeedButton1 = makeSpeedButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("..."),
                                  QRect(244, 101, 23, 22));
 
-  Label4 = makeLabel(this, QStringLiteral("Label4"), QStringLiteral("Index Type"), 24, 144, 96);
+  Label4 = makeLabel(this, QStringLiteral("Label4"), QStringLiteral("Index Type"), 24, 144);
   ComboBox2 = new QComboBox(this);
   ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
   ComboBox2->setEditable(false);
   ComboBox2->addItems(indexTypeItems());
   ComboBox2->setCurrentIndex(static_cast<int>(IndexType::Unique));
   ComboBox2->setGeometry(96, 144, 145, 21);
+
+  fitLabels({Label1, Label2, Label3, Label4}, 96);
 
   BitBtn1 = makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("Create &Index"),
                        QRect(24, 216, 75, 25));

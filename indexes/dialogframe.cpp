@@ -28,18 +28,25 @@ QFrame* makeBevel(QWidget* parent, const QString& name, const QRect& place) {
   return bevel;
 }
 
-QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top,
-                  int right) {
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(name);
   label->move(left, top);
-  if (label->fontMetrics().horizontalAdvance(text) > right - left - 1) {
+  label->adjustSize();
+  return label;
+}
+
+void fitLabels(const QList<QLabel*>& labels, int right) {
+  bool fits = true;
+  for (const QLabel* label : labels)
+    if (label->geometry().right() >= right) fits = false;
+  if (fits) return;
+  for (QLabel* label : labels) {
     QFont condensed = label->font();
     condensed.setStretch(QFont::Condensed);
     label->setFont(condensed);
+    label->adjustSize();
   }
-  label->adjustSize();
-  return label;
 }
 
 QToolButton* makeSpeedButton(QWidget* parent, const QString& name, const QString& text,

@@ -2,6 +2,7 @@
 // controls placed at fixed pixel positions.
 #pragma once
 
+#include <QList>
 #include <QRect>
 #include <QString>
 
@@ -19,11 +20,12 @@ namespace indexes {
 void makeFixedDialog(QDialog* dialog, int width, int height);
 // A sunken frame; created before the controls it surrounds, so it lies behind them.
 QFrame* makeBevel(QWidget* parent, const QString& name, const QRect& place);
-// A label at its place, as wide as its text. When the text would reach `right` (the left edge of
-// the control it names), the label takes the condensed face of its font, so that the control does
-// not cover its end.
-QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top,
-                  int right);
+// A label at its place, as wide as its text.
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top);
+// When one of `labels` would reach `right` (the left edge of the controls they name), all of them
+// take the condensed face of their font, so that no control covers the end of its label and the
+// labels still look alike.
+void fitLabels(const QList<QLabel*>& labels, int right);
 // A flat button that never takes the focus.
 QToolButton* makeSpeedButton(QWidget* parent, const QString& name, const QString& text,
                              const QRect& place);
