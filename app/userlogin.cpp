@@ -78,6 +78,7 @@ TUserLogin::TUserLogin(QWidget* parent) : QDialog(parent) {
   Label2 = label("Label2", QStringLiteral("Password"), 54);
   Edit2 = edit("Edit2", 70);
   Edit2->setEchoMode(QLineEdit::Password);
+  Edit2->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // every character as "*"
   Label3 = label("Label3", QStringLiteral("Database Name"), 96);
   Edit3 = edit("Edit3", 112);
   Label1->setBuddy(Edit1);

@@ -19,6 +19,10 @@ class OutlookBar : public QToolBox {
   QPushButton* button(int page, int index) const;
   int buttonCount(int page) const;
 
+ protected:
+  // Paints the page titles: white text on a dark header, over the full width of the bar.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   QVector<QVector<QPushButton*>> buttons_;
 };

@@ -31,6 +31,10 @@ TEST(UserLogin, LayoutAndControls) {
   EXPECT_EQ(d.BitBtn1->text(), "&Login");
   EXPECT_EQ(d.BitBtn2->text(), "&Exit");
   EXPECT_EQ(d.Edit2->echoMode(), QLineEdit::Password);
+  d.ensurePolished();
+  d.Edit2->ensurePolished();
+  QTest::keyClicks(d.Edit2, "pw1");
+  EXPECT_EQ(d.Edit2->displayText(), "***");
   for (QPushButton* b : {d.BitBtn1, d.BitBtn2}) {
     EXPECT_FALSE(b->isDefault());
     EXPECT_FALSE(b->autoDefault());
