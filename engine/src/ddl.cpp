@@ -410,126 +410,137 @@ std::string checkSql(sqlite3* db, const std::string& user, const TableInfo& t,
   return tr.expr(*e, sc);
 }
 
-// Drops and writes again every trigger on table `id` from the catalog: NOT NULL, CHECK and
-// FOREIGN KEY checks of its own constraints, and the parent-side actions of the foreign keys
-// that reference it.
+// Writes the triggers on table `id` from the catalog, one per event: NOT NULL, CHECK and FOREIGN
+// KEY checks of its own constraints, and the parent-side actions of the foreign keys that
+// reference it. A trigger whose text is unchanged is left alone.
 void rebuildTriggers(sqlite3* db, const std::string& user, int64_t id) {
   auto obj = objectById(db, id);
   std::string sqlTable = tableSqlName(id);
+  std::map<std::string, std::string> existing;
   {
-    std::vector<std::string> names;
-    Stmt st(db, "SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ?1");
+    Stmt st(db, "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ?1");
     st.bind(1, sqlTable);
-    while (st.step()) names.push_back(st.text(0));
-    for (auto& n : names) exec(db, "DROP TRIGGER " + sqlIdent(n));
+    while (st.step()) existing[st.text(0)] = st.text(1);
   }
-  if (!obj || obj->type != "TABLE") return;
-  TableInfo t = loadTable(db, id);
-  std::string tq = sqlIdent(sqlTable);
-  int n = 0;
-  auto trig = [&](const std::string& when, const std::string& body) {
-    std::string name = "q" + std::to_string(id) + "_" + std::to_string(++n);
-    exec(db, "CREATE TRIGGER " + sqlIdent(name) + " " + when + " ON " + tq + " BEGIN " + body + "; END");
-  };
-  Stmt st(db,
-          "SELECT cons_id, owner, name, type, search_condition, not_null_col, r_cons_id "
-          "FROM q_constraints WHERE table_obj = ?1 ORDER BY cons_id");
-  st.bind(1, id);
-  struct K {
-    int64_t id;
-    std::string owner, name, type, cond;
-    std::optional<int64_t> notNull, rcons;
-  };
-  std::vector<K> ks;
-  while (st.step())
-    ks.push_back(K{st.i64(0), st.text(1), st.text(2), st.text(3), st.text(4), st.optI64(5), st.optI64(6)});
-  for (const K& k : ks) {
-    std::string full = k.owner + "." + k.name;
-    if (k.type == "P") {
-      // primary key columns take no NULL, as NOT NULL columns
-      for (int colId : consColumnIds(db, k.id)) {
-        std::string c = colSql(t, colId);
-        std::string spec = dq(t.obj.owner) + "." + dq(t.obj.name) + "." + dq(colName(t, colId));
-        trig("BEFORE INSERT", "SELECT " + raiseLit(oraMessage(1400, {spec})) + " WHERE NEW." + c + " IS NULL");
-        trig("BEFORE UPDATE OF " + c, "SELECT " + raiseLit(oraMessage(1407, {spec})) + " WHERE NEW." + c + " IS NULL");
+  // the checks and actions of each event, each trigger one per event (few schema changes)
+  std::map<std::string, std::vector<std::string>> events;
+  if (obj && obj->type == "TABLE") {
+    TableInfo t = loadTable(db, id);
+    auto& bi = events["BEFORE INSERT"];
+    auto& ai = events["AFTER INSERT"];
+    auto& bu = events["BEFORE UPDATE"];
+    auto& au = events["AFTER UPDATE"];
+    auto& bd = events["BEFORE DELETE"];
+    auto& ad = events["AFTER DELETE"];
+    auto notNull = [&](int colId) {
+      std::string c = colSql(t, colId);
+      std::string spec = dq(t.obj.owner) + "." + dq(t.obj.name) + "." + dq(colName(t, colId));
+      bi.push_back("SELECT " + raiseLit(oraMessage(1400, {spec})) + " WHERE NEW." + c + " IS NULL");
+      bu.push_back("SELECT " + raiseLit(oraMessage(1407, {spec})) + " WHERE NEW." + c + " IS NULL");
+    };
+    Stmt st(db,
+            "SELECT cons_id, owner, name, type, search_condition, not_null_col, r_cons_id "
+            "FROM q_constraints WHERE table_obj = ?1 ORDER BY cons_id");
+    st.bind(1, id);
+    struct K {
+      int64_t id;
+      std::string owner, name, type, cond;
+      std::optional<int64_t> notNull, rcons;
+    };
+    std::vector<K> ks;
+    while (st.step())
+      ks.push_back(K{st.i64(0), st.text(1), st.text(2), st.text(3), st.text(4), st.optI64(5), st.optI64(6)});
+    std::set<int> notNullDone;
+    for (const K& k : ks) {
+      std::string full = k.owner + "." + k.name;
+      if (k.type == "P") {
+        // primary key columns take no NULL, as NOT NULL columns
+        for (int colId : consColumnIds(db, k.id))
+          if (notNullDone.insert(colId).second) notNull(colId);
+      } else if (k.type == "C" && k.notNull) {
+        if (notNullDone.insert(static_cast<int>(*k.notNull)).second) notNull(static_cast<int>(*k.notNull));
+      } else if (k.type == "C") {
+        std::string cond = checkSql(db, user, t, k.cond, "NEW");
+        std::string body = "SELECT " + raiseLit(oraMessage(2290, {full})) + " WHERE NOT (" + cond + ")";
+        bi.push_back(body);
+        bu.push_back(body);
+      } else if (k.type == "R" && k.rcons) {
+        int64_t parentId;
+        {
+          Stmt r(db, "SELECT table_obj FROM q_constraints WHERE cons_id = ?1");
+          r.bind(1, *k.rcons);
+          if (!r.step()) continue;
+          parentId = r.i64(0);
+        }
+        TableInfo parent = parentId == id ? t : loadTable(db, parentId);
+        auto mine = consColumnIds(db, k.id);
+        auto theirs = consColumnIds(db, *k.rcons);
+        std::string nn, match, changed;
+        for (size_t i = 0; i < mine.size() && i < theirs.size(); ++i) {
+          nn += " AND NEW." + colSql(t, mine[i]) + " IS NOT NULL";
+          match += std::string(i ? " AND " : "") + "q_p." + colSql(parent, theirs[i]) + " = NEW." + colSql(t, mine[i]);
+          changed += std::string(i ? " OR " : "") + "NEW." + colSql(t, mine[i]) + " IS NOT OLD." + colSql(t, mine[i]);
+        }
+        std::string check = "SELECT " + raiseLit(oraMessage(2291, {full})) + " WHERE 1" + nn +
+                            " AND NOT EXISTS (SELECT 1 FROM " + sqlIdent(parent.obj.sqlName) +
+                            " AS q_p WHERE " + match + ")";
+        ai.push_back(check);
+        size_t where = check.find(" WHERE 1");
+        au.push_back(check.substr(0, where) + " WHERE (" + changed + ")" + check.substr(where + 8));
       }
-    } else if (k.type == "C" && k.notNull) {
-      std::string c = colSql(t, static_cast<int>(*k.notNull));
-      std::string spec = dq(t.obj.owner) + "." + dq(t.obj.name) + "." + dq(colName(t, static_cast<int>(*k.notNull)));
-      trig("BEFORE INSERT", "SELECT " + raiseLit(oraMessage(1400, {spec})) + " WHERE NEW." + c + " IS NULL");
-      trig("BEFORE UPDATE OF " + c, "SELECT " + raiseLit(oraMessage(1407, {spec})) + " WHERE NEW." + c + " IS NULL");
-    } else if (k.type == "C") {
-      std::string cond = checkSql(db, user, t, k.cond, "NEW");
-      trig("BEFORE INSERT", "SELECT " + raiseLit(oraMessage(2290, {full})) + " WHERE NOT (" + cond + ")");
-      trig("BEFORE UPDATE", "SELECT " + raiseLit(oraMessage(2290, {full})) + " WHERE NOT (" + cond + ")");
-    } else if (k.type == "R" && k.rcons) {
-      int64_t parentId;
-      {
-        Stmt r(db, "SELECT table_obj FROM q_constraints WHERE cons_id = ?1");
-        r.bind(1, *k.rcons);
-        if (!r.step()) continue;
-        parentId = r.i64(0);
-      }
-      TableInfo parent = loadTable(db, parentId);
-      auto mine = consColumnIds(db, k.id);
-      auto theirs = consColumnIds(db, *k.rcons);
-      std::string notNull, match, cols;
+    }
+    // foreign keys of any table that reference a key of this one
+    Stmt ch(db,
+            "SELECT k.cons_id, k.owner, k.name, k.table_obj, k.delete_rule, k.r_cons_id "
+            "FROM q_constraints k JOIN q_constraints p ON p.cons_id = k.r_cons_id "
+            "WHERE k.type = 'R' AND p.table_obj = ?1 ORDER BY k.cons_id");
+    ch.bind(1, id);
+    struct C {
+      int64_t id;
+      std::string owner, name;
+      int64_t table;
+      std::string rule;
+      int64_t rcons;
+    };
+    std::vector<C> cs;
+    while (ch.step()) cs.push_back(C{ch.i64(0), ch.text(1), ch.text(2), ch.i64(3), ch.text(4), ch.i64(5)});
+    for (const C& c : cs) {
+      TableInfo child = c.table == id ? t : loadTable(db, c.table);
+      auto mine = consColumnIds(db, c.rcons);
+      auto theirs = consColumnIds(db, c.id);
+      std::string match, plain, changed, setNull;
       for (size_t i = 0; i < mine.size() && i < theirs.size(); ++i) {
-        notNull += " AND NEW." + colSql(t, mine[i]) + " IS NOT NULL";
-        match += std::string(i ? " AND " : "") + "q_p." + colSql(parent, theirs[i]) + " = NEW." + colSql(t, mine[i]);
-        cols += std::string(i ? ", " : "") + colSql(t, mine[i]);
+        match += std::string(i ? " AND " : "") + "q_c." + colSql(child, theirs[i]) + " = OLD." + colSql(t, mine[i]);
+        plain += std::string(i ? " AND " : "") + colSql(child, theirs[i]) + " = OLD." + colSql(t, mine[i]);
+        changed += std::string(i ? " OR " : "") + "OLD." + colSql(t, mine[i]) + " IS NOT NEW." + colSql(t, mine[i]);
+        setNull += std::string(i ? ", " : "") + colSql(child, theirs[i]) + " = NULL";
       }
-      std::string body = "SELECT " + raiseLit(oraMessage(2291, {full})) + " WHERE 1" + notNull +
-                         " AND NOT EXISTS (SELECT 1 FROM " + sqlIdent(parent.obj.sqlName) +
-                         " AS q_p WHERE " + match + ")";
-      trig("AFTER INSERT", body);
-      trig("AFTER UPDATE OF " + cols, body);
+      std::string full = c.owner + "." + c.name;
+      std::string childTable = sqlIdent(child.obj.sqlName);
+      std::string exists = "EXISTS (SELECT 1 FROM " + childTable + " AS q_c WHERE " + match + ")";
+      if (c.rule == "CASCADE") ad.push_back("DELETE FROM " + childTable + " WHERE " + plain);
+      else if (c.rule == "SET NULL") ad.push_back("UPDATE " + childTable + " SET " + setNull + " WHERE " + plain);
+      else bd.push_back("SELECT " + raiseLit(oraMessage(2292, {full})) + " WHERE " + exists);
+      bu.push_back("SELECT " + raiseLit(oraMessage(2292, {full})) + " WHERE (" + changed + ") AND " + exists);
     }
   }
-  // foreign keys of any table that reference a key of this one
-  Stmt ch(db,
-          "SELECT k.cons_id, k.owner, k.name, k.table_obj, k.delete_rule, k.r_cons_id "
-          "FROM q_constraints k JOIN q_constraints p ON p.cons_id = k.r_cons_id "
-          "WHERE k.type = 'R' AND p.table_obj = ?1 ORDER BY k.cons_id");
-  ch.bind(1, id);
-  struct C {
-    int64_t id;
-    std::string owner, name;
-    int64_t table;
-    std::string rule;
-    int64_t rcons;
-  };
-  std::vector<C> cs;
-  while (ch.step()) cs.push_back(C{ch.i64(0), ch.text(1), ch.text(2), ch.i64(3), ch.text(4), ch.i64(5)});
-  for (const C& c : cs) {
-    TableInfo child = c.table == id ? t : loadTable(db, c.table);
-    auto mine = consColumnIds(db, c.rcons);
-    auto theirs = consColumnIds(db, c.id);
-    std::string match, changed, keyCols, setNull;
-    for (size_t i = 0; i < mine.size() && i < theirs.size(); ++i) {
-      match += std::string(i ? " AND " : "") + "q_c." + colSql(child, theirs[i]) + " = OLD." + colSql(t, mine[i]);
-      changed += std::string(i ? " OR " : "") + "OLD." + colSql(t, mine[i]) + " IS NOT NEW." + colSql(t, mine[i]);
-      keyCols += std::string(i ? ", " : "") + colSql(t, mine[i]);
-      setNull += std::string(i ? ", " : "") + colSql(child, theirs[i]) + " = NULL";
-    }
-    std::string full = c.owner + "." + c.name;
-    std::string childTable = sqlIdent(child.obj.sqlName);
-    std::string exists = "EXISTS (SELECT 1 FROM " + childTable + " AS q_c WHERE " + match + ")";
-    if (c.rule == "CASCADE") {
-      std::string m = match;
-      size_t pos;
-      while ((pos = m.find("q_c.")) != std::string::npos) m.erase(pos, 4);
-      trig("AFTER DELETE", "DELETE FROM " + childTable + " WHERE " + m);
-    } else if (c.rule == "SET NULL") {
-      std::string m = match;
-      size_t pos;
-      while ((pos = m.find("q_c.")) != std::string::npos) m.erase(pos, 4);
-      trig("AFTER DELETE", "UPDATE " + childTable + " SET " + setNull + " WHERE " + m);
-    } else {
-      trig("BEFORE DELETE", "SELECT " + raiseLit(oraMessage(2292, {full})) + " WHERE " + exists);
-    }
-    trig("BEFORE UPDATE OF " + keyCols, "SELECT " + raiseLit(oraMessage(2292, {full})) +
-                                            " WHERE (" + changed + ") AND " + exists);
+  std::string tq = sqlIdent(sqlTable);
+  std::map<std::string, std::string> wanted;
+  for (auto& [event, bodies] : events) {
+    if (bodies.empty()) continue;
+    std::string name = "q" + std::to_string(id) + "_" + (event[0] == 'B' ? "b" : "a") +
+                       static_cast<char>(event[event.find(' ') + 1] + 32);
+    std::string sql = "CREATE TRIGGER " + sqlIdent(name) + " " + event + " ON " + tq + " BEGIN ";
+    for (auto& b : bodies) sql += b + "; ";
+    wanted[name] = sql + "END";
+  }
+  for (auto& [name, sql] : existing) {
+    auto w = wanted.find(name);
+    if (w == wanted.end() || w->second != sql) exec(db, "DROP TRIGGER " + sqlIdent(name));
+  }
+  for (auto& [name, sql] : wanted) {
+    auto e = existing.find(name);
+    if (e == existing.end() || e->second != sql) exec(db, sql);
   }
 }
 
