@@ -1,5 +1,6 @@
 // Two processes working on one database at once: no corruption, no lost statement; a statement
 // that waits too long for a lock fails with ORA-00054 instead of hanging.
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,6 +84,18 @@ TEST(Concurrency, AHeldLockGivesResourceBusyInsteadOfAHang) {
     sqlite3_close(raw);
     _exit(0);
   }
+  // However the test ends, the holder is released and reaped.
+  struct Release {
+    int fd;
+    pid_t pid;
+    ~Release() {
+      char c = 'x';
+      if (pid <= 0) return;
+      if (write(fd, &c, 1) != 1) kill(pid, SIGKILL);
+      int st = 0;
+      waitpid(pid, &st, 0);
+    }
+  } releaser{release[1], holder};
   char ok = 0;
   ASSERT_EQ(read(fds[0], &ok, 1), 1);
   ASSERT_EQ(ok, 'y');
@@ -96,11 +109,16 @@ TEST(Concurrency, AHeldLockGivesResourceBusyInsteadOfAHang) {
   double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_LT(waited, 60.0);
   // Reading goes on while the lock is held.
-  EXPECT_EQ(rows(*s, "SELECT COUNT(*) FROM T")[0][0], "0");
+  try {
+    EXPECT_EQ(rows(*s, "SELECT COUNT(*) FROM T")[0][0], "0");
+  } catch (const engine::OraError& e) {
+    ADD_FAILURE() << "a read waited for the writer: " << e.what();
+  }
   char c = 'x';
   ASSERT_EQ(write(release[1], &c, 1), 1);
   int st = 0;
   waitpid(holder, &st, 0);
+  releaser.pid = 0;
   s->execute("INSERT INTO T VALUES (2)");
   EXPECT_EQ(rows(*s, "SELECT ID FROM T")[0][0], "2");
 }
