@@ -36,6 +36,7 @@ struct Expr {
   bool nstring = false;     // N'...'
   bool caseHasOperand = false;
   bool hasElse = false;
+  bool outerJoin = false;   // Ref marked (+): the outer-joined side of an old-style join
   int bind = 0;             // Bind: 1-based placeholder number
   size_t b = 0, e = 0;      // source span
 };
@@ -168,6 +169,13 @@ class Parser {
   size_t pos_ = 0;
   int bindCount_ = 0;
   int maxBind_ = 0;
+  int depth_ = 0;  // nesting of expressions and query blocks, bounded (deep input must not
+                   // exhaust the stack)
+  struct DepthGuard {
+    explicit DepthGuard(Parser& p);
+    ~DepthGuard() { --p_.depth_; }
+    Parser& p_;
+  };
 };
 
 // Oracle's heading for an expression column: its text upper-cased (outside quoted names) with

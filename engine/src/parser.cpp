@@ -82,7 +82,16 @@ ExprP Parser::mk(Expr::K k, size_t b) {
   return e;
 }
 
+// Oracle allows 255 nested subqueries; expressions get the same bound.
+Parser::DepthGuard::DepthGuard(Parser& p) : p_(p) {
+  if (++p_.depth_ > 255) {
+    --p_.depth_;
+    throw oraError(36, "255");
+  }
+}
+
 std::shared_ptr<Select> Parser::select() {
+  DepthGuard guard(*this);
   auto s = std::make_shared<Select>();
   s->b = peek().begin;
   s->cores.push_back(core());
@@ -262,7 +271,10 @@ TableRef Parser::tableRef() {
   return r;
 }
 
-ExprP Parser::expr() { return orExpr(); }
+ExprP Parser::expr() {
+  DepthGuard guard(*this);
+  return orExpr();
+}
 
 ExprP Parser::orExpr() {
   ExprP l = andExpr();
@@ -601,7 +613,7 @@ ExprP Parser::primary() {
     next();
     e->parts.push_back(name(904, true));
   }
-  if (isOp("(")) {
+  if (isOp("(") && !(isOp("+", 1) && isOp(")", 2))) {
     next();
     e->k = Expr::Func;
     std::string fname;
@@ -617,6 +629,9 @@ ExprP Parser::primary() {
     }
     expectOp(")", 907);
     if (isKw("OVER")) throw oraError(600, "analytic functions are not supported");
+  } else if (isOp("(") && isOp("+", 1) && isOp(")", 2)) {
+    pos_ += 3;
+    e->outerJoin = true;
   }
   finish(e);
   return e;

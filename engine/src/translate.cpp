@@ -1,5 +1,6 @@
 #include "translate.h"
 
+#include <map>
 #include <set>
 
 #include "errors.h"
@@ -266,11 +267,114 @@ std::string Translator::orderSql(std::vector<OrderItem>& order, Scope* sc,
   return sql;
 }
 
+namespace {
+std::vector<ExprP> splitAnd(const ExprP& e) {
+  std::vector<ExprP> out;
+  if (!e) return out;
+  std::vector<ExprP> stack = {e};
+  while (!stack.empty()) {
+    ExprP x = stack.back();
+    stack.pop_back();
+    if (x->k == Expr::Bin && x->s == "AND") {
+      stack.push_back(x->a[1]);
+      stack.push_back(x->a[0]);
+    } else {
+      out.push_back(x);
+    }
+  }
+  return out;
+}
+
+ExprP joinAnd(const std::vector<ExprP>& parts) {
+  ExprP where;
+  for (auto& e : parts) {
+    if (!where) {
+      where = e;
+    } else {
+      auto a = std::make_shared<Expr>();
+      a->k = Expr::Bin;
+      a->s = "AND";
+      a->a = {where, e};
+      where = a;
+    }
+  }
+  return where;
+}
+
+void outerRefs(const Expr& e, std::vector<const Expr*>& out) {
+  if (e.k == Expr::Ref && e.outerJoin) out.push_back(&e);
+  for (auto& a : e.a)
+    if (a) outerRefs(*a, out);
+}
+}  // namespace
+
 std::string Translator::coreSql(SelectCore& c, Scope* outer, std::vector<ColDef>& out, bool top,
                                 std::vector<OrderItem>* order, int64_t* rowidObj) {
   Scope sc;
   sc.outer = outer;
   std::string from;
+  // old-style outer joins: WHERE a.x = b.y(+) makes b a LEFT JOIN on the marked predicates
+  bool simpleFrom = true;
+  for (auto& chain : c.from) simpleFrom &= chain.size() == 1;
+  std::vector<ExprP> conj = splitAnd(c.where);
+  bool anyOuter = false;
+  for (auto& e : conj) {
+    std::vector<const Expr*> refs;
+    outerRefs(*e, refs);
+    anyOuter |= !refs.empty();
+  }
+  if (anyOuter) {
+    if (!simpleFrom) throw OraError(25156, "ORA-25156: old style outer join (+) cannot be used with ANSI joins");
+    std::vector<Source> srcs;
+    std::vector<std::string> pieces;
+    for (auto& chain : c.from) {
+      Source src = tableSource(chain[0]);
+      std::string piece = src.sqlAlias;
+      src.sqlAlias = piece.substr(piece.rfind(" AS ") + 4);
+      srcs.push_back(src);
+      pieces.push_back(piece);
+    }
+    auto sourceOf = [&](const Expr& r) -> int {
+      if (r.parts.size() >= 2) {
+        for (size_t i = 0; i < srcs.size(); ++i)
+          if (srcs[i].alias == r.parts[r.parts.size() - 2].v) return static_cast<int>(i);
+        return -1;
+      }
+      int found = -1;
+      for (size_t i = 0; i < srcs.size(); ++i)
+        for (auto& cd : srcs[i].cols)
+          if (cd.name == r.parts[0].v) found = static_cast<int>(i);
+      return found;
+    };
+    std::map<int, std::vector<ExprP>> joins;
+    std::vector<ExprP> keep;
+    for (auto& e : conj) {
+      std::vector<const Expr*> refs;
+      outerRefs(*e, refs);
+      if (refs.empty()) {
+        keep.push_back(e);
+        continue;
+      }
+      int s0 = sourceOf(*refs[0]);
+      for (auto* r : refs)
+        if (sourceOf(*r) != s0)
+          throw OraError(1468, "ORA-01468: a predicate may reference only one outer-joined table");
+      if (s0 < 0) throw oraError(904, dq(refs[0]->parts.back().v));
+      joins[s0].push_back(e);
+    }
+    for (size_t i = 0; i < srcs.size(); ++i)
+      if (!joins.count(static_cast<int>(i))) {
+        from += (from.empty() ? "" : ", ") + pieces[i];
+        sc.sources.push_back(srcs[i]);
+      }
+    for (auto& [i, preds] : joins) {
+      sc.sources.push_back(srcs[static_cast<size_t>(i)]);
+      from += " LEFT JOIN " + pieces[static_cast<size_t>(i)] + " ON " + expr(*joinAnd(preds), sc);
+    }
+    c.where = joinAnd(keep);
+    conj = keep;
+    c.from.clear();
+  }
   for (size_t i = 0; i < c.from.size(); ++i) {
     if (i) from += ", ";
     for (size_t j = 0; j < c.from[i].size(); ++j) {
@@ -322,18 +426,7 @@ std::string Translator::coreSql(SelectCore& c, Scope* outer, std::vector<ColDef>
   long long limit = -1;
   ExprP where = c.where;
   if (where) {
-    std::vector<ExprP> conj;
-    std::vector<ExprP> stack = {where};
-    while (!stack.empty()) {
-      ExprP e = stack.back();
-      stack.pop_back();
-      if (e->k == Expr::Bin && e->s == "AND") {
-        stack.push_back(e->a[1]);
-        stack.push_back(e->a[0]);
-      } else {
-        conj.push_back(e);
-      }
-    }
+    conj = splitAnd(where);
     std::vector<ExprP> keep;
     for (auto& e : conj) {
       if (e->k == Expr::Bin && e->a[0]->k == Expr::Ref && e->a[0]->parts.size() == 1 &&
@@ -349,20 +442,7 @@ std::string Translator::coreSql(SelectCore& c, Scope* outer, std::vector<ColDef>
         keep.push_back(e);
       }
     }
-    if (limit >= 0) {
-      where.reset();
-      for (auto& e : keep) {
-        if (!where) {
-          where = e;
-        } else {
-          auto a = std::make_shared<Expr>();
-          a->k = Expr::Bin;
-          a->s = "AND";
-          a->a = {where, e};
-          where = a;
-        }
-      }
-    }
+    if (limit >= 0) where = joinAnd(keep);
   }
 
   // the select list

@@ -271,3 +271,13 @@ TEST_F(EngineTest, CharComparesBlankPadded) {
   EXPECT_EQ(rows("select c from t where c = 'ab'"), (Rows{{"ab   "}}));
   EXPECT_EQ(rows("select count(*) from t where v = 'ab '"), (Rows{{"0"}}));
 }
+
+TEST_F(EngineTest, OldStyleOuterJoin) {
+  run({"create table d (id number, name varchar2(5))", "create table e (id number, dept number)",
+       "insert into d values (1, 'A')", "insert into d values (2, 'B')", "insert into e values (10, 1)"});
+  EXPECT_EQ(rows("select d.name, e.id from d, e where d.id = e.dept(+) order by d.id"),
+            (Rows{{"A", "10"}, {"B", "<null>"}}));
+  EXPECT_EQ(rows("select d.name from d, e where e.dept(+) = d.id and e.id(+) > 5 and d.id > 1"), (Rows{{"B"}}));
+  EXPECT_EQ(err("select * from d, e where d.id(+) = e.dept(+)"),
+            "ORA-01468: a predicate may reference only one outer-joined table");
+}
