@@ -232,7 +232,7 @@ int main(int argc, char** argv) {
     texts.push_back(std::move(*text));
   }
 
-  auto secret = password(options->create && isatty(STDIN_FILENO));
+  auto secret = password(options->create);
   if (!secret) {
     std::fprintf(stderr,
                  "quandrel-sql: no password: set QUANDREL_PASSWORD or run at a terminal\n");
