@@ -1,5 +1,7 @@
 // quandrel-sql itself: the real binary run against real temporary databases.
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -147,6 +149,45 @@ TEST_F(Shell, WithoutPasswordAndWithoutTerminalItStopsAtOnce) {
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find("QUANDREL_PASSWORD"), std::string::npos) << r.err;
+}
+
+// At a terminal without QUANDREL_PASSWORD the shell asks for the password and does not echo it.
+TEST_F(Shell, PromptsForThePasswordWithoutEcho) {
+  createDatabase();
+  int fd = -1;
+  pid_t pid = forkpty(&fd, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const std::string xdg = "XDG_DATA_HOME=" + (dir_ / "data").string();
+    char* argv[] = {const_cast<char*>(QUANDREL_SQL), const_cast<char*>("--database"),
+                    const_cast<char*>("db"), const_cast<char*>("-e"),
+                    const_cast<char*>("select 'ok' r from dual"), nullptr};
+    char* envp[] = {const_cast<char*>(xdg.c_str()), nullptr};
+    execve(QUANDREL_SQL, argv, envp);
+    _exit(127);
+  }
+  std::string seen;
+  auto readUntil = [&](const std::string& want) {
+    for (int waited = 0; waited < 20000 && seen.find(want) == std::string::npos; waited += 50) {
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, 50) > 0) {
+        char buf[256];
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        seen.append(buf, static_cast<size_t>(n));
+      }
+    }
+  };
+  readUntil("Password: ");
+  ASSERT_NE(seen.find("Password: "), std::string::npos) << seen;
+  ASSERT_EQ(write(fd, "manager\n", 8), 8);
+  readUntil("row selected.");
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(fd);
+  EXPECT_EQ(seen.find("manager"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("ok"), std::string::npos) << seen;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << seen;
 }
 
 TEST_F(Shell, QueriesPrintAlignedTablesAndCsv) {
