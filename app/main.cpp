@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Quandrel"));
   QApplication::setApplicationVersion(QStringLiteral("1.0"));
   QApplication::setDesktopFileName(QStringLiteral("quandrel"));
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/quandrel.svg")));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/quandrel.png")));
   QFont font = QApplication::font();
   font.setPointSize(8);
   QApplication::setFont(font);
