@@ -1,5 +1,6 @@
 #include "translate.h"
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -500,6 +501,7 @@ std::string Translator::coreSql(SelectCore& c, Scope* outer, std::vector<ColDef>
   }
   bool aggregate = aggSeen_;
   aggSeen_ = savedAgg;
+  if (aggregate || !c.groupBy.empty()) checkGrouping(c, sc);
 
   std::string sql = std::string("SELECT ") + (c.distinct ? "DISTINCT " : "") + items;
   bool wantRowid = top && rowidObj && !c.distinct && c.groupBy.empty() && !c.having &&
@@ -527,6 +529,48 @@ std::string Translator::coreSql(SelectCore& c, Scope* outer, std::vector<ColDef>
   }
   if (limit >= 0) sql += " LIMIT " + std::to_string(limit);
   return sql;
+}
+
+// ORA-00979 / ORA-00937: in a grouped query every selected column must be grouped or inside
+// an aggregate.
+void Translator::checkGrouping(const SelectCore& c, Scope& sc) {
+  auto resolve = [&](const Expr& e) -> const ColDef* {
+    if (e.k != Expr::Ref) return nullptr;
+    Source* src = nullptr;
+    int depth = 0;
+    try {
+      const ColDef* cd = findColumn(sc, e.parts, &src, &depth);
+      return depth == 0 ? cd : nullptr;
+    } catch (const OraError&) {
+      return nullptr;
+    }
+  };
+  std::function<bool(const Expr&, const Expr&)> same = [&](const Expr& a, const Expr& b) {
+    if (a.k == Expr::Ref && b.k == Expr::Ref) {
+      const ColDef* x = resolve(a);
+      return x && x == resolve(b);
+    }
+    if (a.k != b.k || a.s != b.s || a.a.size() != b.a.size() || a.neg != b.neg ||
+        a.distinct != b.distinct || a.star != b.star)
+      return false;
+    for (size_t i = 0; i < a.a.size(); ++i)
+      if (!a.a[i] || !b.a[i] || !same(*a.a[i], *b.a[i])) return false;
+    return a.k != Expr::Sub && a.k != Expr::InSub && a.k != Expr::Exists && a.k != Expr::CmpSub;
+  };
+  std::function<bool(const Expr&)> grouped = [&](const Expr& e) {
+    for (auto& g : c.groupBy)
+      if (same(e, *g)) return true;
+    if (e.k == Expr::Func && isAggregate(e.s)) return true;
+    if (e.k == Expr::Sub || e.k == Expr::Exists) return true;
+    if (e.k == Expr::Ref) return resolve(e) == nullptr;  // pseudo-columns, outer references
+    for (auto& a : e.a)
+      if (a && !grouped(*a)) return false;
+    return true;
+  };
+  for (const SelItem& it : c.items) {
+    if (it.star) throw oraError(c.groupBy.empty() ? 937 : 979);
+    if (!grouped(*it.e)) throw oraError(c.groupBy.empty() ? 937 : 979);
+  }
 }
 
 Translated Translator::query(Select& s) {

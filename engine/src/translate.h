@@ -93,6 +93,7 @@ class Translator {
   std::string sequenceSql(const ObjectMeta& seq, const std::string& which, Scope& sc,
                           TypeInfo* ti);
   const ColDef* findColumn(Scope& sc, const std::vector<Name>& parts, Source** src, int* depth);
+  void checkGrouping(const SelectCore& c, Scope& sc);
   std::string newAlias() { return "s" + std::to_string(++aliasCounter_); }
 
   sqlite3* db_;

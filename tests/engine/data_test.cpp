@@ -281,3 +281,12 @@ TEST_F(EngineTest, OldStyleOuterJoin) {
   EXPECT_EQ(err("select * from d, e where d.id(+) = e.dept(+)"),
             "ORA-01468: a predicate may reference only one outer-joined table");
 }
+
+TEST_F(EngineTest, GroupedQueriesSelectOnlyGroupedColumns) {
+  run({"create table e (id number, dept varchar2(5), sal number)", "insert into e values (1, 'A', 10)"});
+  EXPECT_EQ(err("select dept, sal from e group by dept"), "ORA-00979: not a GROUP BY expression");
+  EXPECT_EQ(err("select id, count(*) from e"), "ORA-00937: not a single-group group function");
+  EXPECT_EQ(rows("select e.dept, upper(dept), count(*), sum(sal) + 1, sysdate - sysdate from e group by dept"),
+            (Rows{{"A", "A", "1", "11", "0"}}));
+  EXPECT_EQ(rows("select sal * 2, count(*) from e group by sal * 2"), (Rows{{"20", "1"}}));
+}
