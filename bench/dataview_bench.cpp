@@ -151,6 +151,7 @@ int main(int argc, char** argv) {
     if (QFileInfo::exists(guess)) cli = guess;
   }
   if (!cli.isEmpty()) {
+    std::fflush(stdout);
     const pid_t pid = fork();
     if (pid == 0) {
       FILE* null = std::freopen("/dev/null", "w", stdout);

@@ -286,16 +286,28 @@ void DataGridModel::setValueAndPost(int column, const QVariant& value) {
 }
 
 bool DataGridModel::readAll(const std::function<bool(int)>& progress) {
-  while (ds_.isOpen() && ds_.canFetchMore()) {
-    if (progress && !progress(ds_.fetchedCount())) return false;
-    ds_.fetchMore(kReadAllChunk);
-    const int now = ds_.fetchedCount();
+  // The rows are announced to the views once, at the end (or when the reading is stopped).
+  auto announce = [this]() {
+    const int now = ds_.isOpen() ? ds_.fetchedCount() : 0;
     if (now > rows_) {
       beginInsertRows(QModelIndex(), rows_, now - 1);
       rows_ = now;
       endInsertRows();
     }
+  };
+  try {
+    while (ds_.isOpen() && ds_.canFetchMore()) {
+      if (progress && !progress(ds_.fetchedCount())) {
+        announce();
+        return false;
+      }
+      ds_.fetchMore(kReadAllChunk);
+    }
+  } catch (...) {
+    announce();
+    throw;
   }
+  announce();
   if (progress) progress(ds_.fetchedCount());
   return true;
 }
