@@ -78,6 +78,13 @@ struct OrderItem {
 };
 
 struct Select {
+  // WITH name [(columns)] AS (query), ...: queries named for this statement
+  struct Named {
+    Name name;
+    std::vector<Name> cols;
+    std::shared_ptr<Select> query;
+  };
+  std::vector<Named> with;
   std::vector<SelectCore> cores;
   std::vector<std::string> ops;  // between cores: UNION, UNION ALL, INTERSECT, MINUS
   std::vector<OrderItem> order;

@@ -94,6 +94,23 @@ std::shared_ptr<Select> Parser::select() {
   DepthGuard guard(*this);
   auto s = std::make_shared<Select>();
   s->b = peek().begin;
+  if (acceptKw("WITH")) {
+    do {
+      Select::Named n;
+      n.name = name(903);
+      if (isOp("(")) {
+        next();
+        do n.cols.push_back(name());
+        while (acceptOp(","));
+        expectOp(")", 907);
+      }
+      expectKw("AS");
+      expectOp("(", 906);
+      n.query = select();
+      expectOp(")", 907);
+      s->with.push_back(std::move(n));
+    } while (acceptOp(","));
+  }
   s->cores.push_back(core());
   while (true) {
     if (acceptKw("UNION")) {

@@ -113,6 +113,32 @@ Source Translator::tableSource(const TableRef& r) {
     return src;
   }
   const std::vector<Name>& n = r.name;
+  if (n.size() == 1) {
+    for (auto it = named_.rbegin(); it != named_.rend(); ++it) {
+      auto f = it->find(n[0].v);
+      if (f == it->end() || !f->second) continue;
+      const Select::Named* q = f->second;
+      f->second = nullptr;  // a WITH query does not see itself
+      std::vector<ColDef> out;
+      std::string inner;
+      try {
+        inner = selectSql(*q->query, nullptr, out, false);
+      } catch (...) {
+        f->second = q;
+        throw;
+      }
+      f->second = q;
+      if (!q->cols.empty()) {
+        if (q->cols.size() != out.size()) throw OraError(32038, "ORA-32038: number of WITH clause column names does not match number of elements in select list");
+        for (size_t i = 0; i < out.size(); ++i) out[i].name = q->cols[i].v;
+      }
+      src.alias = r.alias ? r.alias->v : n[0].v;
+      src.cols = out;
+      for (size_t i = 0; i < src.cols.size(); ++i) src.cols[i].sql = "o" + std::to_string(i + 1);
+      src.sqlAlias = "(" + inner + ") AS " + src.sqlAlias;
+      return src;
+    }
+  }
   std::string owner = user_;
   std::string name = n.back().v;
   bool sysOnly = false;
@@ -217,6 +243,24 @@ Source Translator::tableSource(const TableRef& r) {
 
 std::string Translator::selectSql(Select& s, Scope* outer, std::vector<ColDef>& out, bool top,
                                   int64_t* rowidObj) {
+  if (!s.with.empty()) {
+    // the named queries are set aside while the body is translated (the map points into them)
+    std::vector<Select::Named> saved = std::move(s.with);
+    s.with.clear();
+    named_.emplace_back();
+    for (const auto& n : saved) named_.back()[n.name.v] = &n;
+    std::string sql;
+    try {
+      sql = selectSql(s, outer, out, top, rowidObj);
+    } catch (...) {
+      s.with = std::move(saved);
+      named_.pop_back();
+      throw;
+    }
+    s.with = std::move(saved);
+    named_.pop_back();
+    return sql;
+  }
   if (s.cores.size() == 1)
     return coreSql(s.cores[0], outer, out, top, &s.order, rowidObj);
   std::string sql;

@@ -105,6 +105,7 @@ class Translator {
   bool userObjects_ = false;
   std::set<int64_t> deps_;
   std::set<int64_t> nextvalSeen_;
+  std::vector<std::map<std::string, const Select::Named*>> named_;  // WITH queries in scope
 };
 
 }  // namespace engine::detail

@@ -290,3 +290,10 @@ TEST_F(EngineTest, GroupedQueriesSelectOnlyGroupedColumns) {
             (Rows{{"A", "A", "1", "11", "0"}}));
   EXPECT_EQ(rows("select sal * 2, count(*) from e group by sal * 2"), (Rows{{"20", "1"}}));
 }
+
+TEST_F(EngineTest, WithClause) {
+  run({"create table e (id number, dept varchar2(5))", "insert into e values (1, 'A')", "insert into e values (2, 'A')"});
+  EXPECT_EQ(rows("with d (name, n) as (select dept, count(*) from e group by dept), "
+                 "big as (select name from d where n > 1) select * from big"),
+            (Rows{{"A"}}));
+}
