@@ -1043,7 +1043,12 @@ void createTable(Parser& p, DdlContext& ctx) {
     sc.allowSequence = true;
     tr.expr(*de, sc);
   }
-  for (auto& k : cons) addConstraint(db, ctx.user, id, k, false);
+  // The keys first, then the foreign keys: a foreign key may reference a key of the same table
+  // declared after it.
+  for (auto& k : cons)
+    if (k.type != 'R') addConstraint(db, ctx.user, id, k, false);
+  for (auto& k : cons)
+    if (k.type == 'R') addConstraint(db, ctx.user, id, k, false);
   refreshNullable(db, id);
   rebuildTriggers(db, ctx.user, id);
 }
