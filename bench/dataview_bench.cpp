@@ -145,6 +145,16 @@ int main(int argc, char** argv) {
   std::printf("switch to UTF-8 (re-read all + sort): %8.1f ms\n", t.nsecsElapsed() / 1e6);
   viewer.BitBtn1Click();
 
+  {
+    // The data set alone, without a grid: what the access layer costs.
+    access::DataSet ds(connection);
+    ds.setCommandText(QStringLiteral("Select * from BIG"));
+    t.restart();
+    ds.open();
+    ds.fetchAll();
+    std::printf("data set alone, open + read all: %8.1f ms\n", t.nsecsElapsed() / 1e6);
+  }
+
   if (cli.isEmpty()) {
     const QString guess = QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath() +
                           QStringLiteral("/../cli/quandrel-sql");
