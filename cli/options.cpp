@@ -97,10 +97,9 @@ std::string dataFolder() {
 }
 
 std::optional<std::string> databasePath(const std::string& name) {
-  if (name.empty() || name == "." || name == "..") return std::nullopt;
+  if (name.empty()) return std::nullopt;
   if (name.find('/') != std::string::npos) return name;
-  const bool hasExtension = name.size() > 4 && name.compare(name.size() - 4, 4, ".qdb") == 0;
-  return dataFolder() + "/" + name + (hasExtension ? "" : ".qdb");
+  return dataFolder() + "/" + name + ".qdb";
 }
 
 }  // namespace cli

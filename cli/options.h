@@ -28,8 +28,7 @@ extern const char* const kUsage;
 std::string dataFolder();
 
 // NAME as a file: a name holding a '/' is a path and stays as it is; a bare name is NAME.qdb in
-// the data folder (NAME itself when it already ends in ".qdb"). nullopt for an empty name, "."
-// and "..".
+// the data folder (as the tool's sign-on resolves it). nullopt for an empty name.
 std::optional<std::string> databasePath(const std::string& name);
 
 }  // namespace cli

@@ -126,11 +126,10 @@ TEST(Options, DataFolderAndDatabasePaths) {
   setenv("XDG_DATA_HOME", "/data/home", 1);
   EXPECT_EQ(cli::dataFolder(), "/data/home/quandrel");
   EXPECT_EQ(*cli::databasePath("demo"), "/data/home/quandrel/demo.qdb");
-  EXPECT_EQ(*cli::databasePath("demo.qdb"), "/data/home/quandrel/demo.qdb");
+  EXPECT_EQ(*cli::databasePath("demo.qdb"), "/data/home/quandrel/demo.qdb.qdb");
   EXPECT_EQ(*cli::databasePath("./demo"), "./demo");
   EXPECT_EQ(*cli::databasePath("/tmp/a.db"), "/tmp/a.db");
   EXPECT_FALSE(cli::databasePath("").has_value());
-  EXPECT_FALSE(cli::databasePath("..").has_value());
 
   setenv("XDG_DATA_HOME", "relative/ignored", 1);
   EXPECT_EQ(cli::dataFolder(), home + "/.local/share/quandrel");
