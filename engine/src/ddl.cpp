@@ -563,9 +563,13 @@ std::vector<int> indexColumnIds(sqlite3* db, int64_t indexObj) {
   return out;
 }
 
+// An index object and its SQLite index. A unique key over several columns treats NULLs as
+// Oracle does: rows whose key is entirely NULL never clash, but (1, NULL) clashes with (1, NULL);
+// SQLite's own UNIQUE takes any NULL as distinct, so such keys are indexed over
+// coalesce(col, X'') (an empty blob is never stored) for the rows with some value.
 int64_t createIndexObject(sqlite3* db, const TableInfo& t, const std::string& name, bool generated,
                           bool unique, const std::string& type, const std::vector<int>& colIds,
-                          const std::vector<std::string>& descend) {
+                          const std::vector<std::string>& descend, bool nullsCollide = false) {
   int64_t id = newObject(db, t.obj.owner, name, "INDEX", generated, true);
   Stmt x(db, "INSERT INTO q_indexes (obj_id, table_obj, uniqueness, index_type) VALUES (?1, ?2, ?3, ?4)");
   x.bind(1, id).bind(2, t.obj.id).bind(3, unique ? "UNIQUE" : "NONUNIQUE").bind(4, type).run();
@@ -575,9 +579,17 @@ int64_t createIndexObject(sqlite3* db, const TableInfo& t, const std::string& na
     c.bind(1, id).bind(2, static_cast<int64_t>(i + 1)).bind(3, colIds[i]).bind(4, descend[i]).run();
     cols += std::string(i ? ", " : "") + colSql(t, colIds[i]) + (descend[i] == "DESC" ? " DESC" : "");
   }
+  std::string where;
+  if (unique && nullsCollide && colIds.size() > 1) {
+    cols.clear();
+    for (size_t i = 0; i < colIds.size(); ++i) {
+      cols += std::string(i ? ", " : "") + "coalesce(" + colSql(t, colIds[i]) + ", X'')";
+      where += std::string(i ? " OR " : " WHERE ") + colSql(t, colIds[i]) + " IS NOT NULL";
+    }
+  }
   try {
     exec(db, std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " +
-                 sqlIdent(indexSqlName(id)) + " ON " + sqlIdent(t.obj.sqlName) + " (" + cols + ")");
+                 sqlIdent(indexSqlName(id)) + " ON " + sqlIdent(t.obj.sqlName) + " (" + cols + ")" + where);
   } catch (const OraError& e) {
     if (e.code() == 1) throw oraError(1452);
     throw;
@@ -666,7 +678,7 @@ void addConstraint(sqlite3* db, const std::string& user, int64_t tableId, ConsSp
     } else {
       std::vector<std::string> asc(colIds.size(), "ASC");
       try {
-        indexObj = createIndexObject(db, t, name, generated, true, "NORMAL", colIds, asc);
+        indexObj = createIndexObject(db, t, name, generated, true, "NORMAL", colIds, asc, c.type == 'U');
       } catch (const OraError& e) {
         if (e.code() == 1452) throw oraError(c.type == 'P' ? 2437 : 2299, full);
         throw;
@@ -1562,7 +1574,7 @@ void createIndex(Parser& p, DdlContext& ctx, bool unique, bool bitmap) {
   if (findIndexWithColumns(db, t.id, ids)) throw oraError(1408);
   std::string type = bitmap ? "BITMAP" : (reverse ? "NORMAL/REV" : "NORMAL");
   if (bitmap && reverse) throw oraError(922);
-  createIndexObject(db, ti, in.v, false, unique, type, ids, desc);
+  createIndexObject(db, ti, in.v, false, unique, type, ids, desc, true);
 }
 
 void dropIndex(Parser& p, DdlContext& ctx) {

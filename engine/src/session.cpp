@@ -92,6 +92,23 @@ OraError uniqueViolation(sqlite3* db, const std::string& detail) {
     if (comma == std::string::npos) break;
     pos = comma + 2;
   }
+  if (detail.rfind("index '", 0) == 0) {
+    // an expression index: its name is "i<object id>"
+    std::string name = detail.substr(7, detail.find('\'', 7) - 7);
+    if (name.size() > 1 && name[0] == 'i') {
+      int64_t id = std::atoll(name.c_str() + 1);
+      try {
+        Stmt k(db, "SELECT owner, name FROM q_constraints WHERE index_obj = ?1 AND type IN ('P', 'U')");
+        k.bind(1, id);
+        if (k.step()) return oraError(1, k.text(0) + "." + k.text(1));
+        Stmt o(db, "SELECT owner, name FROM q_objects WHERE obj_id = ?1");
+        o.bind(1, id);
+        if (o.step()) return oraError(1, o.text(0) + "." + o.text(1));
+      } catch (const OraError&) {
+      }
+    }
+    return oraError(1, "?");
+  }
   std::string sig;
   for (const auto& c : cols) sig += c + ",";
   try {

@@ -297,3 +297,14 @@ TEST_F(EngineTest, WithClause) {
                  "big as (select name from d where n > 1) select * from big"),
             (Rows{{"A"}}));
 }
+
+TEST_F(EngineTest, CompositeUniqueKeysWithNulls) {
+  run({"create table t (a number, b number, constraint t_uk unique (a, b))", "create table u (a number, b number)",
+       "create unique index u_ix on u (a, b)"});
+  run({"insert into t values (null, null)", "insert into t values (null, null)", "insert into t values (1, null)"});
+  EXPECT_EQ(err("insert into t values (1, null)"), "ORA-00001: unique constraint (DEMO.T_UK) violated");
+  run({"insert into u values (2, null)"});
+  EXPECT_EQ(err("insert into u values (2, null)"), "ORA-00001: unique constraint (DEMO.U_IX) violated");
+  run({"insert into u values (2, 3)", "insert into u values (null, null)", "insert into u values (null, null)"});
+  EXPECT_EQ(err("update u set b = 3 where b is null and a = 2"), "ORA-00001: unique constraint (DEMO.U_IX) violated");
+}
