@@ -517,7 +517,9 @@ void rebuildTriggers(sqlite3* db, const std::string& user, int64_t id) {
       }
       std::string full = c.owner + "." + c.name;
       std::string childTable = sqlIdent(child.obj.sqlName);
-      std::string exists = "EXISTS (SELECT 1 FROM " + childTable + " AS q_c WHERE " + match + ")";
+      // a row that refers to itself does not hold itself back
+      std::string self = c.table == id ? " AND q_c.rowid IS NOT OLD.rowid" : "";
+      std::string exists = "EXISTS (SELECT 1 FROM " + childTable + " AS q_c WHERE " + match + self + ")";
       if (c.rule == "CASCADE") ad.push_back("DELETE FROM " + childTable + " WHERE " + plain);
       else if (c.rule == "SET NULL") ad.push_back("UPDATE " + childTable + " SET " + setNull + " WHERE " + plain);
       else bd.push_back("SELECT " + raiseLit(oraMessage(2292, {full})) + " WHERE " + exists);

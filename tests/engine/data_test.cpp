@@ -308,3 +308,12 @@ TEST_F(EngineTest, CompositeUniqueKeysWithNulls) {
   run({"insert into u values (2, 3)", "insert into u values (null, null)", "insert into u values (null, null)"});
   EXPECT_EQ(err("update u set b = 3 where b is null and a = 2"), "ORA-00001: unique constraint (DEMO.U_IX) violated");
 }
+
+TEST_F(EngineTest, SelfReferencingForeignKey) {
+  run({"create table emp (id number primary key, mgr number references emp)", "insert into emp values (1, 1)",
+       "insert into emp values (2, 1)"});
+  EXPECT_EQ(err("insert into emp values (3, 9)").substr(0, 9), "ORA-02291");
+  EXPECT_EQ(err("delete from emp where id = 1").substr(0, 9), "ORA-02292");
+  run({"delete from emp where id = 2", "delete from emp where id = 1"});
+  EXPECT_EQ(rows("select count(*) from emp"), (Rows{{"0"}}));
+}
