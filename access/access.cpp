@@ -162,7 +162,6 @@ void Connection::open() {
     if (attrs[k].key == QLatin1String("PASSWORD") || attrs[k].key == QLatin1String("PWD"))
       scrubbed.remove(attrs[k].valueStart, attrs[k].valueEnd - attrs[k].valueStart);
   }
-  d->text.fill(QLatin1Char(' '));
   d->text = scrubbed;
 }
 

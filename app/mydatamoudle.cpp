@@ -49,11 +49,10 @@ void TDataModule1::DataModuleCreate() {
     signedOnUser_ = user;
     ADOConnection1->close();
     ADOConnection1->setConnectionString(text);
-    text.fill(QLatin1Char(' '));
     try {
       ADOConnection1->open();
-    } catch (const std::exception&) {
-      // The password leaves the connection with the failed attempt.
+    } catch (...) {
+      // Any error: swallowed, its text not shown. The password leaves with the failed attempt.
       ADOConnection1->setConnectionString(QString());
       widgets::prompts().message(mainWindow_, QStringLiteral("Warning"),
                                  QStringLiteral("Invalid Username/password"),
