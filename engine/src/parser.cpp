@@ -163,10 +163,14 @@ std::shared_ptr<Select> Parser::select() {
 SelectCore Parser::core() {
   SelectCore c;
   c.b = peek().begin;
-  if (isOp("(") && isKw("SELECT", 1)) {
-    // a parenthesised query block inside a compound query: keep it as a FROM-less wrapper
-    // would change its meaning, so only the plain form is accepted
-    throw oraError(928);
+  if (isOp("(") && (isKw("SELECT", 1) || isOp("(", 1))) {
+    // a parenthesised query block of a compound query
+    next();
+    auto inner = select();
+    expectOp(")", 907);
+    if (inner->cores.size() != 1 || !inner->order.empty() || !inner->with.empty())
+      throw oraError(907);
+    return inner->cores[0];
   }
   expectKw("SELECT", 928);
   if (acceptKw("DISTINCT") || acceptKw("UNIQUE")) c.distinct = true;

@@ -276,10 +276,7 @@ std::string Translator::selectSql(Select& s, Scope* outer, std::vector<ColDef>& 
     }
     sql += c;
   }
-  if (!s.order.empty()) {
-    Scope none;
-    sql += orderSql(s.order, nullptr, out);
-  }
+  if (!s.order.empty()) sql += orderSql(s.order, nullptr, out);
   return sql;
 }
 
@@ -632,10 +629,7 @@ Translated Translator::query(Select& s) {
 
 std::string Translator::sequenceSql(const ObjectMeta& seq, const std::string& which, Scope& sc,
                                     TypeInfo* ti) {
-  Scope* top = &sc;
-  bool allowed = sc.allowSequence;
-  if (!allowed) throw oraError(2287);
-  (void)top;
+  if (!sc.allowSequence) throw oraError(2287);
   if (ti) *ti = numberType();
   sideEffects_ = true;
   std::string id = std::to_string(seq.id);
@@ -884,8 +878,6 @@ std::string Translator::expr(const Expr& e, Scope& sc, TypeInfo* ti) {
     case Expr::InSub: {
       t = TypeInfo{};
       std::vector<ColDef> cols;
-      Scope inner;
-      inner.outer = &sc;
       std::string sub = selectSql(*e.sub, &sc, cols, false);
       return "(" + expr(*e.a[0], sc) + (e.neg ? " NOT IN (" : " IN (") + sub + "))";
     }
@@ -968,11 +960,9 @@ std::string Translator::expr(const Expr& e, Scope& sc, TypeInfo* ti) {
       if (e.s == "<> ALL") return "(" + l + " NOT IN (" + sub + "))";
       std::string op = e.s.substr(0, e.s.find(' '));
       bool all = e.s.find("ALL") != std::string::npos;
-      std::string neg = op == "<" ? ">=" : op == ">" ? "<=" : op == "<=" ? ">" : op == ">=" ? "<" : op == "=" ? "<>" : "=";
       if (all)
         return "(NOT EXISTS (SELECT 1 FROM (" + sub + ") AS q_sub WHERE NOT (" + l + " " + op +
                " q_sub.\"o1\")))";
-      (void)neg;
       return "(EXISTS (SELECT 1 FROM (" + sub + ") AS q_sub WHERE " + l + " " + op +
              " q_sub.\"o1\"))";
     }

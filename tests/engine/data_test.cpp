@@ -317,3 +317,11 @@ TEST_F(EngineTest, SelfReferencingForeignKey) {
   run({"delete from emp where id = 2", "delete from emp where id = 1"});
   EXPECT_EQ(rows("select count(*) from emp"), (Rows{{"0"}}));
 }
+
+TEST_F(EngineTest, CompoundQueries) {
+  EXPECT_EQ(rows("(select 1 a from dual) union all (select 2 from dual) order by 1 desc"), (Rows{{"2"}, {"1"}}));
+  EXPECT_EQ(rows("select 1 a from dual union select 1 from dual"), (Rows{{"1"}}));
+  EXPECT_EQ(columnNames(s(), "select 1 a from dual intersect select 1 b from dual"), (std::vector<std::string>{"A"}));
+  EXPECT_EQ(err("select 1, 2 from dual union select 1 from dual"),
+            "ORA-01789: query block has incorrect number of result columns");
+}
