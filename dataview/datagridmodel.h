@@ -22,7 +22,7 @@ class DataGridModel : public QAbstractTableModel {
   // Rows read from the data set per fetchMore of a view.
   static constexpr int kFetchChunk = 256;
   // Rows read per step while reading all rows.
-  static constexpr int kReadAllChunk = 20000;
+  static constexpr int kReadAllChunk = 4096;
   // Role of a value's NULL-ness (bool).
   static constexpr int NullRole = Qt::UserRole + 1;
 
