@@ -158,11 +158,13 @@ class Shell {
     }
     engine::Row row;
     if (csv_) {
-      // Rows go out as they come; the header first.
+      // Rows go out as they come, the header first; the first row is read before anything is
+      // printed, so that a query failing at once prints only its error.
+      bool more = cursor->next(row);
       std::string out = cli::csvRecord(header);
       std::fputs(out.c_str(), stdout);
       std::vector<std::string> fields;
-      while (cursor->next(row)) {
+      for (; more; more = cursor->next(row)) {
         fields.clear();
         for (const auto& v : row) fields.push_back(cli::valueText(v));
         std::string rec = cli::csvRecord(fields);

@@ -207,6 +207,12 @@ TEST_F(Shell, QueriesPrintAlignedTablesAndCsv) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "N,B,H,Z\r\n1,\"a,b\",.5,\r\n");
 
+  // A query that fails prints its error alone, header included.
+  r = system({"--csv", "-e", "select to_number('x') n from dual", "-e", "select 2 m from dual"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "M\r\n2\r\n");
+  EXPECT_EQ(r.err, "ORA-01722: invalid number\n");
+
   r = system({"-e", "select dummy from dual where 1 = 0"});
   EXPECT_EQ(r.out, "no rows selected\n\n");
   r = system({"--csv", "-e", "select dummy from dual where 1 = 0"});
