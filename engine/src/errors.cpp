@@ -82,6 +82,7 @@ const std::map<int, const char*>& templates() {
       {1732, "data manipulation operation not legal on this view"},
       {1740, "missing double quote in identifier"},
       {1741, "illegal zero-length identifier"},
+      {1745, "invalid host/bind variable name"},
       {1747, "invalid user.table.column, table.column, or column specification"},
       {1754, "a table may contain only one column of type LONG"},
       {1756, "quoted string not properly terminated"},

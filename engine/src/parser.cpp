@@ -480,6 +480,8 @@ ExprP Parser::primary() {
       auto e = mk(Expr::Bind, b);
       ++bindCount_;
       bool numeric = !t.text.empty() && t.text.find_first_not_of("0123456789") == std::string::npos;
+      // :1 .. :65535 by number (SQLite's limit); a longer number is no bind name
+      if (numeric && (t.text.size() > 5 || std::stoi(t.text) > 65535)) throw oraError(1745);
       e->bind = numeric ? std::stoi(t.text) : bindCount_;
       e->s = t.text;
       if (e->bind > maxBind_) maxBind_ = e->bind;

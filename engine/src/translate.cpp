@@ -1,5 +1,7 @@
 #include "translate.h"
 
+#include <climits>
+
 #include <functional>
 #include <map>
 #include <set>
@@ -289,7 +291,7 @@ std::string Translator::orderSql(std::vector<OrderItem>& order, Scope* sc,
     const Expr& e = *o.e;
     std::string term;
     if (e.k == Expr::Num && e.s.find_first_not_of("0123456789") == std::string::npos) {
-      size_t pos = std::stoul(e.s);
+      size_t pos = e.s.size() > 9 ? 0 : std::stoul(e.s);
       if (pos < 1 || pos > out.size()) throw OraError(1785, "ORA-01785: ORDER BY item must be the number of a SELECT-list expression");
       term = "\"o" + e.s + "\"";
     } else if (e.k == Expr::Ref && e.parts.size() == 1) {
@@ -476,7 +478,7 @@ std::string Translator::coreSql(SelectCore& c, Scope* outer, std::vector<ColDef>
           e->a[1]->k == Expr::Num &&
           e->a[1]->s.find_first_not_of("0123456789") == std::string::npos &&
           (e->s == "<=" || e->s == "<" || e->s == "=")) {
-        long long n = std::stoll(e->a[1]->s);
+        long long n = e->a[1]->s.size() > 18 ? LLONG_MAX : std::stoll(e->a[1]->s);
         long long l = e->s == "<=" ? n : e->s == "<" ? n - 1 : (n == 1 ? 1 : 0);
         if (l < 0) l = 0;
         limit = limit < 0 ? l : std::min(limit, l);
