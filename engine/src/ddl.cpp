@@ -1855,7 +1855,6 @@ bool plsqlStructureOk(const std::string& src, bool function) {
   if (j < t.size() && t[j].isName()) ++j;
   if (j >= t.size() || !t[j].isOp(";")) return false;
   ++j;
-  if (j < t.size() && t[j].isOp("/")) ++j;
   return j < t.size() && t[j].kind == Tok::End;
 }
 
