@@ -466,27 +466,53 @@ std::string Translator::coreSql(SelectCore& c, Scope* outer, std::vector<ColDef>
     }
   }
 
-  // ROWNUM <= n in the WHERE clause becomes a LIMIT
-  long long limit = -1;
+  // ROWNUM compared with a number or a bind in the WHERE clause becomes a LIMIT: ROWNUM counts
+  // the rows that pass, so "ROWNUM > 1" passes none
+  std::vector<std::string> limits;
   ExprP where = c.where;
   if (where) {
     conj = splitAnd(where);
     std::vector<ExprP> keep;
+    auto isRownum = [](const Expr& x) {
+      return x.k == Expr::Ref && x.parts.size() == 1 && x.parts[0].v == "ROWNUM" && !x.parts[0].quoted;
+    };
     for (auto& e : conj) {
-      if (e->k == Expr::Bin && e->a[0]->k == Expr::Ref && e->a[0]->parts.size() == 1 &&
-          e->a[0]->parts[0].v == "ROWNUM" && !e->a[0]->parts[0].quoted &&
-          e->a[1]->k == Expr::Num &&
-          e->a[1]->s.find_first_not_of("0123456789") == std::string::npos &&
-          (e->s == "<=" || e->s == "<" || e->s == "=")) {
-        long long n = e->a[1]->s.size() > 18 ? LLONG_MAX : std::stoll(e->a[1]->s);
-        long long l = e->s == "<=" ? n : e->s == "<" ? n - 1 : (n == 1 ? 1 : 0);
-        if (l < 0) l = 0;
-        limit = limit < 0 ? l : std::min(limit, l);
-      } else {
-        keep.push_back(e);
+      bool done = false;
+      if (e->k == Expr::Bin && (isRownum(*e->a[0]) || isRownum(*e->a[1]))) {
+        std::string op = e->s;
+        const Expr* other = e->a[1].get();
+        if (isRownum(*e->a[1])) {
+          other = e->a[0].get();
+          op = op == "<" ? ">" : op == ">" ? "<" : op == "<=" ? ">=" : op == ">=" ? "<=" : op;
+        }
+        bool integer = other->k == Expr::Num &&
+                       other->s.find_first_not_of("0123456789") == std::string::npos;
+        if (integer) {
+          long long n = other->s.size() > 18 ? LLONG_MAX : std::stoll(other->s);
+          done = true;
+          if (op == "<=") limits.push_back(std::to_string(n));
+          else if (op == "<") limits.push_back(std::to_string(n - 1));
+          else if (op == "=") limits.push_back(n == 1 ? "1" : "0");
+          else if (op == ">") limits.push_back(n >= 1 ? "0" : "-1");
+          else if (op == ">=") limits.push_back(n > 1 ? "0" : "-1");
+          else done = false;
+          if (done && limits.back() == "-1") limits.pop_back();  // always true
+        } else if (other->k == Expr::Bind && (op == "<=" || op == "<")) {
+          std::string b = "?" + std::to_string(other->bind);
+          limits.push_back(op == "<=" ? "CAST(" + b + " AS INTEGER)" : "CAST(" + b + " AS INTEGER) - 1");
+          done = true;
+        }
       }
+      if (!done) keep.push_back(e);
     }
-    if (limit >= 0) where = joinAnd(keep);
+    if (keep.size() != conj.size()) where = joinAnd(keep);
+  }
+  long long limit = limits.empty() ? -1 : 0;
+  std::string limitSql;
+  if (!limits.empty()) {
+    limitSql = limits[0];
+    for (size_t i = 1; i < limits.size(); ++i) limitSql = "min(" + limitSql + ", " + limits[i] + ")";
+    limitSql = "max(0, " + limitSql + ")";
   }
 
   // the select list
@@ -564,13 +590,13 @@ std::string Translator::coreSql(SelectCore& c, Scope* outer, std::vector<ColDef>
   if (c.having) sql += " HAVING " + expr(*c.having, sc);
   if (order && !order->empty()) {
     if (limit >= 0) {
-      sql = "SELECT * FROM (" + sql + " LIMIT " + std::to_string(limit) + ")";
+      sql = "SELECT * FROM (" + sql + " LIMIT " + limitSql + ")";
       sql += orderSql(*order, nullptr, out);
       return sql;
     }
     sql += orderSql(*order, &sc, out);
   }
-  if (limit >= 0) sql += " LIMIT " + std::to_string(limit);
+  if (limit >= 0) sql += " LIMIT " + limitSql;
   return sql;
 }
 

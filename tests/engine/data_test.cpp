@@ -325,3 +325,15 @@ TEST_F(EngineTest, CompoundQueries) {
   EXPECT_EQ(err("select 1, 2 from dual union select 1 from dual"),
             "ORA-01789: query block has incorrect number of result columns");
 }
+
+TEST_F(EngineTest, Rownum) {
+  run({"create table t (a number)"});
+  for (int i = 1; i <= 5; ++i) s().execute("insert into t values (" + std::to_string(i) + ")");
+  EXPECT_EQ(rows("select count(*) from (select a from t where rownum <= 3)"), (Rows{{"3"}}));
+  EXPECT_EQ(rows("select a from t where 2 >= rownum and a > 1 order by a"), (Rows{{"2"}, {"3"}}));
+  EXPECT_EQ(rows("select a from t where rownum > 1"), Rows{});
+  EXPECT_EQ(rows("select a from t where rownum = 2"), Rows{});
+  EXPECT_EQ(rows("select count(*) from (select a from t where rownum >= 1)"), (Rows{{"5"}}));
+  EXPECT_EQ(rowsOf(s(), "select count(*) from (select a from t where rownum < :1)", {engine::Value::number("3")}),
+            (Rows{{"2"}}));
+}
