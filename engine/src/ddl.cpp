@@ -2211,6 +2211,65 @@ void renameObject(Parser& p, DdlContext& ctx) {
 
 }  // namespace
 
+// ALTER VIEW / PROCEDURE / FUNCTION ... COMPILE: checks the stored unit again and sets its
+// status; a unit that still does not compile gets ORA-24344 as a warning.
+void recompile(DdlContext& ctx, const ObjectMeta& o) {
+  sqlite3* db = ctx.db;
+  bool valid = false;
+  if (o.type == "VIEW") {
+    std::string text;
+    std::optional<std::string> colList;
+    {
+      Stmt st(db, "SELECT text, col_list FROM q_views WHERE obj_id = ?1");
+      st.bind(1, o.id);
+      if (st.step()) {
+        text = st.text(0);
+        colList = st.optText(1);
+      }
+    }
+    try {
+      Parser vp(text, tokenize(text));
+      auto sel = vp.select();
+      vp.expectEnd();
+      Translator tr(db, ctx.user);
+      std::vector<ColDef> out;
+      tr.selectSql(*sel, nullptr, out, false);
+      if (colList) {
+        std::vector<std::string> names;
+        for (const auto& t : tokenize(*colList))
+          if (t.isName()) names.push_back(t.text);
+        if (names.size() != out.size()) throw oraError(1730);
+        for (size_t i = 0; i < out.size(); ++i) out[i].name = names[i];
+      }
+      storeViewColumns(db, o.id, out);
+      exec(db, "DELETE FROM q_dependencies WHERE obj_id = " + std::to_string(o.id));
+      for (int64_t d : tr.dependencies()) {
+        if (d == o.id) continue;
+        Stmt dep(db, "INSERT OR IGNORE INTO q_dependencies (obj_id, ref_obj_id) VALUES (?1, ?2)");
+        dep.bind(1, o.id).bind(2, d).run();
+      }
+      valid = true;
+    } catch (const OraError&) {
+      valid = false;
+    }
+  } else {
+    std::string src;
+    {
+      Stmt st(db, "SELECT text FROM q_source WHERE obj_id = ?1 ORDER BY line");
+      st.bind(1, o.id);
+      while (st.step()) src += st.text(0);
+    }
+    valid = plsqlStructureOk(src, o.type == "FUNCTION");
+  }
+  Stmt st(db, "UPDATE q_objects SET status = ?1 WHERE obj_id = ?2");
+  st.bind(1, valid ? "VALID" : "INVALID").bind(2, o.id).run();
+  touchObject(db, o.id);
+  if (!valid) {
+    ctx.result.warningCode = 24344;
+    ctx.result.warning = oraMessage(24344);
+  }
+}
+
 void runDdl(Parser& p, DdlContext& ctx) {
   sqlite3* db = ctx.db;
   if (p.acceptKw("CREATE")) {
@@ -2281,6 +2340,13 @@ void runDdl(Parser& p, DdlContext& ctx) {
     throw oraError(950);
   }
   if (p.acceptKw("ALTER")) {
+    if (p.isKw("VIEW") || p.isKw("PROCEDURE") || p.isKw("FUNCTION")) {
+      std::string type = p.next().text;
+      ObjectMeta o = requireOwn(db, p, ctx.user, type == "VIEW" ? 942 : 4043, {type});
+      p.expectKw("COMPILE", 922);
+      p.expectEnd();
+      return recompile(ctx, o);
+    }
     if (p.acceptKw("TABLE")) return alterTable(p, ctx);
     if (p.acceptKw("INDEX")) return alterIndex(p, ctx);
     if (p.acceptKw("SEQUENCE")) return alterSequence(p, ctx);

@@ -89,3 +89,16 @@ TEST_F(EngineTest, ViewsFromTheViewEditor) {
   EXPECT_EQ(rows("select object_name, status from user_objects where object_type = 'VIEW' order by 1"),
             (Rows{{"ALL_ORDERS", "INVALID"}, {"OPEN_ORDERS", "INVALID"}}));
 }
+
+TEST_F(EngineTest, Recompile) {
+  run({"create table t (a number)", "create view v as select a from t", "drop table t"});
+  EXPECT_EQ(s().execute("alter view v compile").warningCode, 24344);
+  EXPECT_EQ(rows("select status from user_objects where object_name = 'V'"), (Rows{{"INVALID"}}));
+  run({"create table t (a number)"});
+  EXPECT_EQ(s().execute("alter view v compile").warningCode, 0);
+  EXPECT_EQ(rows("select status from user_objects where object_name = 'V'"), (Rows{{"VALID"}}));
+  EXPECT_EQ(s().execute("create procedure p is begin null;").warningCode, 24344);
+  EXPECT_EQ(s().execute("alter procedure p compile").warningCode, 24344);
+  EXPECT_EQ(err("alter procedure nothere compile"), "ORA-04043: object NOTHERE does not exist");
+  EXPECT_EQ(err("alter view nothere compile"), "ORA-00942: table or view does not exist");
+}
