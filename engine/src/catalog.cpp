@@ -87,6 +87,7 @@ CREATE INDEX q_constraints_by_ref ON q_constraints(r_cons_id);
 CREATE TABLE q_cons_columns(
   cons_id INTEGER NOT NULL, column_id INTEGER NOT NULL, position INTEGER,
   PRIMARY KEY(cons_id, column_id)) WITHOUT ROWID;
+CREATE INDEX q_cons_columns_by_position ON q_cons_columns(cons_id, position);
 CREATE TABLE q_indexes(
   obj_id INTEGER PRIMARY KEY, table_obj INTEGER NOT NULL, uniqueness TEXT NOT NULL,
   index_type TEXT NOT NULL);
@@ -116,8 +117,14 @@ INSERT INTO q_meta VALUES ('format', 'quandrel-1'), ('sys_c', 0), ('charset', 'W
 
 bool hasCatalog(sqlite3* db) {
   try {
-    Stmt st(db, "SELECT value FROM q_meta WHERE key = 'format'");
-    return st.step() && st.text(0) == "quandrel-1";
+    bool ok;
+    {
+      Stmt st(db, "SELECT value FROM q_meta WHERE key = 'format'");
+      ok = st.step() && st.text(0) == "quandrel-1";
+    }
+    // added after the first databases were made
+    if (ok) exec(db, "CREATE INDEX IF NOT EXISTS q_cons_columns_by_position ON q_cons_columns(cons_id, position)");
+    return ok;
   } catch (const OraError&) {
     return false;
   }
@@ -461,7 +468,9 @@ std::vector<Spec> specs() {
                     {"TABLE_NAME", "VARCHAR2(128)", "t.name"},
                     {"COLUMN_NAME", "VARCHAR2(4000)", "c.name"},
                     {"POSITION", NUM, "cc.position"}},
-                   "FROM q_constraints k JOIN q_cons_columns cc ON cc.cons_id = k.cons_id "
+                   // the columns of each constraint in key order
+                   "FROM q_constraints k CROSS JOIN q_cons_columns cc INDEXED BY "
+                   "q_cons_columns_by_position ON cc.cons_id = k.cons_id "
                    "JOIN q_objects t ON t.obj_id = k.table_obj "
                    "JOIN q_columns c ON c.obj_id = k.table_obj AND c.column_id = cc.column_id "
                    "WHERE 1"});

@@ -312,3 +312,9 @@ TEST_F(EngineTest, AlterTableModifyAndDropColumn) {
   EXPECT_EQ(rows("select a, d, e from t where a = 3"), (Rows{{"3", "y", "2024-01-02 00:00:00"}}));
   EXPECT_EQ(err("insert into t values (3, 'y', null)"), "ORA-00001: unique constraint (DEMO.T_A_PK) violated");
 }
+
+TEST_F(EngineTest, ConstraintColumnsComeInKeyOrder) {
+  run({"create table t (a number, b number, constraint t_pk primary key (b, a))"});
+  EXPECT_EQ(rows("SELECT COLUMN_NAME, POSITION FROM USER_CONS_COLUMNS Where  CONSTRAINT_NAME = 'T_PK'"),
+            (Rows{{"B", "1"}, {"A", "2"}}));
+}
