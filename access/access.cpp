@@ -242,8 +242,22 @@ int compareDecimal(const QString& a, const QString& b) {
     while (fp.endsWith(QLatin1Char('0'))) fp.chop(1);
     if (ip.isEmpty() && fp.isEmpty()) neg = false;
   };
-  static const QRegularExpression plain(QStringLiteral("^[-+]?\\d*(\\.\\d*)?$"));
-  if (!plain.match(a).hasMatch() || !plain.match(b).hasMatch()) {
+  // [-+]digits[.digits]: checked by hand, this runs for every comparison of a sort
+  auto plain = [](const QString& s) {
+    qsizetype i = 0;
+    if (i < s.size() && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+'))) ++i;
+    bool dot = false;
+    for (; i < s.size(); ++i) {
+      const QChar c = s[i];
+      if (c == QLatin1Char('.') && !dot) {
+        dot = true;
+      } else if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+        return false;
+      }
+    }
+    return true;
+  };
+  if (!plain(a) || !plain(b)) {
     const double x = a.toDouble(), y = b.toDouble();
     return x < y ? -1 : (x > y ? 1 : 0);
   }
@@ -292,10 +306,15 @@ QVariant valueForField(const QVariant& v, FieldType type) {
   }
   if (type == FieldType::Date) {
     const QString t = text.trimmed();
-    for (const char* f : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm",
-                          "yyyy-MM-dd"}) {
-      QDateTime dt = QDateTime::fromString(t, QString::fromLatin1(f));
-      if (dt.isValid()) return QVariant(dt);
+    // A wall-clock value without a time zone, as the provider reads dates.
+    const QDate date = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (date.isValid()) {
+      const QString rest = t.mid(10).trimmed();
+      if (rest.isEmpty()) return QVariant(QDateTime(date, QTime(0, 0), Qt::UTC));
+      for (const char* f : {"HH:mm:ss.zzz", "HH:mm:ss", "HH:mm"}) {
+        const QTime time = QTime::fromString(rest, QString::fromLatin1(f));
+        if (time.isValid()) return QVariant(QDateTime(date, time, Qt::UTC));
+      }
     }
   }
   return v;

@@ -1,6 +1,8 @@
 #include "access/embeddedprovider.h"
 
 #include <QDateTime>
+
+#include <algorithm>
 #include <QRegularExpression>
 
 #include "engine/engine.h"
@@ -33,12 +35,33 @@ QVariant toVariant(const engine::Value& v) {
     case engine::Value::Kind::Number: return QVariant(fromStd(v.data));
     case engine::Value::Kind::Text: return QVariant(fromStd(v.data));
     case engine::Value::Kind::Date: {
-      const QString text = fromStd(v.data);
-      QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-      if (!dt.isValid()) dt = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-      if (!dt.isValid()) dt = QDateTime::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-      if (!dt.isValid()) return QVariant(text);
-      return QVariant(dt);
+      // "YYYY-MM-DD HH24:MI:SS[.FFFFFF]", read digit by digit: a wall-clock value with no time
+      // zone (UTC spec, so no zone rules are consulted and no local-time gap moves it).
+      const std::string& t = v.data;
+      auto digits = [&t](size_t at, size_t n, int& out) {
+        if (at + n > t.size()) return false;
+        out = 0;
+        for (size_t i = at; i < at + n; ++i) {
+          if (t[i] < '0' || t[i] > '9') return false;
+          out = out * 10 + (t[i] - '0');
+        }
+        return true;
+      };
+      int y, mo, d, h = 0, mi = 0, se = 0, ms = 0;
+      if (digits(0, 4, y) && t.size() >= 10 && t[4] == '-' && digits(5, 2, mo) && t[7] == '-' &&
+          digits(8, 2, d) && (t.size() == 10 || (t.size() >= 19 && t[10] == ' ' &&
+                                                  digits(11, 2, h) && digits(14, 2, mi) &&
+                                                  digits(17, 2, se)))) {
+        if (t.size() > 20 && t[19] == '.') {
+          int frac = 0;
+          size_t n = std::min<size_t>(3, t.size() - 20);
+          if (digits(20, n, frac)) ms = n == 3 ? frac : (n == 2 ? frac * 10 : frac * 100);
+        }
+        const QDate date(y, mo, d);
+        const QTime time(h, mi, se, ms);
+        if (date.isValid() && time.isValid()) return QVariant(QDateTime(date, time, Qt::UTC));
+      }
+      return QVariant(fromStd(t));
     }
     case engine::Value::Kind::Binary:
       return QVariant(QByteArray(v.data.data(), qsizetype(v.data.size())));
