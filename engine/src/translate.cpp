@@ -1,5 +1,6 @@
 #include "translate.h"
 
+#include <algorithm>
 #include <climits>
 
 #include <functional>
@@ -846,16 +847,46 @@ std::string Translator::expr(const Expr& e, Scope& sc, TypeInfo* ti) {
           return "(" + col + " = q_rowid_decode(" + obj + ", " + expr(other, sc) + "))";
         }
       }
+      if (op == "||") {
+        // a || b || c parses as ((a || b) || c): one ORA_CONCAT over the whole chain, so a
+        // long chain does not nest calls deeper than SQLite's parser stack allows
+        std::vector<const Expr*> terms;
+        const Expr* cur = &e;
+        while (cur->k == Expr::Bin && cur->s == "||") {
+          terms.push_back(cur->a[1].get());
+          cur = cur->a[0].get();
+        }
+        terms.push_back(cur);
+        std::vector<std::string> args;
+        args.reserve(terms.size());
+        for (auto it = terms.rbegin(); it != terms.rend(); ++it) args.push_back(expr(**it, sc));
+        // SQLite caps a call's arguments (127 by default): group longer chains
+        constexpr size_t maxArgs = 100;
+        while (args.size() > maxArgs) {
+          std::vector<std::string> grouped;
+          for (size_t i = 0; i < args.size(); i += maxArgs) {
+            size_t end = std::min(args.size(), i + maxArgs);
+            if (end - i == 1) {
+              grouped.push_back(std::move(args[i]));
+              continue;
+            }
+            std::string call = "ORA_CONCAT(";
+            for (size_t j = i; j < end; ++j) call += (j > i ? ", " : "") + args[j];
+            grouped.push_back(call + ")");
+          }
+          args = std::move(grouped);
+        }
+        std::string call = "ORA_CONCAT(";
+        for (size_t j = 0; j < args.size(); ++j) call += (j ? ", " : "") + args[j];
+        t = textType();
+        return call + ")";
+      }
       TypeInfo lt, rt;
       std::string l = expr(*e.a[0], sc, &lt);
       std::string r = expr(*e.a[1], sc, &rt);
       if (op == "AND" || op == "OR") {
         t = TypeInfo{};
         return "(" + l + " " + op + " " + r + ")";
-      }
-      if (op == "||") {
-        t = textType();
-        return "ORA_CONCAT(" + l + ", " + r + ")";
       }
       if (op == "/") {
         t = numberType();

@@ -337,3 +337,24 @@ TEST_F(EngineTest, Rownum) {
   EXPECT_EQ(rowsOf(s(), "select count(*) from (select a from t where rownum < :1)", {engine::Value::number("3")}),
             (Rows{{"2"}}));
 }
+
+// A long chain of || is one concatenation, not calls nested as deep as the chain is long.
+TEST_F(EngineTest, LongConcatenationChains) {
+  run({"create table c (id number, v varchar2(10))", "insert into c values (1, 'v')"});
+  for (int n : {2, 26, 100, 101, 200, 10050}) {
+    std::string sql = "select ", want;
+    for (int k = 0; k < n; ++k) {
+      if (k) sql += " || ";
+      switch (k % 4) {
+        case 0: sql += "'" + std::to_string(k % 10) + "'"; want += std::to_string(k % 10); break;
+        case 1: sql += "v"; want += "v"; break;
+        case 2: sql += "null"; break;
+        default: sql += "(id + 1)"; want += "2"; break;
+      }
+    }
+    sql += " from c";
+    SCOPED_TRACE(n);
+    EXPECT_EQ(rows(sql), (Rows{{want}}));
+  }
+  EXPECT_EQ(rows("select 1 + 2 || 'x' || 3 * 2 from dual"), (Rows{{"3x6"}}));
+}
