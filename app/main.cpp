@@ -2,6 +2,8 @@
 // module, whose creation runs the sign-on; the main loop shows the main window maximised.
 #include <QFont>
 #include <QIcon>
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstring>
@@ -49,6 +51,14 @@ int main(int argc, char** argv) {
   QFont font = QApplication::font();
   font.setPointSize(8);
   QApplication::setFont(font);
+
+  // The tool keeps no settings: what Qt's own dialogs would store (the file dialog's history and
+  // last folder) goes to a folder that lives only as long as this run.
+  QTemporaryDir throwawaySettings;
+  if (throwawaySettings.isValid()) {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, throwawaySettings.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, throwawaySettings.path());
+  }
 
   // 2. The main window, first: the application's main window, not shown yet.
   auto* mainForm = new mainwindow::TMainForm;
