@@ -1,8 +1,11 @@
 #include "session.h"
 
 #include <sodium.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
@@ -585,7 +588,21 @@ void createDatabase(const std::string& path, const std::string& systemPassword) 
   if (fileExists(path))
     throw OraError(1501, oraMessage(1501) + ": the file " + path + " already exists");
   std::string hash = hashPassword(systemPassword);
-  sqlite3* db = openConnection(path, true, nullptr);
+  // The file holds password hashes: owner-only from the first byte, whatever the umask.
+  // SQLite gives the -wal and -shm files the main file's mode.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    if (errno == EEXIST) throw OraError(1501, oraMessage(1501) + ": the file " + path + " already exists");
+    throw oraError(12154);
+  }
+  ::close(fd);
+  sqlite3* db = nullptr;
+  try {
+    db = openConnection(path, true, nullptr);
+  } catch (...) {
+    std::remove(path.c_str());
+    throw;
+  }
   try {
     exec(db, "PRAGMA journal_mode = WAL");
     exec(db, "BEGIN IMMEDIATE");

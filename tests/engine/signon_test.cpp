@@ -1,4 +1,6 @@
 // Sign-on, database creation and user administration.
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "engine_fixture.h"
@@ -31,6 +33,23 @@ TEST_F(EngineTest, CreateDatabaseRefusesAnExistingFile) {
   EXPECT_THROW(engine::createDatabase(path_, "x"), engine::OraError);
   auto again = engine::Session::connect(path_, "SYSTEM", "manager");  // still intact
   EXPECT_EQ(rowsOf(*again, "select dummy from dual"), (Rows{{"X"}}));
+}
+
+// The file holds password hashes: it and SQLite's -wal and -shm files are the owner's only.
+TEST_F(EngineTest, CreateDatabaseMakesOwnerOnlyFiles) {
+  mode_t old = ::umask(022);
+  std::string p = dir_ + "/private.qdb";
+  engine::createDatabase(p, "manager");
+  ::umask(old);
+  auto s = engine::Session::connect(p, "SYSTEM", "manager");
+  s->execute("create table t (n number)");
+  s->execute("insert into t values (1)");
+  for (const std::string& f : {p, p + "-wal", p + "-shm"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(f.c_str(), &st), 0) << f;
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << f;
+  }
+  EXPECT_THROW(engine::createDatabase(dir_ + "/no/such/folder/x.qdb", "manager"), engine::OraError);
 }
 
 TEST_F(EngineTest, UserAdministration) {
