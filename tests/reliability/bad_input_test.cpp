@@ -88,7 +88,9 @@ TEST_F(BadInput, OversizedAndOddInputs) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sql.substr(0, 80));
     int code = errorCode(*s, c.sql);
-    if (!c.mayPass) EXPECT_NE(code, 0);
+    if (!c.mayPass) {
+      EXPECT_NE(code, 0);
+    }
     EXPECT_TRUE(keepIntact() || rows(*s, "SELECT ID FROM KEEP WHERE ID = 1").size() == 1);
   }
   EXPECT_EQ(rows(*s, "SELECT TABLE_NAME FROM USER_TABLES WHERE TABLE_NAME = 'KEEP'").size(), 1u);

@@ -141,7 +141,7 @@ TEST_F(Isolation, RefusalTimeDoesNotTellWhetherTheUserExists) {
 TEST_F(Isolation, NoPasswordInTheFileInTheClear) {
   a.reset();
   b.reset();
-  for (const std::string file : {db.path(), db.path() + "-wal"}) {
+  for (const std::string& file : {db.path(), db.path() + "-wal"}) {
     std::ifstream in(file, std::ios::binary);
     if (!in) continue;
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
