@@ -55,14 +55,15 @@ class RoundTripTest : public tablestest::TablesFixture {
     }
   }
 
-  // The dictionary rows compared between the two users.
+  // The dictionary rows compared between the two users (USER_TAB_COLUMNS also lists the
+  // columns of views, which the table script does not cover).
   std::vector<std::vector<std::string>> dictionary(const std::string& user,
                                                    const std::string& password) {
     return {
         rows("SELECT TABLE_NAME FROM USER_TABLES ORDER BY TABLE_NAME", user, password),
         rows("SELECT TABLE_NAME, COLUMN_ID, COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, "
-             "DATA_SCALE, NULLABLE, CHAR_LENGTH FROM USER_TAB_COLUMNS ORDER BY TABLE_NAME, "
-             "COLUMN_ID",
+             "DATA_SCALE, NULLABLE, CHAR_LENGTH FROM USER_TAB_COLUMNS WHERE TABLE_NAME IN "
+             "(SELECT TABLE_NAME FROM USER_TABLES) ORDER BY TABLE_NAME, COLUMN_ID",
              user, password),
         rows("SELECT TABLE_NAME, CONSTRAINT_NAME, CONSTRAINT_TYPE, R_CONSTRAINT_NAME FROM "
              "USER_CONSTRAINTS WHERE CONSTRAINT_TYPE IN ('P', 'R') ORDER BY CONSTRAINT_NAME",
@@ -95,7 +96,14 @@ class RoundTripTest : public tablestest::TablesFixture {
     const char* what[] = {"tables", "columns", "key constraints", "key columns"};
     for (size_t i = 0; i < original.size(); ++i) {
       EXPECT_FALSE(original[i].empty()) << what[i];
-      EXPECT_EQ(copy[i], original[i]) << what[i] << "\nscript:\n" << script.toStdString();
+      if (copy[i] == original[i]) continue;
+      // Name the first row that differs; the script follows for the whole picture.
+      size_t k = 0;
+      while (k < copy[i].size() && k < original[i].size() && copy[i][k] == original[i][k]) ++k;
+      ADD_FAILURE() << what[i] << " differ at row " << k << ": copy "
+                    << (k < copy[i].size() ? copy[i][k] : std::string("(none)")) << ", original "
+                    << (k < original[i].size() ? original[i][k] : std::string("(none)"))
+                    << "\nscript:\n" << script.toStdString();
     }
   }
 };
