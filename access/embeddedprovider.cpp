@@ -36,7 +36,7 @@ QVariant toVariant(const engine::Value& v) {
     case engine::Value::Kind::Text: return QVariant(fromStd(v.data));
     case engine::Value::Kind::Date: {
       // "YYYY-MM-DD HH24:MI:SS[.FFFFFF]", read digit by digit: a wall-clock value with no time
-      // zone (UTC spec, so no zone rules are consulted and no local-time gap moves it).
+      // zone (kept as UTC, so no zone rules are consulted and no local-time gap moves it).
       const std::string& t = v.data;
       auto digits = [&t](size_t at, size_t n, int& out) {
         if (at + n > t.size()) return false;

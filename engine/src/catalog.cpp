@@ -22,14 +22,14 @@ FieldType fieldTypeOf(const std::string& t) {
   return FieldType::Text;
 }
 
-TypeInfo typeFromSpec(const std::string& spec) {
+TypeInfo typeFromDecl(const std::string& decl) {
   TypeInfo t;
   t.known = true;
-  size_t p = spec.find('(');
-  std::string base = spec.substr(0, p);
+  size_t p = decl.find('(');
+  std::string base = decl.substr(0, p);
   t.oracleType = base;
   t.ft = fieldTypeOf(base);
-  if (p != std::string::npos) t.length = std::stoi(spec.substr(p + 1));
+  if (p != std::string::npos) t.length = std::stoi(decl.substr(p + 1));
   if (base == "NUMBER") t.length = 22;
   if (base == "DATE") t.length = 7;
   return t;
@@ -207,7 +207,7 @@ struct Col {
   const char* expr;
 };
 
-struct Spec {
+struct ViewDef {
   const char* name;       // without the USER_/ALL_ prefix
   const char* ownerCol;   // the owner column of ALL_x (nullptr: no ALL_ view)
   bool userHasOwner;      // USER_x also starts with the owner column
@@ -219,9 +219,9 @@ struct Spec {
 
 const char* NUM = "NUMBER";
 
-std::vector<Spec> specs() {
-  std::vector<Spec> s;
-  s.push_back(Spec{
+std::vector<ViewDef> viewDefs() {
+  std::vector<ViewDef> s;
+  s.push_back(ViewDef{
       "TABLES", "OWNER", false, "o.owner",
       {{"TABLE_NAME", "VARCHAR2(128)", "o.name"},
        {"TABLESPACE_NAME", "VARCHAR2(30)",
@@ -349,10 +349,10 @@ std::vector<Spec> specs() {
        "CASE WHEN c.charset IS NOT NULL THEN 'USING_NLS_COMP' END"}};
   const char* tabColsFrom =
       "FROM q_objects o JOIN q_columns c ON c.obj_id = o.obj_id WHERE o.type IN ('TABLE', 'VIEW')";
-  s.push_back(Spec{"TAB_COLUMNS", "OWNER", false, "o.owner", tabColumns, tabColsFrom, true});
-  s.push_back(Spec{"TAB_COLS", "OWNER", false, "o.owner", tabColumns, tabColsFrom, true});
+  s.push_back(ViewDef{"TAB_COLUMNS", "OWNER", false, "o.owner", tabColumns, tabColsFrom, true});
+  s.push_back(ViewDef{"TAB_COLS", "OWNER", false, "o.owner", tabColumns, tabColsFrom, true});
 
-  s.push_back(Spec{
+  s.push_back(ViewDef{
       "OBJECTS", "OWNER", false, "o.owner",
       {{"OBJECT_NAME", "VARCHAR2(128)", "o.name"},
        {"SUBOBJECT_NAME", "VARCHAR2(128)", "NULL"},
@@ -385,7 +385,7 @@ std::vector<Spec> specs() {
        {"MODIFIED_VSNID", NUM, "NULL"}},
       "FROM q_objects o WHERE 1", true});
 
-  s.push_back(Spec{"SOURCE", "OWNER", false, "o.owner",
+  s.push_back(ViewDef{"SOURCE", "OWNER", false, "o.owner",
                    {{"NAME", "VARCHAR2(128)", "o.name"},
                     {"TYPE", "VARCHAR2(12)", "o.type"},
                     {"LINE", NUM, "s.line"},
@@ -393,7 +393,7 @@ std::vector<Spec> specs() {
                     {"ORIGIN_CON_ID", NUM, "0"}},
                    "FROM q_objects o JOIN q_source s ON s.obj_id = o.obj_id WHERE 1"});
 
-  s.push_back(Spec{"VIEWS", "OWNER", false, "o.owner",
+  s.push_back(ViewDef{"VIEWS", "OWNER", false, "o.owner",
                    {{"VIEW_NAME", "VARCHAR2(128)", "o.name"},
                     {"TEXT_LENGTH", NUM, "length(v.text)"},
                     {"TEXT", "LONG", "v.text"},
@@ -419,7 +419,7 @@ std::vector<Spec> specs() {
                    "FROM q_objects o JOIN q_views v ON v.obj_id = o.obj_id WHERE 1"});
 
 #define SEQNUM(col) "CASE WHEN length(s." col ") <= 18 THEN CAST(s." col " AS INTEGER) ELSE s." col " END"
-  s.push_back(Spec{"SEQUENCES", "SEQUENCE_OWNER", false, "o.owner",
+  s.push_back(ViewDef{"SEQUENCES", "SEQUENCE_OWNER", false, "o.owner",
                    {{"SEQUENCE_NAME", "VARCHAR2(128)", "o.name"},
                     {"MIN_VALUE", NUM, SEQNUM("min_value")},
                     {"MAX_VALUE", NUM, SEQNUM("max_value")},
@@ -436,7 +436,7 @@ std::vector<Spec> specs() {
                    "FROM q_objects o JOIN q_sequences s ON s.obj_id = o.obj_id WHERE 1"});
 #undef SEQNUM
 
-  s.push_back(Spec{
+  s.push_back(ViewDef{
       "CONSTRAINTS", "OWNER", true, "k.owner",
       {{"CONSTRAINT_NAME", "VARCHAR2(128)", "k.name"},
        {"CONSTRAINT_TYPE", "VARCHAR2(1)", "k.type"},
@@ -463,7 +463,7 @@ std::vector<Spec> specs() {
       "LEFT JOIN q_constraints r ON r.cons_id = k.r_cons_id "
       "LEFT JOIN q_objects ix ON ix.obj_id = k.index_obj WHERE 1"});
 
-  s.push_back(Spec{"CONS_COLUMNS", "OWNER", true, "k.owner",
+  s.push_back(ViewDef{"CONS_COLUMNS", "OWNER", true, "k.owner",
                    {{"CONSTRAINT_NAME", "VARCHAR2(128)", "k.name"},
                     {"TABLE_NAME", "VARCHAR2(128)", "t.name"},
                     {"COLUMN_NAME", "VARCHAR2(4000)", "c.name"},
@@ -475,7 +475,7 @@ std::vector<Spec> specs() {
                    "JOIN q_columns c ON c.obj_id = k.table_obj AND c.column_id = cc.column_id "
                    "WHERE 1"});
 
-  s.push_back(Spec{
+  s.push_back(ViewDef{
       "INDEXES", "OWNER", false, "o.owner",
       {{"INDEX_NAME", "VARCHAR2(128)", "o.name"},
        {"INDEX_TYPE", "VARCHAR2(27)", "x.index_type"},
@@ -540,7 +540,7 @@ std::vector<Spec> specs() {
       "FROM q_indexes x JOIN q_objects o ON o.obj_id = x.obj_id "
       "JOIN q_objects t ON t.obj_id = x.table_obj WHERE 1"});
 
-  s.push_back(Spec{"IND_COLUMNS", "INDEX_OWNER", false, "o.owner",
+  s.push_back(ViewDef{"IND_COLUMNS", "INDEX_OWNER", false, "o.owner",
                    {{"INDEX_NAME", "VARCHAR2(128)", "o.name"},
                     {"TABLE_NAME", "VARCHAR2(128)", "t.name"},
                     {"COLUMN_NAME", "VARCHAR2(4000)", "c.name"},
@@ -569,7 +569,7 @@ std::string buildSql(const std::vector<std::pair<std::string, std::string>>& col
 
 std::map<std::string, DictView> buildViews() {
   std::map<std::string, DictView> out;
-  for (const Spec& sp : specs()) {
+  for (const ViewDef& sp : viewDefs()) {
     for (int all = 0; all < 2; ++all) {
       if (all && !sp.ownerCol) continue;
       DictView v;
@@ -577,11 +577,11 @@ std::map<std::string, DictView> buildViews() {
       std::vector<std::pair<std::string, std::string>> cols;
       if (all || sp.userHasOwner) {
         cols.emplace_back(sp.ownerCol, sp.ownerExpr);
-        v.columns.push_back({sp.ownerCol, typeFromSpec("VARCHAR2(128)")});
+        v.columns.push_back({sp.ownerCol, typeFromDecl("VARCHAR2(128)")});
       }
       for (const Col& c : sp.cols) {
         cols.emplace_back(c.name, c.expr);
-        v.columns.push_back({c.name, typeFromSpec(c.type)});
+        v.columns.push_back({c.name, typeFromDecl(c.type)});
       }
       std::string filter = std::string(sp.ownerExpr) +
                            (all && sp.allIsPublic ? " IN ({U}, 'SYS')" : " = {U}");
@@ -601,7 +601,7 @@ std::map<std::string, DictView> buildViews() {
                           "VARCHAR2(1)",   "VARCHAR2(3)", "VARCHAR2(100)", "VARCHAR2(3)",
                           "VARCHAR2(3)"};
   for (size_t i = 0; i < ucols.size(); ++i)
-    u.columns.push_back({ucols[i].first, typeFromSpec(utypes[i])});
+    u.columns.push_back({ucols[i].first, typeFromDecl(utypes[i])});
   u.body = buildSql(ucols, "FROM q_users WHERE 1", "1");
   out[u.name] = std::move(u);
   return out;

@@ -26,7 +26,7 @@ struct TypeInfo {
 
 FieldType fieldTypeOf(const std::string& dataType);
 // "VARCHAR2(128)", "NUMBER", "DATE", "CHAR(1)", "LONG" ... as used in the dictionary tables.
-TypeInfo typeFromSpec(const std::string& spec);
+TypeInfo typeFromDecl(const std::string& decl);
 
 struct ColumnMeta {
   int64_t objId = 0;

@@ -434,9 +434,9 @@ void rebuildTriggers(sqlite3* db, const std::string& user, int64_t id) {
     auto& ad = events["AFTER DELETE"];
     auto notNull = [&](int colId) {
       std::string c = colSql(t, colId);
-      std::string spec = dq(t.obj.owner) + "." + dq(t.obj.name) + "." + dq(colName(t, colId));
-      bi.push_back("SELECT " + raiseLit(oraMessage(1400, {spec})) + " WHERE NEW." + c + " IS NULL");
-      bu.push_back("SELECT " + raiseLit(oraMessage(1407, {spec})) + " WHERE NEW." + c + " IS NULL");
+      std::string colRef = dq(t.obj.owner) + "." + dq(t.obj.name) + "." + dq(colName(t, colId));
+      bi.push_back("SELECT " + raiseLit(oraMessage(1400, {colRef})) + " WHERE NEW." + c + " IS NULL");
+      bu.push_back("SELECT " + raiseLit(oraMessage(1407, {colRef})) + " WHERE NEW." + c + " IS NULL");
     };
     Stmt st(db,
             "SELECT cons_id, owner, name, type, search_condition, not_null_col, r_cons_id "

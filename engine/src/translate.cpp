@@ -1068,10 +1068,10 @@ std::string Translator::storeCall(const std::string& value, const ColumnMeta& c,
   else kind = "X";
   if (c.charUsed && *c.charUsed == "C" && (kind == "V" || kind == "C"))
     kind += "c", len = c.charLength;
-  std::string spec = dq(owner) + "." + dq(table) + "." + dq(c.name);
+  std::string colRef = dq(owner) + "." + dq(table) + "." + dq(c.name);
   return "q_store(" + value + ", '" + kind + "', " + std::to_string(len) + ", " +
          (c.precision ? std::to_string(*c.precision) : "NULL") + ", " +
-         (c.scale ? std::to_string(*c.scale) : "NULL") + ", " + sqlQuote(spec) + ")";
+         (c.scale ? std::to_string(*c.scale) : "NULL") + ", " + sqlQuote(colRef) + ")";
 }
 
 Translated Translator::insert(InsertStmt& s) {
