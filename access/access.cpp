@@ -26,7 +26,7 @@ struct Attribute {
 
 [[noreturn]] void badConnectionString() {
   throw DbError(QStringLiteral(
-      "Format of the initialization string does not conform to the OLE DB specification"));
+      "Format of the connection string is not valid"));
 }
 
 // key=value pairs separated by ';'. A value may be put in double or single quotes, the quote
