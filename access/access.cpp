@@ -10,7 +10,7 @@
 
 #include "access/embeddedprovider.h"
 
-namespace access {
+namespace dbaccess {
 
 // ---------------------------------------------------------------------------------------------
 // Connection strings
@@ -977,4 +977,4 @@ bool Field::asBoolean() const {
          c == QLatin1Char('y');
 }
 
-}  // namespace access
+}  // namespace dbaccess

@@ -2,7 +2,7 @@
 // The first provider is the embedded engine; a second one (a real Oracle server over ODBC) can be
 // added behind the same Provider interface without touching the windows.
 //
-// Errors are exceptions: every failing operation throws access::DbError carrying the provider's
+// Errors are exceptions: every failing operation throws dbaccess::DbError carrying the provider's
 // message (for the embedded engine, the whole "ORA-NNNNN: ..." text).
 #pragma once
 
@@ -16,7 +16,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace access {
+namespace dbaccess {
 
 class DbError : public std::runtime_error {
  public:
@@ -233,4 +233,4 @@ class DataSet : public QObject {
   std::unique_ptr<Impl> d;
 };
 
-}  // namespace access
+}  // namespace dbaccess

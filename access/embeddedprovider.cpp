@@ -7,7 +7,7 @@
 
 #include "engine/engine.h"
 
-namespace access {
+namespace dbaccess {
 
 namespace {
 
@@ -201,4 +201,4 @@ QString EmbeddedProvider::quoteIdentifier(const QString& name) const {
   return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
-}  // namespace access
+}  // namespace dbaccess

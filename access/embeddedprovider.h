@@ -1,4 +1,4 @@
-// The embedded provider: a session of the embedded engine behind access::Provider.
+// The embedded provider: a session of the embedded engine behind dbaccess::Provider.
 #pragma once
 
 #include <memory>
@@ -9,7 +9,7 @@ namespace engine {
 class Session;
 }
 
-namespace access {
+namespace dbaccess {
 
 class EmbeddedProvider : public Provider {
  public:
@@ -26,4 +26,4 @@ class EmbeddedProvider : public Provider {
   std::unique_ptr<engine::Session> session_;
 };
 
-}  // namespace access
+}  // namespace dbaccess

@@ -8,10 +8,10 @@ namespace app {
 TDataModule1::TDataModule1(QWidget* mainWindow, QObject* parent)
     : QObject(parent), mainWindow_(mainWindow) {
   setObjectName(QStringLiteral("DataModule1"));
-  ADOConnection1 = new access::Connection(this);
+  ADOConnection1 = new dbaccess::Connection(this);
   ADOConnection1->setObjectName(QStringLiteral("ADOConnection1"));
-  ADOCommand1 = std::make_unique<access::Command>(*ADOConnection1);
-  ADODataSet1 = new access::DataSet(*ADOConnection1, this);
+  ADOCommand1 = std::make_unique<dbaccess::Command>(*ADOConnection1);
+  ADODataSet1 = new dbaccess::DataSet(*ADOConnection1, this);
   ADODataSet1->setObjectName(QStringLiteral("ADODataSet1"));
   DataModuleCreate();
 }
@@ -28,9 +28,9 @@ void TDataModule1::DataModuleDestroy() {
 
 QString TDataModule1::buildConnectionString(const QString& password, const QString& user,
                                             const QString& database) {
-  return QStringLiteral("Provider=MSDAORA.1;Password=") + access::connectionStringValue(password) +
-         QStringLiteral(";User ID=") + access::connectionStringValue(user) +
-         QStringLiteral(";Data Source=") + access::connectionStringValue(database) +
+  return QStringLiteral("Provider=MSDAORA.1;Password=") + dbaccess::connectionStringValue(password) +
+         QStringLiteral(";User ID=") + dbaccess::connectionStringValue(user) +
+         QStringLiteral(";Data Source=") + dbaccess::connectionStringValue(database) +
          QStringLiteral(";Persist Security Info=True");
 }
 

@@ -22,14 +22,14 @@ class TDataModule1 : public QObject, public mainwindow::SessionModule {
   explicit TDataModule1(QWidget* mainWindow, QObject* parent = nullptr);
   ~TDataModule1() override;
 
-  access::Connection* ADOConnection1;
-  std::unique_ptr<access::Command> ADOCommand1;
-  access::DataSet* ADODataSet1;
+  dbaccess::Connection* ADOConnection1;
+  std::unique_ptr<dbaccess::Command> ADOCommand1;
+  dbaccess::DataSet* ADODataSet1;
 
   // mainwindow::SessionModule
-  access::Connection& connection() override { return *ADOConnection1; }
-  access::Command& command() override { return *ADOCommand1; }
-  access::DataSet& listDataSet() override { return *ADODataSet1; }
+  dbaccess::Connection& connection() override { return *ADOConnection1; }
+  dbaccess::Command& command() override { return *ADOCommand1; }
+  dbaccess::DataSet& listDataSet() override { return *ADODataSet1; }
   QString signedOnUser() const override { return signedOnUser_; }
   bool signOnLeft() const override { return signOnLeft_; }
   void signOn() override { DataModuleCreate(); }

@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
 
   widgets::Application app(argc, argv);
   const long startKb = currentKb();
-  access::Connection connection;
+  dbaccess::Connection connection;
   connection.setConnectionString(QStringLiteral("Provider=MSDAORA.1;Password=bench;User ID=BENCH;Data Source=") +
                                  QString::fromStdString(dbPath));
   connection.open();
@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
 
   {
     // The data set alone, without a grid: what the access layer costs.
-    access::DataSet ds(connection);
+    dbaccess::DataSet ds(connection);
     ds.setCommandText(QStringLiteral("Select * from BIG"));
     t.restart();
     ds.open();

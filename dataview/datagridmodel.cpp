@@ -5,9 +5,9 @@
 
 namespace dataview {
 
-using State = access::DataSet::State;
+using State = dbaccess::DataSet::State;
 
-DataGridModel::DataGridModel(access::DataSet& dataSet, QObject* parent)
+DataGridModel::DataGridModel(dbaccess::DataSet& dataSet, QObject* parent)
     : QAbstractTableModel(parent), ds_(dataSet) {
   if (ds_.isOpen()) reloadShape();
 }
@@ -23,11 +23,11 @@ void DataGridModel::reloadShape() {
   if (!ds_.isOpen()) return;
   modifiable_ = ds_.canModify();
   for (int i = 0; i < ds_.fieldCount(); ++i) {
-    const access::FieldDef& f = ds_.fieldDef(i);
+    const dbaccess::FieldDef& f = ds_.fieldDef(i);
     types_ << f.type;
     names_ << f.name;
-    readOnly_ << (f.calculated || f.type == access::FieldType::LargeBinary ||
-                  f.type == access::FieldType::RowId);
+    readOnly_ << (f.calculated || f.type == dbaccess::FieldType::LargeBinary ||
+                  f.type == dbaccess::FieldType::RowId);
   }
   rows_ = ds_.fetchedCount();
   indicatorRow_ = ds_.currentRow();
@@ -41,8 +41,8 @@ int DataGridModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : int(types_.size());
 }
 
-access::FieldType DataGridModel::fieldType(int column) const {
-  return column >= 0 && column < types_.size() ? types_[column] : access::FieldType::Other;
+dbaccess::FieldType DataGridModel::fieldType(int column) const {
+  return column >= 0 && column < types_.size() ? types_[column] : dbaccess::FieldType::Other;
 }
 
 QString DataGridModel::cellText(int row, int column) const {
@@ -57,7 +57,7 @@ QVariant DataGridModel::data(const QModelIndex& index, int role) const {
     case Qt::EditRole:
       return cellText(index.row(), index.column());
     case Qt::TextAlignmentRole:
-      if (types_[index.column()] == access::FieldType::Number)
+      if (types_[index.column()] == dbaccess::FieldType::Number)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
       return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     case NullRole: {

@@ -26,9 +26,9 @@ class DataGridModel : public QAbstractTableModel {
   // Role of a value's NULL-ness (bool).
   static constexpr int NullRole = Qt::UserRole + 1;
 
-  explicit DataGridModel(access::DataSet& dataSet, QObject* parent = nullptr);
+  explicit DataGridModel(dbaccess::DataSet& dataSet, QObject* parent = nullptr);
 
-  access::DataSet& dataSet() const { return ds_; }
+  dbaccess::DataSet& dataSet() const { return ds_; }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -50,7 +50,7 @@ class DataGridModel : public QAbstractTableModel {
   void close();
 
   // The field type of a column.
-  access::FieldType fieldType(int column) const;
+  dbaccess::FieldType fieldType(int column) const;
   // The edit text of a cell (NULL gives "").
   QString cellText(int row, int column) const;
 
@@ -99,9 +99,9 @@ class DataGridModel : public QAbstractTableModel {
   void emitRowChanged(int row);
   void setIndicatorRow(int row);
 
-  access::DataSet& ds_;
+  dbaccess::DataSet& ds_;
   int rows_ = 0;
-  QVector<access::FieldType> types_;
+  QVector<dbaccess::FieldType> types_;
   QVector<bool> readOnly_;
   QStringList names_;
   bool modifiable_ = false;

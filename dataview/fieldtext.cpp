@@ -5,8 +5,8 @@
 
 namespace dataview {
 
-bool isTextField(access::FieldType type) {
-  return type == access::FieldType::Text || type == access::FieldType::WideText;
+bool isTextField(dbaccess::FieldType type) {
+  return type == dbaccess::FieldType::Text || type == dbaccess::FieldType::WideText;
 }
 
 QString decodeFieldText(const QString& fieldText) {
@@ -41,13 +41,13 @@ bool isHexText(const QString& text) {
 
 }  // namespace
 
-QString editText(const QVariant& value, access::FieldType type) {
-  return access::fieldText(value, type);
+QString editText(const QVariant& value, dbaccess::FieldType type) {
+  return dbaccess::fieldText(value, type);
 }
 
-QVariant valueFromEditText(const QString& text, access::FieldType type) {
+QVariant valueFromEditText(const QString& text, dbaccess::FieldType type) {
   if (text.isEmpty()) return QVariant();
-  if (type == access::FieldType::Binary && isHexText(text))
+  if (type == dbaccess::FieldType::Binary && isHexText(text))
     return QByteArray::fromHex(text.toLatin1());
   return text;  // numbers and dates are read from their text when the row is written
 }

@@ -16,7 +16,7 @@ namespace dataview {
 
 // A text field: a character column (text or wide text); numbers, dates, large text and large
 // binary fields are not text fields.
-bool isTextField(access::FieldType type);
+bool isTextField(dbaccess::FieldType type);
 
 // The bytes of `fieldText` (one per character) decoded as UTF-8. The empty text gives the empty
 // text; a value that is not well-formed UTF-8 (a lead byte without its continuation bytes, a byte
@@ -28,14 +28,14 @@ QString decodeFieldText(const QString& fieldText);
 // `text` encoded as UTF-8, each byte turned into the character with that code.
 QString encodeFieldText(const QString& text);
 
-// The edit text of a value as the data set hands it over (access::fieldText): NULL gives "",
+// The edit text of a value as the data set hands it over (dbaccess::fieldText): NULL gives "",
 // text stays as it is, numbers are their decimal text, dates "yyyy-MM-dd" (with the time when it
 // is not midnight), binary values their bytes in upper-case hex.
-QString editText(const QVariant& value, access::FieldType type);
+QString editText(const QVariant& value, dbaccess::FieldType type);
 
 // The value to store for an edit text typed into a field of the given type: "" is NULL; hex text
 // of a RAW field becomes its bytes; anything else is handed over as text (the data set reads
 // numbers and dates from it), for the database to take or refuse.
-QVariant valueFromEditText(const QString& text, access::FieldType type);
+QVariant valueFromEditText(const QString& text, dbaccess::FieldType type);
 
 }  // namespace dataview

@@ -61,7 +61,7 @@ void TUTF8_DBGRID::EditButtonClick() {
     // What was typed into the cell belongs to the row before the value is read.
     commitOpenEditor();
     discardOpenEditor();
-    access::DataSet& ds = m->dataSet();
+    dbaccess::DataSet& ds = m->dataSet();
     const QString fieldName = ds.fieldDef(cur.column()).name;
     QString stored;
     try {

@@ -33,7 +33,7 @@ QString TViewdata::selectStatement(const QString& tableName) {
   return QStringLiteral("Select * from ") + tableName;
 }
 
-TViewdata::TViewdata(access::Connection& connection, QWidget* parent)
+TViewdata::TViewdata(dbaccess::Connection& connection, QWidget* parent)
     : QDialog(parent), ADODataSet1(connection) {
   setObjectName(QStringLiteral("Viewdata"));
   setWindowTitle(QStringLiteral("View data"));
@@ -235,8 +235,8 @@ bool TViewdata::sortRows(const QString& fieldName) {
 
 void TViewdata::titleClick(DataGrid* grid, int column) {
   if (!ADODataSet1.isOpen() || column < 0 || column >= ADODataSet1.fieldCount()) return;
-  const access::FieldDef& field = ADODataSet1.fieldDef(column);
-  if (field.type == access::FieldType::LargeText || field.type == access::FieldType::LargeBinary ||
+  const dbaccess::FieldDef& field = ADODataSet1.fieldDef(column);
+  if (field.type == dbaccess::FieldType::LargeText || field.type == dbaccess::FieldType::LargeBinary ||
       field.calculated)
     return;
   // A changed row is written before the rows are put in order.

@@ -24,7 +24,7 @@ class TUTF8_DBGRID;
 class TViewdata : public QDialog {
   Q_OBJECT
  public:
-  TViewdata(access::Connection& connection, QWidget* parent = nullptr);
+  TViewdata(dbaccess::Connection& connection, QWidget* parent = nullptr);
   ~TViewdata() override;
 
   // Set by the opener before the window is shown.
@@ -40,7 +40,7 @@ class TViewdata : public QDialog {
   TUTF8_DBGRID* UTF8_DBGRID1;
   QFrame* Panel1;
   QPushButton* BitBtn1;
-  access::DataSet ADODataSet1;
+  dbaccess::DataSet ADODataSet1;
   DataGridModel* DataSource1;
 
   // The statement that reads the rows.

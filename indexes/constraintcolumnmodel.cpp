@@ -9,12 +9,12 @@ namespace {
 constexpr int kFetchRows = 512;
 }
 
-FixedColumnsModel::FixedColumnsModel(access::DataSet& dataSet, const QStringList& fieldNames,
+FixedColumnsModel::FixedColumnsModel(dbaccess::DataSet& dataSet, const QStringList& fieldNames,
                                      QObject* parent)
     : QAbstractTableModel(parent), dataSet_(dataSet), fieldNames_(fieldNames) {
-  connect(&dataSet_, &access::DataSet::opened, this, &FixedColumnsModel::reset);
-  connect(&dataSet_, &access::DataSet::closed, this, &FixedColumnsModel::reset);
-  connect(&dataSet_, &access::DataSet::rowsReset, this, &FixedColumnsModel::reset);
+  connect(&dataSet_, &dbaccess::DataSet::opened, this, &FixedColumnsModel::reset);
+  connect(&dataSet_, &dbaccess::DataSet::closed, this, &FixedColumnsModel::reset);
+  connect(&dataSet_, &dbaccess::DataSet::rowsReset, this, &FixedColumnsModel::reset);
   reset();
 }
 
@@ -41,11 +41,11 @@ QVariant FixedColumnsModel::data(const QModelIndex& index, int role) const {
   const int field = fieldIndexes_[index.column()];
   if (field < 0) return QVariant();
   if (role == Qt::DisplayRole) {
-    return access::fieldText(dataSet_.value(index.row(), field), dataSet_.fieldDef(field).type);
+    return dbaccess::fieldText(dataSet_.value(index.row(), field), dataSet_.fieldDef(field).type);
   }
   if (role == Qt::TextAlignmentRole) {
     // Numbers stand on the right of their cells, everything else on the left.
-    const bool number = dataSet_.fieldDef(field).type == access::FieldType::Number;
+    const bool number = dataSet_.fieldDef(field).type == dbaccess::FieldType::Number;
     return QVariant::fromValue(Qt::AlignVCenter |
                                (number ? Qt::AlignRight : Qt::AlignLeft));
   }

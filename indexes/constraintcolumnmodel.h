@@ -5,14 +5,14 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
-namespace access { class DataSet; }
+namespace dbaccess { class DataSet; }
 
 namespace indexes {
 
 class FixedColumnsModel : public QAbstractTableModel {
   Q_OBJECT
  public:
-  FixedColumnsModel(access::DataSet& dataSet, const QStringList& fieldNames,
+  FixedColumnsModel(dbaccess::DataSet& dataSet, const QStringList& fieldNames,
                     QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -27,7 +27,7 @@ class FixedColumnsModel : public QAbstractTableModel {
  private:
   void reset();
 
-  access::DataSet& dataSet_;
+  dbaccess::DataSet& dataSet_;
   QStringList fieldNames_;
   QList<int> fieldIndexes_;  // the data set's field index of each column; -1 when absent
   int rows_ = 0;

@@ -16,7 +16,7 @@
 
 namespace indexes {
 
-TCreateIndex::TCreateIndex(access::Connection& connection, access::Command& command,
+TCreateIndex::TCreateIndex(dbaccess::Connection& connection, dbaccess::Command& command,
                            const QString& signedOnUser, QWidget* parent)
     : QDialog(parent), connection_(connection), command_(command), signedOnUser_(signedOnUser) {
   setObjectName(QStringLiteral("CreateIndex"));
@@ -90,7 +90,7 @@ void TCreateIndex::FormShow() {
   Edit1->clear();
   Edit2->clear();
   Edit1->setFocus();
-  access::DataSet tables(connection_);
+  dbaccess::DataSet tables(connection_);
   tables.setCommandText(tableListStatement());
   tables.open();
   for (; !tables.eof(); tables.next())

@@ -12,10 +12,10 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 
-namespace access {
+namespace dbaccess {
 class Command;
 class Connection;
-}  // namespace access
+}  // namespace dbaccess
 
 namespace indexes {
 
@@ -23,7 +23,7 @@ class TCreateIndex : public QDialog {
   Q_OBJECT
  public:
   // `signedOnUser` is handed to the column picker as the owner of the listed columns.
-  TCreateIndex(access::Connection& connection, access::Command& command,
+  TCreateIndex(dbaccess::Connection& connection, dbaccess::Command& command,
                const QString& signedOnUser, QWidget* parent = nullptr);
 
   QFrame* Bevel1;
@@ -61,8 +61,8 @@ class TCreateIndex : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
-  access::Connection& connection_;
-  access::Command& command_;
+  dbaccess::Connection& connection_;
+  dbaccess::Command& command_;
   QString signedOnUser_;
 };
 

@@ -28,14 +28,14 @@ constexpr GridColumn kColumns[] = {
 
 }  // namespace
 
-TDisplayConstraintColumn::TDisplayConstraintColumn(access::Connection& connection,
+TDisplayConstraintColumn::TDisplayConstraintColumn(dbaccess::Connection& connection,
                                                    QWidget* parent)
     : QDialog(parent) {
   setObjectName(QStringLiteral("DisplayConstraintColumn"));
   setWindowTitle(QStringLiteral("Display Constraint Column"));
   makeFixedDialog(this, 536, 348);
 
-  ADODataSet1 = new access::DataSet(connection, this);
+  ADODataSet1 = new dbaccess::DataSet(connection, this);
   ADODataSet1->setObjectName(QStringLiteral("ADODataSet1"));
   QStringList fields;
   for (const GridColumn& c : kColumns) fields << QString::fromLatin1(c.field);

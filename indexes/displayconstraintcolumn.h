@@ -11,10 +11,10 @@ class QFrame;
 class QPushButton;
 class QTableView;
 
-namespace access {
+namespace dbaccess {
 class Connection;
 class DataSet;
-}  // namespace access
+}  // namespace dbaccess
 
 namespace indexes {
 
@@ -23,7 +23,7 @@ class FixedColumnsModel;
 class TDisplayConstraintColumn : public QDialog {
   Q_OBJECT
  public:
-  explicit TDisplayConstraintColumn(access::Connection& connection, QWidget* parent = nullptr);
+  explicit TDisplayConstraintColumn(dbaccess::Connection& connection, QWidget* parent = nullptr);
   ~TDisplayConstraintColumn() override;
 
   // Set before showing: listing mode 1 lists by table, any other mode by constraint.
@@ -33,7 +33,7 @@ class TDisplayConstraintColumn : public QDialog {
   void setConstraintName(const QString& name) { constraintName_ = name; }
 
   // The window's own data set, open while the window is.
-  access::DataSet& dataSet() { return *ADODataSet1; }
+  dbaccess::DataSet& dataSet() { return *ADODataSet1; }
   FixedColumnsModel* model() const { return model_; }
 
   QFrame* Bevel1;
@@ -53,7 +53,7 @@ class TDisplayConstraintColumn : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
-  access::DataSet* ADODataSet1;
+  dbaccess::DataSet* ADODataSet1;
   FixedColumnsModel* model_;
   int listingMode_ = kListByConstraint;
   QString tableName_;

@@ -14,7 +14,7 @@
 
 namespace indexes {
 
-TSelectColumn::TSelectColumn(access::Connection& connection, const QString& owner,
+TSelectColumn::TSelectColumn(dbaccess::Connection& connection, const QString& owner,
                              QWidget* parent)
     : QDialog(parent), connection_(connection), owner_(owner) {
   setObjectName(QStringLiteral("SelectColumn"));
@@ -68,7 +68,7 @@ void TSelectColumn::FormShow() {
   setWindowTitle(QStringLiteral("Table name : ") + tableName_);
   ListBox1->clear();
   ListBox2->clear();
-  access::DataSet columns(connection_);
+  dbaccess::DataSet columns(connection_);
   columns.setCommandText(tables::columnListingStatement(tableName_, owner_));
   columns.open();
   for (; !columns.eof(); columns.next())

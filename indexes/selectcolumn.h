@@ -10,7 +10,7 @@ class QListWidget;
 class QPushButton;
 class QToolButton;
 
-namespace access { class Connection; }
+namespace dbaccess { class Connection; }
 
 namespace indexes {
 
@@ -18,7 +18,7 @@ class TSelectColumn : public QDialog {
   Q_OBJECT
  public:
   // `owner` is the signed-on user name, the owner passed to the column listing statement.
-  TSelectColumn(access::Connection& connection, const QString& owner, QWidget* parent = nullptr);
+  TSelectColumn(dbaccess::Connection& connection, const QString& owner, QWidget* parent = nullptr);
 
   // Picker table name: set before showing.
   void setTableName(const QString& name) { tableName_ = name; }
@@ -52,7 +52,7 @@ class TSelectColumn : public QDialog {
  private:
   static void moveSelected(QListWidget* from, QListWidget* to);
 
-  access::Connection& connection_;
+  dbaccess::Connection& connection_;
   QString owner_;
   QString tableName_;
   QString result_;

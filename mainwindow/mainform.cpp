@@ -159,19 +159,19 @@ void TMainForm::setDataModule(SessionModule* module) {
   DataSource1->setDataSet(module ? &module->listDataSet() : nullptr);
 }
 
-access::Connection& TMainForm::connection() { return module_->connection(); }
-access::Command& TMainForm::command() { return module_->command(); }
+dbaccess::Connection& TMainForm::connection() { return module_->connection(); }
+dbaccess::Command& TMainForm::command() { return module_->command(); }
 QString TMainForm::signedOnUser() const { return module_ ? module_->signedOnUser() : QString(); }
-access::DataSet& TMainForm::objectList() { return module_->listDataSet(); }
+dbaccess::DataSet& TMainForm::objectList() { return module_->listDataSet(); }
 
 QString TMainForm::currentField(const QString& name) {
-  access::DataSet& list = objectList();
+  dbaccess::DataSet& list = objectList();
   if (!list.isOpen() || list.isEmpty()) return QString();
   return list.fieldByName(name).asString();
 }
 
 void TMainForm::readList(int kind) {
-  access::DataSet& list = objectList();
+  dbaccess::DataSet& list = objectList();
   list.close();
   list.setCommandText(listStatement(kind));
   ++listReads_;
@@ -180,7 +180,7 @@ void TMainForm::readList(int kind) {
 }
 
 void TMainForm::refreshKeepingPosition() {
-  access::DataSet& list = objectList();
+  dbaccess::DataSet& list = objectList();
   int n = list.isOpen() ? list.recNo() : 0;
   if (n < 0) n = 0;
   list.close();

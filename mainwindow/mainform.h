@@ -36,10 +36,10 @@ class TMainForm : public QMainWindow, public widgets::MainWindowApi {
 
   // widgets::MainWindowApi
   QWidget* window() override { return this; }
-  access::Connection& connection() override;
-  access::Command& command() override;
+  dbaccess::Connection& connection() override;
+  dbaccess::Command& command() override;
   QString signedOnUser() const override;
-  access::DataSet& objectList() override;
+  dbaccess::DataSet& objectList() override;
   int objectKind() const override { return kind_; }
   QString currentField(const QString& name) override;
   void readList(int kind) override;

@@ -4,20 +4,20 @@
 
 #include <QString>
 
-namespace access {
+namespace dbaccess {
 class Connection;
 class Command;
 class DataSet;
-}  // namespace access
+}  // namespace dbaccess
 
 namespace mainwindow {
 
 class SessionModule {
  public:
   virtual ~SessionModule() = default;
-  virtual access::Connection& connection() = 0;  // ADOConnection1
-  virtual access::Command& command() = 0;        // ADOCommand1
-  virtual access::DataSet& listDataSet() = 0;    // ADODataSet1
+  virtual dbaccess::Connection& connection() = 0;  // ADOConnection1
+  virtual dbaccess::Command& command() = 0;        // ADOCommand1
+  virtual dbaccess::DataSet& listDataSet() = 0;    // ADODataSet1
   virtual QString signedOnUser() const = 0;
   virtual bool signOnLeft() const = 0;
   // Runs the sign-on loop (DataModuleCreate): until a connection opens or the user chooses Exit.

@@ -5,14 +5,14 @@
 
 namespace sequences {
 
-SequenceSession::SequenceSession(access::Connection& connection, access::Command& command,
+SequenceSession::SequenceSession(dbaccess::Connection& connection, dbaccess::Command& command,
                                  QObject* owner)
     : connection_(connection), command_(command), owner_(owner) {}
 
 SequenceSession::~SequenceSession() { freeWorkingDataSet(); }
 
 void SequenceSession::open(const QString& sql) {
-  if (!dataSet_) dataSet_ = new access::DataSet(connection_, owner_);
+  if (!dataSet_) dataSet_ = new dbaccess::DataSet(connection_, owner_);
   dataSet_->close();
   dataSet_->setCommandText(sql);
   dataSet_->open();

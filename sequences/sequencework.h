@@ -7,18 +7,18 @@
 
 class QObject;
 
-namespace access {
+namespace dbaccess {
 class Command;
 class Connection;
 class DataSet;
-}  // namespace access
+}  // namespace dbaccess
 
 namespace sequences {
 
 class SequenceSession {
  public:
   // The working data set is created on `connection`, owned by `owner` (the main window).
-  SequenceSession(access::Connection& connection, access::Command& command, QObject* owner);
+  SequenceSession(dbaccess::Connection& connection, dbaccess::Command& command, QObject* owner);
   virtual ~SequenceSession();
   SequenceSession(const SequenceSession&) = delete;
   SequenceSession& operator=(const SequenceSession&) = delete;
@@ -33,10 +33,10 @@ class SequenceSession {
   virtual void send(const QString& sql);
 
  private:
-  access::Connection& connection_;
-  access::Command& command_;
+  dbaccess::Connection& connection_;
+  dbaccess::Command& command_;
   QObject* owner_;
-  access::DataSet* dataSet_ = nullptr;
+  dbaccess::DataSet* dataSet_ = nullptr;
 };
 
 // Moves sequence `sequence` so that its next value is `answer` (a whole number, as text):

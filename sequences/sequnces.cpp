@@ -29,7 +29,7 @@ QLabel* fieldLabel(QWidget* parent, const QString& text, int y) {
 
 }  // namespace
 
-TSequnces::TSequnces(access::Command& command, QWidget* parent)
+TSequnces::TSequnces(dbaccess::Command& command, QWidget* parent)
     : QDialog(parent), command_(command) {
   setObjectName(QStringLiteral("Sequnces"));
   setWindowTitle(QStringLiteral("Sequnce"));

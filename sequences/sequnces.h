@@ -11,7 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace access { class Command; }
+namespace dbaccess { class Command; }
 namespace widgets { class TIntEdit; }
 
 namespace sequences {
@@ -22,7 +22,7 @@ class TSequnces : public QDialog {
  public:
   enum Mode : quint8 { CreateMode = 0, ModifyMode = 1 };
 
-  TSequnces(access::Command& command, QWidget* parent = nullptr);
+  TSequnces(dbaccess::Command& command, QWidget* parent = nullptr);
 
   // Set by the opener before showing (the sequence values in modify mode).
   quint8 DialogMode = CreateMode;
@@ -65,7 +65,7 @@ class TSequnces : public QDialog {
   // Shows one of the input check messages: caption "Error", an OK button, no icon.
   void checkMessage(const QString& text);
 
-  access::Command& command_;
+  dbaccess::Command& command_;
 };
 
 }  // namespace sequences

@@ -21,7 +21,7 @@ namespace {
 // warning is shown instead of passing for a plain success.
 void runProcedureStatement(widgets::MainWindowApi& main, const QString& name,
                            const QString& source) {
-  access::Command& command = main.command();
+  dbaccess::Command& command = main.command();
   command.setCommandText(procedureStatement(name, source));
   command.execute();
   const QString warning = command.lastWarning();
@@ -34,7 +34,7 @@ void runProcedureStatement(widgets::MainWindowApi& main, const QString& name,
 
 void runViewStatement(widgets::MainWindowApi& main, const QString& name, const QString& query,
                       const QString& columnList) {
-  access::Command& command = main.command();
+  dbaccess::Command& command = main.command();
   command.setCommandText(viewStatement(name, query, columnList));
   command.execute();
 }
@@ -62,7 +62,7 @@ void modifyProcedure(widgets::MainWindowApi& main) {
   // The first stored line, under the name as listed.
   QString firstLine;
   {
-    access::DataSet first(main.connection(), main.window());
+    dbaccess::DataSet first(main.connection(), main.window());
     first.setCommandText(procedureFirstLineQuery(listedName));
     first.open();
     if (!first.isEmpty()) firstLine = first.fieldByName(QStringLiteral("TEXT")).asString();
@@ -76,7 +76,7 @@ void modifyProcedure(widgets::MainWindowApi& main) {
 
   // The further lines, under the upper-cased name, in line order.
   {
-    access::DataSet further(main.connection(), main.window());
+    dbaccess::DataSet further(main.connection(), main.window());
     further.setCommandText(procedureFurtherLinesQuery(name));
     further.open();
     while (!further.eof()) {
@@ -95,7 +95,7 @@ void modifyProcedure(widgets::MainWindowApi& main) {
 
 void dropProcedure(widgets::MainWindowApi& main) {
   if (!confirmDrop(main, QStringLiteral("Are you want to drop this Procedure ?"))) return;
-  access::Command& command = main.command();
+  dbaccess::Command& command = main.command();
   command.setCommandText(
       dropProcedureStatement(main.currentField(QStringLiteral("PROCEDURE_NAME"))));
   command.execute();
@@ -117,7 +117,7 @@ void createView(widgets::MainWindowApi& main) {
 
 void dropView(widgets::MainWindowApi& main) {
   if (!confirmDrop(main, QStringLiteral("Are you want to drop this View ?"))) return;
-  access::Command& command = main.command();
+  dbaccess::Command& command = main.command();
   command.setCommandText(dropViewStatement(main.currentField(QStringLiteral("VIEW_NAME"))));
   command.execute();
   main.refreshKeepingPosition();
@@ -127,7 +127,7 @@ void modifyViewSource(widgets::MainWindowApi& main) {
   const QString viewName = main.currentField(QStringLiteral("VIEW_NAME"));
   QString storedQuery;
   {
-    access::DataSet source(main.connection(), main.window());
+    dbaccess::DataSet source(main.connection(), main.window());
     source.setCommandText(viewSourceQuery(viewName));
     source.open();
     if (!source.isEmpty()) storedQuery = source.fieldByName(QStringLiteral("TEXT")).asString();

@@ -37,7 +37,7 @@ enum { kTypeList = 0, kNullList = 1, kKeyList = 2 };
 
 }  // namespace
 
-TCreatetable::TCreatetable(access::Command& command, QWidget* parent)
+TCreatetable::TCreatetable(dbaccess::Command& command, QWidget* parent)
     : QDialog(parent), command_(command) {
   setObjectName(QStringLiteral("Createtable"));
   setWindowTitle(QStringLiteral("Create Table"));

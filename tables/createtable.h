@@ -14,7 +14,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 
-namespace access { class Command; }
+namespace dbaccess { class Command; }
 
 namespace tables {
 
@@ -36,7 +36,7 @@ class TCreatetable : public QDialog {
   static constexpr int kRowCount = 256;  // the title row and rows 1 to 255
   static constexpr int kRowHeight = 17;
 
-  TCreatetable(access::Command& command, QWidget* parent);
+  TCreatetable(dbaccess::Command& command, QWidget* parent);
 
   QLineEdit* Edit1;
   CreateTableGrid* StringGrid1;
@@ -77,7 +77,7 @@ class TCreatetable : public QDialog {
   void writeListCell(QComboBox* list, int which);
   void placeShownList();
 
-  access::Command& command_;
+  dbaccess::Command& command_;
   QPoint listCell_[3];  // type, null, key
   QString tableName_;
 };

@@ -79,7 +79,7 @@ const QStringList& TableFieldsModel::fieldNames() {
   return names;
 }
 
-TableFieldsModel::TableFieldsModel(access::DataSet& rows, QObject* parent)
+TableFieldsModel::TableFieldsModel(dbaccess::DataSet& rows, QObject* parent)
     : QAbstractTableModel(parent), rows_(rows) {}
 
 void TableFieldsModel::reset() {
@@ -195,16 +195,16 @@ void TableFieldsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 
 // --- The window ---------------------------------------------------------------------------------
 
-TEditTableFields::TEditTableFields(access::Connection& connection, const QString& owner,
+TEditTableFields::TEditTableFields(dbaccess::Connection& connection, const QString& owner,
                                    QWidget* parent)
     : QDialog(parent), owner_(owner) {
   setObjectName(QStringLiteral("EditTableFields"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setFixedSize(508, 420);
 
-  ADODataSet1 = std::make_unique<access::DataSet>(connection);
-  Ado_Primarykeys = std::make_unique<access::DataSet>(connection);
-  Ado_Unique = std::make_unique<access::DataSet>(connection);
+  ADODataSet1 = std::make_unique<dbaccess::DataSet>(connection);
+  Ado_Primarykeys = std::make_unique<dbaccess::DataSet>(connection);
+  Ado_Unique = std::make_unique<dbaccess::DataSet>(connection);
   ImageList1 = nullabilityImages();
 
   auto* layout = new QVBoxLayout(this);
@@ -295,7 +295,7 @@ void TEditTableFields::showEvent(QShowEvent* event) {
 void TEditTableFields::FormShow() {
   primaryKey_.clear();
   unique_.clear();
-  auto read = [](access::DataSet& ds, const QString& sql, QSet<QString>& names) {
+  auto read = [](dbaccess::DataSet& ds, const QString& sql, QSet<QString>& names) {
     ds.close();
     ds.setCommandText(sql);
     ds.open();

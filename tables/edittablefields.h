@@ -18,10 +18,10 @@ class QPushButton;
 class QTableView;
 class QFrame;
 
-namespace access {
+namespace dbaccess {
 class Connection;
 class DataSet;
-}  // namespace access
+}  // namespace dbaccess
 
 namespace tables {
 
@@ -40,7 +40,7 @@ class TableFieldsModel : public QAbstractTableModel {
  public:
   static const QStringList& fieldNames();  // COLUMN_ID ... NULLABLE, the grid's columns in order
 
-  explicit TableFieldsModel(access::DataSet& rows, QObject* parent = nullptr);
+  explicit TableFieldsModel(dbaccess::DataSet& rows, QObject* parent = nullptr);
   void reset();  // after the data set was opened or closed
   void setCurrentRow(int row);
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -51,7 +51,7 @@ class TableFieldsModel : public QAbstractTableModel {
   void fetchMore(const QModelIndex& parent) override;
 
  private:
-  access::DataSet& rows_;
+  dbaccess::DataSet& rows_;
   QList<int> fieldIndex_;
   int shown_ = 0;
   int current_ = -1;
@@ -78,7 +78,7 @@ class TableFieldsDelegate : public QStyledItemDelegate {
 class TEditTableFields : public QDialog {
   Q_OBJECT
  public:
-  TEditTableFields(access::Connection& connection, const QString& owner, QWidget* parent);
+  TEditTableFields(dbaccess::Connection& connection, const QString& owner, QWidget* parent);
   ~TEditTableFields() override;
 
   // Stores the table name, sets the caption and opens the column rows. Throws on a query error.
@@ -93,9 +93,9 @@ class TEditTableFields : public QDialog {
   QLabel* Shape1;        // the "Primary Key" legend
   QLabel* Shape2;        // the "Unique" legend
 
-  std::unique_ptr<access::DataSet> ADODataSet1;
-  std::unique_ptr<access::DataSet> Ado_Primarykeys;
-  std::unique_ptr<access::DataSet> Ado_Unique;
+  std::unique_ptr<dbaccess::DataSet> ADODataSet1;
+  std::unique_ptr<dbaccess::DataSet> Ado_Primarykeys;
+  std::unique_ptr<dbaccess::DataSet> Ado_Unique;
   // 0 an empty check box, 1 a red cross, 2 a green tick (16 by 16).
   QList<QPixmap> ImageList1;
 

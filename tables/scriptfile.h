@@ -21,7 +21,7 @@ QString fileNameForFilter(const QString& chosen, int filterIndex);
 
 // Shows the save dialog through widgets::prompts(); on acceptance remembers name and filter and
 // writes `text` (locale encoding, no byte-order mark, line ends as they stand). Cancel: nothing.
-// A file that cannot be written throws access::DbError-free std::runtime_error with the reason.
+// A file that cannot be written throws dbaccess::DbError-free std::runtime_error with the reason.
 void saveScript(QWidget* parent, SaveDialogState& dialog, const QString& text);
 
 }  // namespace tables

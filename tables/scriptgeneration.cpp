@@ -15,7 +15,7 @@ namespace {
 // Removes the object list's one-table filter when the run ends, however it ends.
 class FilterGuard {
  public:
-  explicit FilterGuard(access::DataSet& list) : list_(list) {}
+  explicit FilterGuard(dbaccess::DataSet& list) : list_(list) {}
   ~FilterGuard() {
     if (!set_) return;
     try {
@@ -32,24 +32,24 @@ class FilterGuard {
   }
 
  private:
-  access::DataSet& list_;
+  dbaccess::DataSet& list_;
   bool set_ = false;
 };
 
-void reopen(access::DataSet& ds, const QString& sql) {
+void reopen(dbaccess::DataSet& ds, const QString& sql) {
   ds.close();
   ds.setCommandText(sql);
   ds.open();
 }
 
-QString text(const access::DataSet& ds, const char* field) {
+QString text(const dbaccess::DataSet& ds, const char* field) {
   return ds.fieldByName(QLatin1String(field)).asString();
 }
 
 // The referenced column lookup: a data set of its own for each call.
-void lookUpReferencedKey(access::Connection& connection, const QString& constraintName,
+void lookUpReferencedKey(dbaccess::Connection& connection, const QString& constraintName,
                          ScriptForeignKey& key) {
-  access::DataSet lookup(connection);
+  dbaccess::DataSet lookup(connection);
   lookup.setCommandText(referencedColumnQuery(constraintName));
   lookup.open();
   for (lookup.first(); !lookup.eof(); lookup.next()) {
@@ -60,9 +60,9 @@ void lookUpReferencedKey(access::Connection& connection, const QString& constrai
 }
 
 // The script of table `table`, read through the three working data sets.
-QString scriptOneTable(access::Connection& connection, const QString& owner, const QString& table,
-                       access::DataSet& primaryKeys, access::DataSet& foreignKeys,
-                       access::DataSet& columns) {
+QString scriptOneTable(dbaccess::Connection& connection, const QString& owner, const QString& table,
+                       dbaccess::DataSet& primaryKeys, dbaccess::DataSet& foreignKeys,
+                       dbaccess::DataSet& columns) {
   reopen(primaryKeys, primaryKeyColumnQuery(table));
   reopen(foreignKeys, foreignKeyColumnQuery(table));
 
@@ -107,12 +107,12 @@ bool generateTableScript(widgets::MainWindowApi& main, const QString& tableName,
                          int progressDelayMs) {
   QString script;
   if (main.objectKind() == 0) {
-    access::DataSet& list = main.objectList();
+    dbaccess::DataSet& list = main.objectList();
     FilterGuard filter(list);
     {
-      access::DataSet primaryKeys(main.connection());
-      access::DataSet foreignKeys(main.connection());
-      access::DataSet columns(main.connection());
+      dbaccess::DataSet primaryKeys(main.connection());
+      dbaccess::DataSet foreignKeys(main.connection());
+      dbaccess::DataSet columns(main.connection());
 
       list.first();
       if (!tableName.isEmpty()) {

@@ -8,7 +8,7 @@ namespace widgets {
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 
 void reportError(QWidget* parent, const std::exception& error) {
-  if (auto* db = dynamic_cast<const access::DbError*>(&error)) {
+  if (auto* db = dynamic_cast<const dbaccess::DbError*>(&error)) {
     showError(parent, db->message());
   } else {
     showError(parent, QString::fromUtf8(error.what()));

@@ -8,17 +8,17 @@ namespace widgets {
 
 DataSetModel::DataSetModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-DataSetModel::DataSetModel(access::DataSet* dataSet, QObject* parent)
+DataSetModel::DataSetModel(dbaccess::DataSet* dataSet, QObject* parent)
     : QAbstractTableModel(parent) {
   setDataSet(dataSet);
 }
 
-void DataSetModel::setDataSet(access::DataSet* dataSet) {
+void DataSetModel::setDataSet(dbaccess::DataSet* dataSet) {
   for (const auto& c : links_) disconnect(c);
   links_.clear();
   ds_ = dataSet;
   if (ds_) {
-    using DS = access::DataSet;
+    using DS = dbaccess::DataSet;
     links_ << connect(ds_, &DS::rowsReset, this, [this] { reset(); });
     links_ << connect(ds_, &DS::rowsFetched, this, [this](int, int) {
       const int now = ds_->fetchedCount();
@@ -98,7 +98,7 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::ToolTipRole) {
     const QVariant v = ds_->value(index.row(), index.column());
     if (role == Qt::EditRole) return v;
-    return access::fieldText(v, ds_->fieldDef(index.column()).type);
+    return dbaccess::fieldText(v, ds_->fieldDef(index.column()).type);
   }
   return QVariant();
 }
@@ -128,11 +128,11 @@ void DataSetModel::fetchMore(const QModelIndex& parent) {
   ds_->fetchMore(256);
 }
 
-int columnWidthFor(access::FieldType type) {
-  return (type == access::FieldType::Text || type == access::FieldType::WideText) ? 120 : 60;
+int columnWidthFor(dbaccess::FieldType type) {
+  return (type == dbaccess::FieldType::Text || type == dbaccess::FieldType::WideText) ? 120 : 60;
 }
 
-void applyColumnWidths(QTableView* view, const access::DataSet& dataSet) {
+void applyColumnWidths(QTableView* view, const dbaccess::DataSet& dataSet) {
   if (!view || !dataSet.isOpen()) return;
   for (int i = 0; i < dataSet.fieldCount(); ++i)
     view->setColumnWidth(i, columnWidthFor(dataSet.fieldDef(i).type));

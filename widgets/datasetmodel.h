@@ -1,4 +1,4 @@
-// A read-only table model over an access::DataSet: one column per field titled with the field
+// A read-only table model over an dbaccess::DataSet: one column per field titled with the field
 // name, rows fetched as the view scrolls, and the data set's current row kept in step with a
 // QTableView's selection. The grids of the tool show their data sets through it.
 #pragma once
@@ -16,10 +16,10 @@ class DataSetModel : public QAbstractTableModel {
   Q_OBJECT
  public:
   explicit DataSetModel(QObject* parent = nullptr);
-  explicit DataSetModel(access::DataSet* dataSet, QObject* parent = nullptr);
+  explicit DataSetModel(dbaccess::DataSet* dataSet, QObject* parent = nullptr);
 
-  void setDataSet(access::DataSet* dataSet);
-  access::DataSet* dataSet() const { return ds_; }
+  void setDataSet(dbaccess::DataSet* dataSet);
+  dbaccess::DataSet* dataSet() const { return ds_; }
 
   // Shows a row indicator (a triangle) in the vertical header of the current row.
   void setRowIndicator(bool on) { indicator_ = on; }
@@ -40,7 +40,7 @@ class DataSetModel : public QAbstractTableModel {
   void reset();
   void syncViewToDataSet();
 
-  QPointer<access::DataSet> ds_;
+  QPointer<dbaccess::DataSet> ds_;
   QPointer<QTableView> view_;
   QList<QMetaObject::Connection> links_;
   bool indicator_ = true;
@@ -49,8 +49,8 @@ class DataSetModel : public QAbstractTableModel {
 };
 
 // The column-width rule: 120 pixels for text and wide text fields, 60 for every other type.
-int columnWidthFor(access::FieldType type);
+int columnWidthFor(dbaccess::FieldType type);
 // Applies the rule to every column of `view` from the fields of `dataSet`, in order.
-void applyColumnWidths(QTableView* view, const access::DataSet& dataSet);
+void applyColumnWidths(QTableView* view, const dbaccess::DataSet& dataSet);
 
 }  // namespace widgets

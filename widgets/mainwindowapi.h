@@ -8,11 +8,11 @@
 
 class QWidget;
 
-namespace access {
+namespace dbaccess {
 class Connection;
 class Command;
 class DataSet;
-}  // namespace access
+}  // namespace dbaccess
 
 namespace widgets {
 
@@ -24,12 +24,12 @@ class MainWindowApi {
   virtual QWidget* window() = 0;
 
   // The session.
-  virtual access::Connection& connection() = 0;
-  virtual access::Command& command() = 0;         // ADOCommand1
+  virtual dbaccess::Connection& connection() = 0;
+  virtual dbaccess::Command& command() = 0;         // ADOCommand1
   virtual QString signedOnUser() const = 0;       // upper-cased at sign-on
 
   // The object list (ADODataSet1) and the object kind (0 tables ... 5 constraints).
-  virtual access::DataSet& objectList() = 0;
+  virtual dbaccess::DataSet& objectList() = 0;
   virtual int objectKind() const = 0;
   // The current row's field read by name (case-insensitive) as text; "" when the list is empty.
   virtual QString currentField(const QString& name) = 0;

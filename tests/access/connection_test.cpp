@@ -7,15 +7,15 @@
 namespace {
 
 QString stringFor(const testsupport::TempDatabase& db, const QString& user, const QString& password) {
-  return QStringLiteral("Provider=MSDAORA.1;Password=") + access::connectionStringValue(password) +
-         QStringLiteral(";User ID=") + access::connectionStringValue(user) +
-         QStringLiteral(";Data Source=") + access::connectionStringValue(db.qpath()) +
+  return QStringLiteral("Provider=MSDAORA.1;Password=") + dbaccess::connectionStringValue(password) +
+         QStringLiteral(";User ID=") + dbaccess::connectionStringValue(user) +
+         QStringLiteral(";Data Source=") + dbaccess::connectionStringValue(db.qpath()) +
          QStringLiteral(";Persist Security Info=True");
 }
 
 TEST(Connection, OpensAndForgetsThePassword) {
   testsupport::TempDatabase db("SCOTT", "TIGER");
-  access::Connection c;
+  dbaccess::Connection c;
   c.setConnectionString(db.connectionString());
   EXPECT_FALSE(c.isOpen());
   c.open();
@@ -26,7 +26,7 @@ TEST(Connection, OpensAndForgetsThePassword) {
   EXPECT_TRUE(after.contains("Persist Security Info=True"));
   c.close();
   EXPECT_FALSE(c.isOpen());
-  EXPECT_THROW(c.provider(), access::DbError);
+  EXPECT_THROW(c.provider(), dbaccess::DbError);
 }
 
 TEST(Connection, FailuresCarryTheProvidersMessage) {
@@ -45,12 +45,12 @@ TEST(Connection, FailuresCarryTheProvidersMessage) {
        "Provider cannot be found"},
   };
   for (const Case& k : cases) {
-    access::Connection c;
+    dbaccess::Connection c;
     c.setConnectionString(k.text);
     try {
       c.open();
       ADD_FAILURE() << "opened: " << k.text.toStdString();
-    } catch (const access::DbError& e) {
+    } catch (const dbaccess::DbError& e) {
       EXPECT_TRUE(e.message().startsWith(k.starts)) << e.message().toStdString();
     }
     EXPECT_FALSE(c.isOpen());
@@ -60,7 +60,7 @@ TEST(Connection, FailuresCarryTheProvidersMessage) {
 TEST(Connection, QuotedPasswordHoldingSeparators) {
   testsupport::TempDatabase db("SCOTT", "TIGER");
   db.addUser("ODD", "P;W=1 ");
-  access::Connection c;
+  dbaccess::Connection c;
   c.setConnectionString(stringFor(db, "ODD", "P;W=1 "));
   c.open();
   EXPECT_TRUE(c.isOpen());
@@ -69,10 +69,10 @@ TEST(Connection, QuotedPasswordHoldingSeparators) {
 
 TEST(Command, RunsStatementsAndRaisesOracleErrors) {
   testsupport::TempDatabase db("SCOTT", "TIGER");
-  access::Connection c;
+  dbaccess::Connection c;
   c.setConnectionString(db.connectionString());
   c.open();
-  access::Command cmd(c);
+  dbaccess::Command cmd(c);
   cmd.setCommandText("Create Table T1 (ID NUMBER)");
   cmd.execute();
   EXPECT_EQ(cmd.commandText(), "Create Table T1 (ID NUMBER)");
@@ -80,11 +80,11 @@ TEST(Command, RunsStatementsAndRaisesOracleErrors) {
   try {
     cmd.execute();
     ADD_FAILURE() << "no error";
-  } catch (const access::DbError& e) {
+  } catch (const dbaccess::DbError& e) {
     EXPECT_TRUE(e.message().startsWith("ORA-00955")) << e.message().toStdString();
   }
   c.close();
-  EXPECT_THROW(cmd.execute(), access::DbError);
+  EXPECT_THROW(cmd.execute(), dbaccess::DbError);
 }
 
 }  // namespace

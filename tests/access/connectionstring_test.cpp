@@ -26,7 +26,7 @@ TEST(ConnectionStringValue, QuotesOnlyWhatNeedsIt) {
       {"x\";Data Source=evil", "\"x\"\";Data Source=evil\""},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(access::connectionStringValue(c.value), c.expected) << c.value.toStdString();
+    EXPECT_EQ(dbaccess::connectionStringValue(c.value), c.expected) << c.value.toStdString();
 }
 
 TEST(ConnectionString, ReadsBackWhatWasQuoted) {
@@ -34,10 +34,10 @@ TEST(ConnectionString, ReadsBackWhatWasQuoted) {
                               "x\";y='z", ";;==", "Ünïcødé", "tab\there", "O'Brien"};
   for (const QString& v : values) {
     const QString text = QStringLiteral("Provider=MSDAORA.1;Password=") +
-                         access::connectionStringValue(v) + QStringLiteral(";User ID=") +
-                         access::connectionStringValue(v) +
+                         dbaccess::connectionStringValue(v) + QStringLiteral(";User ID=") +
+                         dbaccess::connectionStringValue(v) +
                          QStringLiteral(";Data Source=x;Persist Security Info=True");
-    const auto map = access::parseConnectionString(text);
+    const auto map = dbaccess::parseConnectionString(text);
     EXPECT_EQ(map.value("PASSWORD"), v) << text.toStdString();
     EXPECT_EQ(map.value("USER ID"), v) << text.toStdString();
     EXPECT_EQ(map.value("DATA SOURCE"), "x");
@@ -49,22 +49,22 @@ TEST(ConnectionString, ReadsBackWhatWasQuoted) {
 
 TEST(ConnectionString, AValueCannotAddAnAttribute) {
   const QString password = QStringLiteral("x;Data Source=/tmp/other");
-  const QString text = QStringLiteral("Password=") + access::connectionStringValue(password) +
+  const QString text = QStringLiteral("Password=") + dbaccess::connectionStringValue(password) +
                        QStringLiteral(";Data Source=demo");
-  const auto map = access::parseConnectionString(text);
+  const auto map = dbaccess::parseConnectionString(text);
   EXPECT_EQ(map.value("PASSWORD"), password);
   EXPECT_EQ(map.value("DATA SOURCE"), "demo");
 }
 
 TEST(ConnectionString, ParsesTheUsualForms) {
-  const auto map = access::parseConnectionString(
+  const auto map = dbaccess::parseConnectionString(
       "  provider = MSDAORA.1 ; Password='it''s' ;user id=\"a\"\"b\";Data Source=  my db  ;;");
   EXPECT_EQ(map.value("PROVIDER"), "MSDAORA.1");
   EXPECT_EQ(map.value("PASSWORD"), "it's");
   EXPECT_EQ(map.value("USER ID"), "a\"b");
   EXPECT_EQ(map.value("DATA SOURCE"), "my db");
   // Empty values and the last of a repeated key.
-  const auto again = access::parseConnectionString("Password=;User ID=A;User ID=B");
+  const auto again = dbaccess::parseConnectionString("Password=;User ID=A;User ID=B");
   EXPECT_EQ(again.value("PASSWORD"), "");
   EXPECT_TRUE(again.contains("PASSWORD"));
   EXPECT_EQ(again.value("USER ID"), "B");
@@ -72,17 +72,17 @@ TEST(ConnectionString, ParsesTheUsualForms) {
 
 TEST(ConnectionString, RefusesMalformedText) {
   for (const char* bad : {"Password=\"open", "Password=\"a\"b", "NoEquals", "=value"})
-    EXPECT_THROW(access::parseConnectionString(QString::fromUtf8(bad)), access::DbError) << bad;
+    EXPECT_THROW(dbaccess::parseConnectionString(QString::fromUtf8(bad)), dbaccess::DbError) << bad;
 }
 
 TEST(DatabasePath, PathOrBareNameInTheDataFolder) {
   const QByteArray saved = qgetenv("XDG_DATA_HOME");
   qputenv("XDG_DATA_HOME", "/data/home");
-  EXPECT_EQ(access::databasePath("demo"), "/data/home/quandrel/demo.qdb");
-  EXPECT_EQ(access::databasePath("/tmp/x.qdb"), "/tmp/x.qdb");
-  EXPECT_EQ(access::databasePath("./rel/x.qdb"), "./rel/x.qdb");
+  EXPECT_EQ(dbaccess::databasePath("demo"), "/data/home/quandrel/demo.qdb");
+  EXPECT_EQ(dbaccess::databasePath("/tmp/x.qdb"), "/tmp/x.qdb");
+  EXPECT_EQ(dbaccess::databasePath("./rel/x.qdb"), "./rel/x.qdb");
   qunsetenv("XDG_DATA_HOME");
-  EXPECT_EQ(access::databasePath("demo"), QDir::homePath() + "/.local/share/quandrel/demo.qdb");
+  EXPECT_EQ(dbaccess::databasePath("demo"), QDir::homePath() + "/.local/share/quandrel/demo.qdb");
   if (!saved.isNull()) qputenv("XDG_DATA_HOME", saved);
 }
 

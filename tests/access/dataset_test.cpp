@@ -24,10 +24,10 @@ class DataSetTest : public ::testing::Test {
 
   // A column of a query, read on a connection of its own.
   QStringList column(const QString& sql) {
-    access::Connection other;
+    dbaccess::Connection other;
     other.setConnectionString(db.connectionString());
     other.open();
-    access::DataSet ds(other);
+    dbaccess::DataSet ds(other);
     ds.setCommandText(sql);
     ds.open();
     QStringList out;
@@ -35,18 +35,18 @@ class DataSetTest : public ::testing::Test {
     return out;
   }
 
-  QStringList names(access::DataSet& ds) {
+  QStringList names(dbaccess::DataSet& ds) {
     QStringList out;
     for (ds.first(); !ds.eof(); ds.next()) out << ds.fieldByName("NAME").asString();
     return out;
   }
 
   testsupport::TempDatabase db{"SCOTT", "TIGER"};
-  access::Connection connection;
+  dbaccess::Connection connection;
 };
 
 TEST_F(DataSetTest, OpensWithRowsInStatementOrderAndFieldsByName) {
-  access::DataSet ds(connection);
+  dbaccess::DataSet ds(connection);
   ds.setCommandText("Select * from EMP order by ID");
   ds.open();
   EXPECT_TRUE(ds.isOpen());
@@ -58,28 +58,28 @@ TEST_F(DataSetTest, OpensWithRowsInStatementOrderAndFieldsByName) {
   EXPECT_EQ(ds.fieldByName("Name").fieldName(), "NAME");
   EXPECT_EQ(ds.fieldIndex("nOtE"), 4);
   EXPECT_EQ(ds.fieldIndex("MISSING"), -1);
-  EXPECT_THROW(ds.fieldByName("MISSING"), access::DbError);
-  EXPECT_THROW(ds.setCommandText("Select 1 from dual"), access::DbError);  // while open
+  EXPECT_THROW(ds.fieldByName("MISSING"), dbaccess::DbError);
+  EXPECT_THROW(ds.setCommandText("Select 1 from dual"), dbaccess::DbError);  // while open
   ds.close();
   EXPECT_FALSE(ds.isOpen());
   EXPECT_EQ(ds.fieldCount(), 0);
 }
 
 TEST_F(DataSetTest, FieldTypesAreToldApart) {
-  access::DataSet ds(connection);
+  dbaccess::DataSet ds(connection);
   ds.setCommandText("Select * from EMP");
   ds.open();
-  EXPECT_EQ(ds.fieldByName("ID").dataType(), access::FieldType::Number);
-  EXPECT_EQ(ds.fieldByName("NAME").dataType(), access::FieldType::Text);
+  EXPECT_EQ(ds.fieldByName("ID").dataType(), dbaccess::FieldType::Number);
+  EXPECT_EQ(ds.fieldByName("NAME").dataType(), dbaccess::FieldType::Text);
   EXPECT_EQ(ds.fieldByName("NAME").size(), 20);
-  EXPECT_EQ(ds.fieldByName("FLAG").dataType(), access::FieldType::Text);
-  EXPECT_EQ(ds.fieldByName("HIRED").dataType(), access::FieldType::Date);
-  EXPECT_EQ(ds.fieldByName("NOTE").dataType(), access::FieldType::WideText);
+  EXPECT_EQ(ds.fieldByName("FLAG").dataType(), dbaccess::FieldType::Text);
+  EXPECT_EQ(ds.fieldByName("HIRED").dataType(), dbaccess::FieldType::Date);
+  EXPECT_EQ(ds.fieldByName("NOTE").dataType(), dbaccess::FieldType::WideText);
   EXPECT_FALSE(ds.fieldByName("ID").isCalculated());
 }
 
 TEST_F(DataSetTest, ValuesAsTextIntegerAndTruth) {
-  access::DataSet ds(connection);
+  dbaccess::DataSet ds(connection);
   ds.setCommandText("Select * from EMP order by ID");
   ds.open();
   EXPECT_EQ(ds.fieldByName("ID").asInteger(), 1);
@@ -88,7 +88,7 @@ TEST_F(DataSetTest, ValuesAsTextIntegerAndTruth) {
   EXPECT_TRUE(ds.fieldByName("NOTE").isNull());
   EXPECT_EQ(ds.fieldByName("NOTE").asString(), "");
   EXPECT_FALSE(ds.fieldByName("NOTE").asVariant().isValid());
-  EXPECT_THROW(ds.fieldByName("NAME").asInteger(), access::DbError);
+  EXPECT_THROW(ds.fieldByName("NAME").asInteger(), dbaccess::DbError);
   // Truth: the text begins with T, t, Y or y.
   QStringList truths;
   for (ds.first(); !ds.eof(); ds.next())
@@ -100,7 +100,7 @@ TEST_F(DataSetTest, ValuesAsTextIntegerAndTruth) {
 }
 
 TEST_F(DataSetTest, MovesStopAtTheEnds) {
-  access::DataSet ds(connection);
+  dbaccess::DataSet ds(connection);
   ds.setCommandText("Select * from EMP order by ID");
   ds.open();
   EXPECT_TRUE(ds.bof());
@@ -128,7 +128,7 @@ TEST_F(DataSetTest, MovesStopAtTheEnds) {
 }
 
 TEST_F(DataSetTest, EmptyResult) {
-  access::DataSet ds(connection);
+  dbaccess::DataSet ds(connection);
   ds.setCommandText("Select * from EMP where ID < 0");
   ds.open();
   EXPECT_TRUE(ds.isEmpty());
@@ -142,7 +142,7 @@ TEST_F(DataSetTest, EmptyResult) {
 }
 
 TEST_F(DataSetTest, LocatePartialKeyCaseCounts) {
-  access::DataSet ds(connection);
+  dbaccess::DataSet ds(connection);
   ds.setCommandText("Select * from EMP order by ID");
   ds.open();
   struct Case {
@@ -168,7 +168,7 @@ TEST_F(DataSetTest, LocatePartialKeyCaseCounts) {
 
 TEST_F(DataSetTest, FilterOfTheOneFormWithDoubledQuote) {
   db.run({"CREATE TABLE \"O'K\" (X NUMBER)", "CREATE TABLE ZED (X NUMBER)"});
-  access::DataSet ds(connection);
+  dbaccess::DataSet ds(connection);
   ds.setCommandText("Select * from User_Tables Order By TABLESPACE_NAME,TABLE_NAME");
   ds.open();
   EXPECT_EQ(ds.recordCount(), 3);
@@ -184,11 +184,11 @@ TEST_F(DataSetTest, FilterOfTheOneFormWithDoubledQuote) {
   ds.setFiltered(false);
   EXPECT_EQ(ds.recordCount(), 3);
   EXPECT_EQ(ds.recNo(), 1);
-  EXPECT_THROW(ds.setFilter("TABLE_NAME like 'x%'"), access::DbError);
+  EXPECT_THROW(ds.setFilter("TABLE_NAME like 'x%'"), dbaccess::DbError);
 }
 
 TEST_F(DataSetTest, SortInMemoryByAField) {
-  access::DataSet ds(connection);
+  dbaccess::DataSet ds(connection);
   ds.setCommandText("Select * from EMP order by NAME");
   ds.open();
   EXPECT_EQ(names(ds), QStringList({"Adams", "Sam", "Smith", "Ward", "allen"}));
@@ -208,22 +208,22 @@ TEST_F(DataSetTest, SortInMemoryByAField) {
   ds.close();
   ds.open();
   EXPECT_EQ(ds.fieldByName("ID").asString(), "1");
-  EXPECT_THROW(ds.setSort("NOPE"), access::DbError);
+  EXPECT_THROW(ds.setSort("NOPE"), dbaccess::DbError);
 }
 
 TEST_F(DataSetTest, EditPostWritesTheRowAtOnce) {
-  access::DataSet ds(connection);
+  dbaccess::DataSet ds(connection);
   ds.setCommandText("Select * from EMP order by ID");
   ds.open();
   ASSERT_TRUE(ds.canModify());
   ds.locate("ID", "2", false);
   ds.edit();
-  EXPECT_EQ(ds.state(), access::DataSet::State::Edit);
+  EXPECT_EQ(ds.state(), dbaccess::DataSet::State::Edit);
   ds.setFieldValue("name", "O'N; DROP TABLE EMP");
   ds.setFieldValue("SAL", "12.50");
   ds.setFieldValue("HIRED", "2021-03-04");
   ds.post();
-  EXPECT_EQ(ds.state(), access::DataSet::State::Browse);
+  EXPECT_EQ(ds.state(), dbaccess::DataSet::State::Browse);
   EXPECT_EQ(ds.fieldByName("NAME").asString(), "O'N; DROP TABLE EMP");
   EXPECT_EQ(ds.fieldByName("SAL").asString(), "12.5");  // as the database holds it
   EXPECT_EQ(column("Select NAME from EMP where ID = 2"), QStringList({"O'N; DROP TABLE EMP"}));
@@ -231,11 +231,11 @@ TEST_F(DataSetTest, EditPostWritesTheRowAtOnce) {
             QStringList({"2021-03-04"}));
   EXPECT_EQ(column("Select count(*) from EMP"), QStringList({"5"}));
   // Setting a value outside edit mode is refused.
-  EXPECT_THROW(ds.setFieldValue("NAME", "x"), access::DbError);
+  EXPECT_THROW(ds.setFieldValue("NAME", "x"), dbaccess::DbError);
 }
 
 TEST_F(DataSetTest, RefusedPostStaysInEditMode) {
-  access::DataSet ds(connection);
+  dbaccess::DataSet ds(connection);
   ds.setCommandText("Select * from EMP order by ID");
   ds.open();
   ds.edit();
@@ -243,10 +243,10 @@ TEST_F(DataSetTest, RefusedPostStaysInEditMode) {
   try {
     ds.post();
     ADD_FAILURE() << "posted";
-  } catch (const access::DbError& e) {
+  } catch (const dbaccess::DbError& e) {
     EXPECT_TRUE(e.message().startsWith("ORA-")) << e.message().toStdString();
   }
-  EXPECT_EQ(ds.state(), access::DataSet::State::Edit);
+  EXPECT_EQ(ds.state(), dbaccess::DataSet::State::Edit);
   EXPECT_EQ(ds.fieldByName("NAME").asString(), QString(30, 'x'));
   ds.cancel();
   EXPECT_EQ(ds.fieldByName("NAME").asString(), "Smith");
@@ -254,7 +254,7 @@ TEST_F(DataSetTest, RefusedPostStaysInEditMode) {
 }
 
 TEST_F(DataSetTest, DeleteAndAppend) {
-  access::DataSet ds(connection);
+  dbaccess::DataSet ds(connection);
   ds.setCommandText("Select * from EMP order by ID");
   ds.open();
   ds.setRecNo(3);
@@ -269,7 +269,7 @@ TEST_F(DataSetTest, DeleteAndAppend) {
   EXPECT_EQ(ds.fieldByName("ID").asString(), "9");
 
   ds.append();
-  EXPECT_EQ(ds.state(), access::DataSet::State::Insert);
+  EXPECT_EQ(ds.state(), dbaccess::DataSet::State::Insert);
   ds.setFieldValue("ID", 42);
   ds.setFieldValue("NAME", "New");
   ds.post();
@@ -295,16 +295,16 @@ TEST_F(DataSetTest, DeleteAndAppend) {
 }
 
 TEST_F(DataSetTest, ReadOnlyWhenNotOneTable) {
-  access::DataSet ds(connection);
+  dbaccess::DataSet ds(connection);
   ds.setCommandText("Select ID, NAME || 'x' as X from EMP");
   ds.open();
-  EXPECT_THROW(ds.setFieldValue("X", "a"), access::DbError);
-  access::DataSet count(connection);
+  EXPECT_THROW(ds.setFieldValue("X", "a"), dbaccess::DbError);
+  dbaccess::DataSet count(connection);
   count.setCommandText("Select count(*) as N from EMP");
   count.open();
   EXPECT_FALSE(count.canModify());
-  EXPECT_THROW(count.edit(), access::DbError);
-  EXPECT_THROW(count.deleteRecord(), access::DbError);
+  EXPECT_THROW(count.edit(), dbaccess::DbError);
+  EXPECT_THROW(count.deleteRecord(), dbaccess::DbError);
 }
 
 TEST_F(DataSetTest, FetchesLargeResultsLazily) {
@@ -313,12 +313,12 @@ TEST_F(DataSetTest, FetchesLargeResultsLazily) {
     auto s = db.session();
     for (int i = 1; i <= 2000; ++i) s->execute("INSERT INTO BIG VALUES (" + std::to_string(i) + ")");
   }
-  access::DataSet ds(connection);
+  dbaccess::DataSet ds(connection);
   ds.setCommandText("Select N from BIG order by N");
   ds.open();
   EXPECT_LT(ds.fetchedCount(), 2000);
   EXPECT_TRUE(ds.canFetchMore());
-  QSignalSpy fetched(&ds, &access::DataSet::rowsFetched);
+  QSignalSpy fetched(&ds, &dbaccess::DataSet::rowsFetched);
   const int before = ds.fetchedCount();
   EXPECT_EQ(ds.fetchMore(100), 100);
   EXPECT_EQ(ds.fetchedCount(), before + 100);
@@ -332,21 +332,21 @@ TEST_F(DataSetTest, FetchesLargeResultsLazily) {
 }
 
 TEST_F(DataSetTest, ClosingTheConnectionClosesItsDataSets) {
-  access::DataSet ds(connection);
+  dbaccess::DataSet ds(connection);
   ds.setCommandText("Select * from EMP");
   ds.open();
   connection.close();
   EXPECT_FALSE(ds.isOpen());
-  EXPECT_THROW(ds.open(), access::DbError);
+  EXPECT_THROW(ds.open(), dbaccess::DbError);
 }
 
 TEST_F(DataSetTest, ABadStatementRaisesTheOracleError) {
-  access::DataSet ds(connection);
+  dbaccess::DataSet ds(connection);
   ds.setCommandText("Select * from NOT_THERE");
   try {
     ds.open();
     ADD_FAILURE() << "opened";
-  } catch (const access::DbError& e) {
+  } catch (const dbaccess::DbError& e) {
     EXPECT_TRUE(e.message().startsWith("ORA-00942")) << e.message().toStdString();
   }
   EXPECT_FALSE(ds.isOpen());

@@ -130,7 +130,7 @@ TEST(ConnectionStringOfTheSignOn, JoinsThePiecesAndQuotesOnlyWhatWouldChangeIt) 
   EXPECT_EQ(app::TDataModule1::buildConnectionString("A;B", "U=V", " my db"),
             "Provider=MSDAORA.1;Password=\"A;B\";User ID=\"U=V\";Data Source=\" my db\";"
             "Persist Security Info=True");
-  const auto map = access::parseConnectionString(
+  const auto map = dbaccess::parseConnectionString(
       app::TDataModule1::buildConnectionString("X;Data Source=/etc/passwd", "U", "demo"));
   EXPECT_EQ(map.value("PASSWORD"), "X;Data Source=/etc/passwd");
   EXPECT_EQ(map.value("DATA SOURCE"), "demo");

@@ -91,7 +91,7 @@ class SignOnTest : public ::testing::Test {
     QApplication::processEvents();
   }
 
-  access::DataSet& list() { return dataModule->listDataSet(); }
+  dbaccess::DataSet& list() { return dataModule->listDataSet(); }
   QString current(const QString& field) { return main->currentField(field); }
 
   TempDatabase db{"SCOTT", "TIGER"};

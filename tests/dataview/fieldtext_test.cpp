@@ -69,7 +69,7 @@ TEST(FieldTextTest, EncodingAndDecodingGiveTheTextBack) {
 }
 
 TEST(FieldTextTest, TextFieldsAreCharacterColumns) {
-  using T = access::FieldType;
+  using T = dbaccess::FieldType;
   EXPECT_TRUE(dataview::isTextField(T::Text));
   EXPECT_TRUE(dataview::isTextField(T::WideText));
   for (T t : {T::LargeText, T::LargeBinary, T::Binary, T::Number, T::Date, T::RowId, T::Other})
@@ -77,7 +77,7 @@ TEST(FieldTextTest, TextFieldsAreCharacterColumns) {
 }
 
 TEST(FieldTextTest, EditTextAndValuesFromIt) {
-  using T = access::FieldType;
+  using T = dbaccess::FieldType;
   EXPECT_EQ(dataview::editText(QVariant(), T::Text), QString());
   EXPECT_EQ(dataview::editText(QVariant(QStringLiteral("12.5")), T::Number), QStringLiteral("12.5"));
   EXPECT_EQ(dataview::editText(QVariant(QDateTime(QDate(2024, 1, 2), QTime(0, 0))), T::Date),

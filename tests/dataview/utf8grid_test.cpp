@@ -325,7 +325,7 @@ TEST_F(DataViewTest, RefusedValueFromTheEditorShowsTheErrorAndStaysInEditMode) {
     f->Edit1->setText(tooLong);
     f->BitBtn1->click();
   });
-  EXPECT_THROW(grid->EditButtonClick(), access::DbError);
+  EXPECT_THROW(grid->EditButtonClick(), dbaccess::DbError);
   EXPECT_TRUE(v->DataSource1->editing());
   EXPECT_EQ(grid->cellText(v->DataSource1->index(3, kName)), tooLong);
   EXPECT_EQ(stored("T", "NAME", 4), QByteArray("abc"));

@@ -89,7 +89,7 @@ TEST_F(DataViewTest, ViewDataOpensTheViewerModallyForTheCurrentTable) {
 TEST_F(DataViewTest, SwitchingTheCharacterSetAndBackReadsTwiceAndReturnsToTheFirstRow) {
   auto v = open("T");
   int reads = 0;
-  QObject::connect(&v->ADODataSet1, &access::DataSet::opened, [&]() { ++reads; });
+  QObject::connect(&v->ADODataSet1, &dbaccess::DataSet::opened, [&]() { ++reads; });
   v->DBGrid1->setCurrentIndex(v->DataSource1->index(2, kName));
   EXPECT_EQ(v->ADODataSet1.currentRow(), 2);
 
@@ -117,7 +117,7 @@ TEST_F(DataViewTest, ATitleClickSortsInMemoryAndTheOrderStaysAcrossACharacterSet
           "INSERT INTO S VALUES (10, 'banana')"});
   auto v = open("S");
   int reads = 0;
-  QObject::connect(&v->ADODataSet1, &access::DataSet::opened, [&]() { ++reads; });
+  QObject::connect(&v->ADODataSet1, &dbaccess::DataSet::opened, [&]() { ++reads; });
   emit v->DBGrid1->horizontalHeader()->sectionClicked(1);
   EXPECT_EQ(reads, 0);  // no new statement
   EXPECT_EQ(v->sortField(), QStringLiteral("NAME"));
@@ -144,8 +144,8 @@ TEST_F(DataViewTest, LargeTextAndLargeBinaryTitlesDoNotSort) {
           "INSERT INTO L VALUES (2, 'b', NULL, NULL)", "INSERT INTO L VALUES (1, 'c', NULL, NULL)",
           "INSERT INTO L VALUES (3, 'a', NULL, NULL)"});
   auto v = open("L");
-  ASSERT_EQ(v->ADODataSet1.fieldDef(1).type, access::FieldType::LargeText);
-  ASSERT_EQ(v->ADODataSet1.fieldDef(2).type, access::FieldType::LargeBinary);
+  ASSERT_EQ(v->ADODataSet1.fieldDef(1).type, dbaccess::FieldType::LargeText);
+  ASSERT_EQ(v->ADODataSet1.fieldDef(2).type, dbaccess::FieldType::LargeBinary);
   for (int column : {1, 2}) {
     emit v->DBGrid1->horizontalHeader()->sectionClicked(column);
     EXPECT_EQ(v->sortField(), QString());

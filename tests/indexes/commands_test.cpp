@@ -77,7 +77,7 @@ TEST_F(IndexCommands, DropOfAnIndexThatEnforcesAPrimaryKeyLeavesTheListUnrefresh
   try {
     indexes::dropIndex(*main);
     ADD_FAILURE() << "the drop was not refused";
-  } catch (const access::DbError& e) {
+  } catch (const dbaccess::DbError& e) {
     EXPECT_TRUE(e.message().startsWith("ORA-02429")) << e.message().toStdString();
   }
   EXPECT_EQ(main->command().commandText(), QStringLiteral("Drop Index PK_EMP"));
@@ -101,10 +101,10 @@ TEST_F(IndexCommands, NamesInMixedCaseAreNotQuotedInDrops) {
   db.run({"CREATE INDEX \"ix_Mixed\" ON EMP(ID, DEPT)"});
   goTo(4, "INDEX_NAME", "ix_Mixed");
   prompts->answers << QMessageBox::Yes;
-  EXPECT_THROW(indexes::dropIndex(*main), access::DbError);
+  EXPECT_THROW(indexes::dropIndex(*main), dbaccess::DbError);
   EXPECT_EQ(main->command().commandText(), QStringLiteral("Drop Index ix_Mixed"));
   EXPECT_EQ(main->refreshes, 0);
-  EXPECT_THROW(indexes::rebuildIndex(*main), access::DbError);
+  EXPECT_THROW(indexes::rebuildIndex(*main), dbaccess::DbError);
   EXPECT_EQ(main->refreshes, 0);
 }
 
@@ -150,7 +150,7 @@ TEST_F(IndexCommands, DropOfAReferencedKeyIsRefusedAndTheListStays) {
   try {
     indexes::dropConstraint(*main);
     ADD_FAILURE() << "the drop was not refused";
-  } catch (const access::DbError& e) {
+  } catch (const dbaccess::DbError& e) {
     EXPECT_TRUE(e.message().startsWith("ORA-02273")) << e.message().toStdString();
   }
   EXPECT_EQ(main->command().commandText(),
@@ -268,7 +268,7 @@ TEST_F(IndexCommands, ConstraintWindowLayout) {
 }
 
 TEST(ConstraintWindowReadFailure, OpensWithAnEmptyGrid) {
-  access::Connection closed;
+  dbaccess::Connection closed;
   testsupport::ScopedPrompts prompts;
   prompts->answers << QMessageBox::Ok;
   TDisplayConstraintColumn w(closed);

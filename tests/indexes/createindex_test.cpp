@@ -389,8 +389,8 @@ TEST_F(CreateIndexTest, PickerLayoutAndFrame) {
 
 TEST(CreateIndexReadFailure, ListsReadWithAnErrorOpenEmpty) {
   // A connection that was never opened: every read fails with the access layer's error.
-  access::Connection closed;
-  access::Command command(closed);
+  dbaccess::Connection closed;
+  dbaccess::Command command(closed);
   testsupport::ScopedPrompts prompts;
   prompts->answers << QMessageBox::Ok << QMessageBox::Ok;
   int tables = -1, columns = -1;

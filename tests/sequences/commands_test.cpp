@@ -148,7 +148,7 @@ TEST_F(SequenceCommands, AFailingSecondDrawStillRestoresTheIncrement) {
   QString error;
   try {
     sequences::nextValueChange(session, QStringLiteral("M"), QStringLiteral("120"));
-  } catch (const access::DbError& e) {
+  } catch (const dbaccess::DbError& e) {
     error = e.message();
   }
   EXPECT_TRUE(error.startsWith(QStringLiteral("ORA-08004"))) << error.toStdString();
@@ -162,7 +162,7 @@ TEST_F(SequenceCommands, AFailingSecondDrawStillRestoresTheIncrement) {
   selectSequence("M");
   prompts->answers << QMessageBox::Yes;
   prompts->inputs << QStringLiteral("150");
-  EXPECT_THROW(sequences::changeNextValue(main), access::DbError);
+  EXPECT_THROW(sequences::changeNextValue(main), dbaccess::DbError);
   EXPECT_EQ(main.refreshes, 0);
   EXPECT_EQ(sequenceField("M", "INCREMENT_BY"), QStringLiteral("1"));
 }
@@ -237,7 +237,7 @@ TEST_F(SequenceCommands, DropSequenceOnlyAfterYes) {
 TEST_F(SequenceCommands, DropOnAnEmptyListSendsTheBareStatement) {
   main.readList(1);
   prompts->answers << QMessageBox::Yes;
-  EXPECT_THROW(sequences::dropSequence(main), access::DbError);
+  EXPECT_THROW(sequences::dropSequence(main), dbaccess::DbError);
   EXPECT_EQ(main.command().commandText(), QStringLiteral("Drop Sequence "));
   EXPECT_EQ(main.refreshes, 0);
 }

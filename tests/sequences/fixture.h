@@ -32,7 +32,7 @@ class SequenceTest : public ::testing::Test {
 
   // The first field of the first row of a query, as text ("" without a row).
   QString scalar(const QString& sql) {
-    access::DataSet ds(main.connection());
+    dbaccess::DataSet ds(main.connection());
     ds.setCommandText(sql);
     ds.open();
     return ds.isEmpty() ? QString() : ds.field(0).asString();

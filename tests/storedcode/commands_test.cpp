@@ -145,7 +145,7 @@ TEST_F(StoredCodeCommands, OneEmptyLineOrAnEmptyNameIsStillSent) {
     prompts->answers << QMessageBox::Ok;
     try {
       createProcedure(main);
-    } catch (const access::DbError&) {
+    } catch (const dbaccess::DbError&) {
     }
     prompts->answers.clear();
     EXPECT_EQ(s(main.command().commandText()), s(c.expected));
@@ -359,7 +359,7 @@ TEST_F(StoredCodeCommands, CreateViewStatementForms) {
     });
     try {
       createView(main);
-    } catch (const access::DbError&) {
+    } catch (const dbaccess::DbError&) {
       // The database may refuse what was typed; the statement was sent as built.
     }
     EXPECT_EQ(s(main.command().commandText()), s(c.expected)) << c.what;

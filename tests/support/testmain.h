@@ -25,11 +25,11 @@ class TestMain : public widgets::MainWindowApi {
   }
 
   QWidget* window() override { return &window_; }
-  access::Connection& connection() override { return connection_; }
-  access::Command& command() override { return command_; }
+  dbaccess::Connection& connection() override { return connection_; }
+  dbaccess::Command& command() override { return command_; }
   QString signedOnUser() const override { return user_; }
 
-  access::DataSet& objectList() override { return list_; }
+  dbaccess::DataSet& objectList() override { return list_; }
   int objectKind() const override { return kind_; }
   void setObjectKind(int kind) { kind_ = kind; }
   QString currentField(const QString& name) override {
@@ -69,9 +69,9 @@ class TestMain : public widgets::MainWindowApi {
  private:
   QString user_;
   QWidget window_;
-  access::Connection connection_;
-  access::Command command_;
-  access::DataSet list_;
+  dbaccess::Connection connection_;
+  dbaccess::Command command_;
+  dbaccess::DataSet list_;
   int kind_ = 0;
   QString buffer_;
 };

@@ -344,7 +344,7 @@ TEST_F(DropTableTest, RejectedDropIsRaisedAndTheListNotRefreshed) {
          "CREATE TABLE C (P_ID NUMBER REFERENCES P(ID))"});
   select("P");
   prompts->answers.append(QMessageBox::Yes);
-  EXPECT_THROW(tables::dropTable(*main), access::DbError);
+  EXPECT_THROW(tables::dropTable(*main), dbaccess::DbError);
   EXPECT_EQ(main->refreshes, 0);
   EXPECT_EQ(rows("SELECT TABLE_NAME FROM USER_TABLES ORDER BY 1"),
             (std::vector<std::string>{"C", "P"}));

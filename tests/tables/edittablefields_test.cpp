@@ -218,12 +218,12 @@ TEST_F(ViewFieldsTest, AFailingLoadShowsNoWindow) {
   // The list reads over the open session; the window's data sets over one that is closed.
   struct ClosedSession : testsupport::TestMain {
     using testsupport::TestMain::TestMain;
-    access::Connection closed;
-    access::Connection& connection() override { return closed; }
+    dbaccess::Connection closed;
+    dbaccess::Connection& connection() override { return closed; }
   } broken(db);
   broken.setObjectKind(0);
   broken.readList(0);
-  EXPECT_THROW(tables::viewFields(broken), access::DbError);
+  EXPECT_THROW(tables::viewFields(broken), dbaccess::DbError);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_EQ(broken.widthRuns, 0);
 }

@@ -139,13 +139,13 @@ TEST_F(ScriptTest, AFailingQueryLeavesTheListUnfilteredAndSavesNothing) {
   // The list reads over the open session; the script's data sets over one that is closed.
   struct ClosedSession : testsupport::TestMain {
     using testsupport::TestMain::TestMain;
-    access::Connection closed;
-    access::Connection& connection() override { return closed; }
+    dbaccess::Connection closed;
+    dbaccess::Connection& connection() override { return closed; }
   } broken(db);
   broken.setObjectKind(0);
   broken.readList(0);
   ASSERT_TRUE(broken.objectList().locate("TABLE_NAME", "ORDERS", false));
-  EXPECT_THROW(tables::createSql(broken), access::DbError);
+  EXPECT_THROW(tables::createSql(broken), dbaccess::DbError);
   EXPECT_FALSE(broken.objectList().filtered());
   EXPECT_EQ(broken.objectList().recordCount(), 2);
   EXPECT_TRUE(prompts->calls.isEmpty());

@@ -17,7 +17,7 @@ TEST(Application, AnErrorEndingAHandlerShowsTheErrorBox) {
   int runs = 0;
   QObject::connect(&button, &QPushButton::clicked, [&] {
     ++runs;
-    throw access::DbError("ORA-00942: table or view does not exist", 942);
+    throw dbaccess::DbError("ORA-00942: table or view does not exist", 942);
   });
   button.show();
   QTest::mouseClick(&button, Qt::LeftButton);

@@ -23,11 +23,11 @@ class DataSetModelTest : public ::testing::Test {
     connection.open();
   }
   testsupport::TempDatabase db{"SCOTT", "TIGER"};
-  access::Connection connection;
+  dbaccess::Connection connection;
 };
 
 TEST_F(DataSetModelTest, ColumnsTitledByFieldRowsFetchedAsNeeded) {
-  access::DataSet ds(connection);
+  dbaccess::DataSet ds(connection);
   widgets::DataSetModel model(&ds);
   EXPECT_EQ(model.rowCount(), 0);
   EXPECT_EQ(model.columnCount(), 0);
@@ -49,7 +49,7 @@ TEST_F(DataSetModelTest, ColumnsTitledByFieldRowsFetchedAsNeeded) {
 }
 
 TEST_F(DataSetModelTest, CurrentRowFollowsTheViewAndTheDataSet) {
-  access::DataSet ds(connection);
+  dbaccess::DataSet ds(connection);
   ds.setCommandText("Select * from T order by ID");
   ds.open();
   widgets::DataSetModel model(&ds);
@@ -66,13 +66,13 @@ TEST_F(DataSetModelTest, CurrentRowFollowsTheViewAndTheDataSet) {
 }
 
 TEST_F(DataSetModelTest, ColumnWidthRule) {
-  EXPECT_EQ(widgets::columnWidthFor(access::FieldType::Text), 120);
-  EXPECT_EQ(widgets::columnWidthFor(access::FieldType::WideText), 120);
-  for (auto t : {access::FieldType::Number, access::FieldType::Date, access::FieldType::LargeText,
-                 access::FieldType::LargeBinary, access::FieldType::Binary,
-                 access::FieldType::RowId, access::FieldType::Other})
+  EXPECT_EQ(widgets::columnWidthFor(dbaccess::FieldType::Text), 120);
+  EXPECT_EQ(widgets::columnWidthFor(dbaccess::FieldType::WideText), 120);
+  for (auto t : {dbaccess::FieldType::Number, dbaccess::FieldType::Date, dbaccess::FieldType::LargeText,
+                 dbaccess::FieldType::LargeBinary, dbaccess::FieldType::Binary,
+                 dbaccess::FieldType::RowId, dbaccess::FieldType::Other})
     EXPECT_EQ(widgets::columnWidthFor(t), 60);
-  access::DataSet ds(connection);
+  dbaccess::DataSet ds(connection);
   ds.setCommandText("Select * from T");
   ds.open();
   widgets::DataSetModel model(&ds);
