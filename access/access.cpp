@@ -713,8 +713,13 @@ bool DataSet::canModify() const {
     else if (f.baseTable != table) return false;
   }
   if (table.isEmpty()) return false;
-  for (const Impl::Row& r : d->rows)
-    if (!r.deleted) return !r.rowId.isEmpty();
+  // The rows read tell whether the statement's rows can be found again; a new row not yet
+  // written has nothing to tell.
+  const int pending = d->state == State::Insert ? d->visible[d->cur] : -1;
+  for (int i = 0; i < d->rows.size(); ++i) {
+    const Impl::Row& r = d->rows[i];
+    if (!r.deleted && i != pending) return !r.rowId.isEmpty();
+  }
   return true;
 }
 

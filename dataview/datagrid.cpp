@@ -189,6 +189,19 @@ void DataGrid::goToRow(int row) {
   if (currentIndex().row() == row) scrollTo(target);
 }
 
+void DataGrid::goToLastRow() {
+  if (!model_ || !leaveRow(-1)) return;
+  discardOpenEditor();
+  bool complete = true;
+  if (model_->canFetchMore(QModelIndex())) {
+    widgets::guarded(this, [this, &complete]() {
+      complete = readAllRows ? readAllRows() : model_->readAll();
+    });
+  }
+  (void)complete;  // stopped early: the last row read so far
+  goToRow(model_->rowCount() - 1);
+}
+
 void DataGrid::cancelRowEdit() {
   if (!model_ || !model_->editing()) return;
   discardOpenEditor();
@@ -238,10 +251,76 @@ void DataGrid::editButtonPressed() {
   inEditButton_ = false;
 }
 
+namespace {
+
+// A key that types text into a cell (no Ctrl or Alt, a printable character).
+bool typesText(const QKeyEvent* event) {
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+  if (mods != Qt::NoModifier) return false;
+  const QString text = event->text();
+  return !text.isEmpty() && text.front().isPrint();
+}
+
+}  // namespace
+
+bool DataGrid::movesThroughRows(const QKeyEvent* event) const {
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      return mods == Qt::NoModifier || mods == Qt::ControlModifier;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return mods == Qt::NoModifier;
+    case Qt::Key_Home:
+    case Qt::Key_End:
+      return mods == Qt::ControlModifier;
+    case Qt::Key_Tab: {
+      // Tab past the last cell of the last row.
+      const QModelIndex cur = currentIndex();
+      return mods == Qt::NoModifier && model_ && cur.isValid() &&
+             cur.row() == model_->rowCount() - 1 && cur.column() == model_->columnCount() - 1;
+    }
+    default:
+      return false;
+  }
+}
+
 void DataGrid::keyPressEvent(QKeyEvent* event) {
   if (model_ && model_->dataSet().isOpen()) {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     const QModelIndex cur = currentIndex();
+    // A key typed into a grid without rows starts a new row, which takes the key.
+    if (model_->rowCount() == 0 && !model_->canFetchMore(QModelIndex()) && typesText(event) &&
+        model_->dataSet().canModify()) {
+      appendRecord();
+      if (currentIndex().isValid()) QTableView::keyPressEvent(event);
+      event->accept();
+      return;
+    }
+    if ((event->key() == Qt::Key_End || event->key() == Qt::Key_Down) &&
+        mods == Qt::ControlModifier) {
+      goToLastRow();
+      event->accept();
+      return;
+    }
+    // The untouched new row dropped by Up and the new row opened by Down are handled below;
+    // every other key that moves through the rows writes a changed row first, also where the
+    // keyboard stays on the same row.
+    const bool untouchedNewRow = model_->inserting() && !model_->rowModified();
+    if (movesThroughRows(event) && model_->editing() && !untouchedNewRow &&
+        !(event->key() == Qt::Key_Down && mods == Qt::NoModifier)) {
+      if (!leaveRow(-1)) {
+        event->accept();
+        return;
+      }
+      if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+      }
+    }
     switch (event->key()) {
       case Qt::Key_Escape:
         if (mods == Qt::NoModifier && model_->editing()) {
@@ -265,15 +344,17 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
         }
         break;
       case Qt::Key_Down:
-        if (mods == Qt::NoModifier && cur.row() == model_->rowCount() - 1 &&
-            model_->canFetchMore(QModelIndex()))
-          model_->fetchMore(QModelIndex());  // the next rows, then down as usual
-        if (mods == Qt::NoModifier && !model_->canFetchMore(QModelIndex()) &&
+        if (mods == Qt::NoModifier &&
             (model_->rowCount() == 0 || cur.row() == model_->rowCount() - 1)) {
-          // Below the last row: a new row, unless this one is a new row still untouched.
-          if (!(model_->inserting() && !model_->rowModified())) appendRecord();
-          event->accept();
-          return;
+          // The next rows, if any are left to read; then down as usual.
+          if (model_->canFetchMore(QModelIndex())) model_->fetchMore(QModelIndex());
+          if (model_->rowCount() == 0 || cur.row() == model_->rowCount() - 1) {
+            // Below the last row: a new row (the changed row written first), unless this one
+            // is a new row still untouched.
+            if (!(model_->inserting() && !model_->rowModified())) appendRecord();
+            event->accept();
+            return;
+          }
         }
         break;
       case Qt::Key_Up:
@@ -320,6 +401,27 @@ void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
   if (hint == QAbstractItemDelegate::RevertModelCache) {
     auto* e = qobject_cast<CellEditor*>(editor);
     cancelRow = e && !e->isModified() && model_ && model_->editing();
+  }
+  // Enter in an editor takes its text and writes the row; Tab past the last cell of the last
+  // row writes the row before the keyboard wraps round.
+  const QModelIndex cur = currentIndex();
+  const bool lastCell = model_ && cur.isValid() && cur.row() == model_->rowCount() - 1 &&
+                        cur.column() == model_->columnCount() - 1;
+  const bool post = hint == QAbstractItemDelegate::SubmitModelCache ||
+                    (hint == QAbstractItemDelegate::EditNextItem && lastCell);
+  if (post) {
+    if (auto* e = qobject_cast<CellEditor*>(editor)) {
+      if (e->isModified()) {
+        commitData(e);
+        e->setModified(false);
+      }
+    }
+    if (!leaveRow(-1)) {
+      // Refused: the editor closes, the row stays in edit mode with the user's values.
+      QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+      return;
+    }
+    if (hint == QAbstractItemDelegate::SubmitModelCache) hint = QAbstractItemDelegate::NoHint;
   }
   QTableView::closeEditor(editor, hint);
   if (cancelRow) cancelRowEdit();

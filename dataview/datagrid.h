@@ -2,8 +2,12 @@
 //
 // - Titles, a row indicator, resizable columns, lines between cells, in-place editing, Tab moving
 //   between cells.
-// - A row is posted when the user leaves it; a refused row shows the error box and stays current,
-//   in edit mode with the user's values.
+// - A row is posted when the user leaves it: by moving to another row, and by every key that moves
+//   through the rows (Up, Down, PageUp, PageDown, Ctrl+Home, Ctrl+End, Ctrl+Up, Ctrl+Down, Enter,
+//   Tab past the last cell) even where the keyboard stays on the same row, as on the only row of a
+//   table. A refused row shows the error box and stays current, in edit mode with the user's values.
+// - A key typed into a grid without rows starts a new row with it.
+// - Ctrl+End and Ctrl+Down go to the last row of the table, reading the rows not read yet.
 // - Esc in a cell's editor restores the cell; Esc with no change in the editor, or with no editor
 //   open, cancels the row's edit (a new row disappears).
 // - Down on the last row appends a row, Insert inserts one before the current row, Ctrl+Del
@@ -18,6 +22,8 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
+
+#include <functional>
 
 #include "dataview/datagridmodel.h"
 
@@ -110,6 +116,12 @@ class DataGrid : public QTableView {
   CellEditor* openEditor() const { return delegate_->openEditor(); }
   // Makes `row` current (column kept), and shows it.
   void goToRow(int row);
+  // Posts a changed row and goes to the last row of the table (Ctrl+End).
+  void goToLastRow();
+
+  // Reads every row not read yet; false when the user stopped it. The window that holds the grid
+  // sets it to read with progress and cancel; without it the rows are read at once.
+  std::function<bool()> readAllRows;
 
   // The cell drawing hook, called for each data cell after the ordinary painting. The grid
   // raises OnDrawColumnCell.
@@ -125,6 +137,8 @@ class DataGrid : public QTableView {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // True for the keys that move through the rows (and so write a changed row).
+  bool movesThroughRows(const QKeyEvent* event) const;
   void mousePressEvent(QMouseEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;

@@ -45,9 +45,19 @@ dbaccess::FieldType DataGridModel::fieldType(int column) const {
   return column >= 0 && column < types_.size() ? types_[column] : dbaccess::FieldType::Other;
 }
 
+int DataGridModel::dataSetRow(int row) const {
+  // While a row the data set has already added or removed is being announced, the views still see
+  // the rows as they were.
+  if (shiftAt_ < 0 || row < shiftAt_) return row;
+  if (shiftBy_ < 0 && row == shiftAt_) return -1;  // the removed row itself
+  return row + shiftBy_;
+}
+
 QString DataGridModel::cellText(int row, int column) const {
   if (row < 0 || row >= rows_ || column < 0 || column >= types_.size()) return QString();
-  return editText(ds_.value(row, column), types_[column]);
+  const int at = dataSetRow(row);
+  if (at < 0) return QString();
+  return editText(ds_.value(at, column), types_[column]);
 }
 
 QVariant DataGridModel::data(const QModelIndex& index, int role) const {
@@ -61,7 +71,9 @@ QVariant DataGridModel::data(const QModelIndex& index, int role) const {
         return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
       return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     case NullRole: {
-      const QVariant v = ds_.value(index.row(), index.column());
+      const int at = dataSetRow(index.row());
+      if (at < 0) return true;
+      const QVariant v = ds_.value(at, index.column());
       return !v.isValid() || v.isNull();
     }
     default:
@@ -131,12 +143,18 @@ void DataGridModel::rowCountChanged(int row) {
   const int now = ds_.isOpen() ? ds_.fetchedCount() : 0;
   changingRows_ = true;
   if (now == rows_ + 1 && row >= 0 && row <= rows_) {
+    shiftAt_ = row;
+    shiftBy_ = 1;
     beginInsertRows(QModelIndex(), row, row);
     rows_ = now;
+    shiftAt_ = -1;
     endInsertRows();
   } else if (now == rows_ - 1 && row >= 0 && row < rows_) {
+    shiftAt_ = row;
+    shiftBy_ = -1;
     beginRemoveRows(QModelIndex(), row, row);
     rows_ = now;
+    shiftAt_ = -1;
     endRemoveRows();
   } else if (now != rows_) {
     beginResetModel();
@@ -165,7 +183,7 @@ bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int
     modified_ = true;
   } catch (const std::exception& e) {
     emitRowChanged(row);
-    widgets::reportError(nullptr, e);
+    emit refused(e);
     return false;
   }
   emitRowChanged(row);

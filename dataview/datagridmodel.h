@@ -37,8 +37,8 @@ class DataGridModel : public QAbstractTableModel {
                       int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   // Changes one value of a row: the data set enters edit mode (after posting another row's
-  // pending change); an unchanged text changes nothing. A database error is shown in the error
-  // box and false returned.
+  // pending change); an unchanged text changes nothing. A database error is reported through
+  // refused() and false returned.
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
   bool canFetchMore(const QModelIndex& parent) const override;
   void fetchMore(const QModelIndex& parent) override;
@@ -92,12 +92,16 @@ class DataGridModel : public QAbstractTableModel {
  signals:
   // The data set's state (browse / edit / insert) or its current row changed.
   void editStateChanged();
+  // A change the database refused (the views show it in the error box).
+  void refused(const std::exception& error);
 
  private:
   void reloadShape();
   void rowCountChanged(int row);
   void emitRowChanged(int row);
   void setIndicatorRow(int row);
+  // The data set's row shown as model row `row`; -1 for a row that is no longer there.
+  int dataSetRow(int row) const;
 
   dbaccess::DataSet& ds_;
   int rows_ = 0;
@@ -108,6 +112,10 @@ class DataGridModel : public QAbstractTableModel {
   bool modified_ = false;
   int indicatorRow_ = -1;
   bool changingRows_ = false;
+  // While a change of the data set's rows is being announced: the row added (shiftBy_ 1) or
+  // removed (shiftBy_ -1); -1 otherwise.
+  int shiftAt_ = -1;
+  int shiftBy_ = 0;
 };
 
 }  // namespace dataview

@@ -16,6 +16,7 @@
 #include "dataview/fieldtext.h"
 #include "dataview/utf8_dbgrid.h"
 #include "widgets/application.h"
+#include "widgets/datasetmodel.h"
 #include "widgets/prompts.h"
 
 namespace dataview {
@@ -77,6 +78,8 @@ TViewdata::TViewdata(dbaccess::Connection& connection, QWidget* parent)
   SpeedButton1->setGeometry(496, 8, 23, 22);
 
   DataSource1 = new DataGridModel(ADODataSet1, this);
+  connect(DataSource1, &DataGridModel::refused, this,
+          [this](const std::exception& e) { widgets::reportError(this, e); });
 
   DBGrid1 = new DataGrid(this);
   DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -101,8 +104,20 @@ TViewdata::TViewdata(dbaccess::Connection& connection, QWidget* parent)
 
   layoutControls();
 
-  connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this]() {
-    if (shown_ && !closing_) widgets::guarded(this, [this]() { ComboBox1Change(); });
+  DBGrid1->readAllRows = [this]() { return readAllRows(); };
+  UTF8_DBGRID1->readAllRows = [this]() { return readAllRows(); };
+
+  connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (!shown_ || closing_) return;
+    // A changed row is written before the rows are read again; a refused one keeps the
+    // character set as it was, and the row in edit mode.
+    if (!shownGrid()->leaveRow(-1)) {
+      const QSignalBlocker block(ComboBox1);
+      ComboBox1->setCurrentIndex(CharsetMode == 1 ? 0 : 1);
+      return;
+    }
+    (void)index;
+    widgets::guarded(this, [this]() { ComboBox1Change(); });
   });
   connect(DBGrid1, &DataGrid::titleClick, this, [this](int column) {
     widgets::guarded(this, [this, column]() { DBGrid1TitleClick(column); });
@@ -171,7 +186,7 @@ void TViewdata::ComboBox1Change() { readRows(); }
 
 void TViewdata::readRows() {
   CharsetMode = ComboBox1->currentIndex() == 0 ? 1 : 2;
-  // What was typed and not posted is dropped with the closing below.
+  // A changed row has been written by the caller; what is left is closed below.
   DBGrid1->discardOpenEditor();
   UTF8_DBGRID1->discardOpenEditor();
   UTF8_DBGRID1->setVisible(CharsetMode == 2);
@@ -184,8 +199,7 @@ void TViewdata::readRows() {
   // The sort order chosen stays in force for the rest of the window's life.
   if (!sortField_.isEmpty() && ADODataSet1.fieldIndex(sortField_) >= 0) sortRows(sortField_);
 
-  for (int i = 0; i < ADODataSet1.fieldCount(); ++i)
-    grid->setColumnWidth(i, isTextField(ADODataSet1.fieldDef(i).type) ? 120 : 60);
+  widgets::applyColumnWidths(grid, ADODataSet1);
   if (CharsetMode == 2) UTF8_DBGRID1->setEditButtons(true);
 
   if (DataSource1->rowCount() > 0) {
@@ -195,7 +209,7 @@ void TViewdata::readRows() {
   if (isVisible()) grid->setFocus();
 }
 
-bool TViewdata::sortRows(const QString& fieldName) {
+bool TViewdata::readAllRows() {
   QProgressDialog progress(QStringLiteral("Reading rows..."), QStringLiteral("Cancel"), 0, 0, this);
   progress.setWindowTitle(QStringLiteral("View data"));
   progress.setWindowModality(Qt::WindowModal);
@@ -203,31 +217,35 @@ bool TViewdata::sortRows(const QString& fieldName) {
   progress.setAutoClose(false);
   progress.setAutoReset(false);
   progress.hide();
-  bool shown = false;
   QElapsedTimer clock;
   clock.start();
-  auto showProgress = [&]() {
-    if (shown) return;
-    shown = true;
-    progress.show();
-  };
-
-  const bool complete = DataSource1->readAll([&](int rows) {
-    if (!shown && clock.elapsed() > kProgressAfterMs) showProgress();
-    if (!shown) return true;
+  return DataSource1->readAll([&](int rows) {
+    if (!progress.isVisible()) {
+      if (clock.elapsed() <= kProgressAfterMs) return true;
+      progress.show();
+    }
     progress.setLabelText(QStringLiteral("Reading rows... %1").arg(QLocale().toString(rows)));
     QCoreApplication::processEvents();
     return !progress.wasCanceled();
   });
-  if (!complete) return false;
+}
 
-  if (shown || DataSource1->rowCount() >= kLargeSort) {
-    showProgress();
-    progress.setCancelButton(nullptr);
-    progress.setLabelText(QStringLiteral("Sorting %1 rows...")
-                              .arg(QLocale().toString(DataSource1->rowCount())));
+bool TViewdata::sortRows(const QString& fieldName) {
+  QElapsedTimer clock;
+  clock.start();
+  if (!readAllRows()) return false;
+  if (clock.elapsed() > kProgressAfterMs || DataSource1->rowCount() >= kLargeSort) {
+    QProgressDialog progress(QStringLiteral("Sorting %1 rows...")
+                                 .arg(QLocale().toString(DataSource1->rowCount())),
+                             QString(), 0, 0, this);
+    progress.setWindowTitle(QStringLiteral("View data"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.show();
     progress.repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    DataSource1->sortBy(fieldName);
+    return true;
   }
   DataSource1->sortBy(fieldName);
   return true;
@@ -265,13 +283,16 @@ void TViewdata::SpeedButton1Click() {
 }
 
 void TViewdata::BitBtn1Click() {
+  // A changed row is written before the window closes; a refused one keeps the window open with
+  // the row in edit mode, so that nothing typed is lost.
+  if (ADODataSet1.isOpen() && !shownGrid()->leaveRow(-1)) return;
   FormClose();
   done(QDialog::Accepted);
 }
 
 void TViewdata::FormClose() {
   closing_ = true;
-  // A change not yet posted is dropped, not written.
+  // What is left unwritten here is an untouched editor: close it.
   if (DBGrid1) DBGrid1->discardOpenEditor();
   if (UTF8_DBGRID1) UTF8_DBGRID1->discardOpenEditor();
   DataSource1->close();

@@ -73,6 +73,8 @@ class TViewdata : public QDialog {
   // Reads the rows not read yet and orders them by `fieldName`, with progress shown while it
   // lasts. False when the user stopped the reading.
   bool sortRows(const QString& fieldName);
+  // Reads the rows not read yet, with progress and Cancel once it lasts; false when stopped.
+  bool readAllRows();
   void layoutControls();
 
   QString sortField_;

@@ -63,7 +63,7 @@ TEST_F(DataViewTest, OpensInWindowsModeWithTheFirstRowCurrent) {
 
 TEST_F(DataViewTest, ViewDataOpensTheViewerModallyForTheCurrentTable) {
   db.run({"CREATE TABLE A_FIRST (X NUMBER)"});
-  main->readList(0);
+  main->readList(statements::ObjectKind::Tables);
   ASSERT_TRUE(main->objectList().locate(QStringLiteral("TABLE_NAME"), QStringLiteral("T"), false));
   const int reads = main->listReads;
   bool seen = false;
@@ -309,32 +309,6 @@ TEST_F(DataViewTest, AppendingAndInsertingRowsWritesThemWhenPosted) {
   QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
   EXPECT_EQ(count("T"), 5);
   EXPECT_EQ(prompts->messages(), QStringList({"Delete record?", "Delete record?"}));
-}
-
-TEST_F(DataViewTest, ClosingWithAnUnpostedChangeWritesNothing) {
-  auto v = open("T");
-  auto* model = v->DataSource1;
-  v->DBGrid1->setCurrentIndex(model->index(0, kName));
-  v->DBGrid1->edit(model->index(0, kName));
-  auto* editor = v->DBGrid1->openEditor();
-  ASSERT_NE(editor, nullptr);
-  QTest::keyClicks(editor, QStringLiteral("typed"));
-  EXPECT_TRUE(model->setData(model->index(0, kId), QStringLiteral("77")));
-  v->BitBtn1->click();
-  EXPECT_FALSE(v->isVisible());
-  EXPECT_FALSE(v->ADODataSet1.isOpen());
-  EXPECT_EQ(stored("T", "ID", 77), QByteArray("<none>"));
-  EXPECT_EQ(stored("T", "NAME", 1), QByteArray("\xC3\xA9"));
-}
-
-TEST_F(DataViewTest, ChangingTheCharacterSetDropsAnUnpostedChange) {
-  auto v = open("T");
-  auto* model = v->DataSource1;
-  EXPECT_TRUE(model->setData(model->index(0, kId), QStringLiteral("77")));
-  v->ComboBox1->setCurrentIndex(1);
-  EXPECT_FALSE(model->editing());
-  EXPECT_EQ(model->index(0, kId).data().toString(), QStringLiteral("1"));
-  EXPECT_EQ(stored("T", "ID", 77), QByteArray("<none>"));
 }
 
 TEST_F(DataViewTest, ALargeTableIsReadAsNeededAndWholeForSorting) {
