@@ -1,4 +1,4 @@
-#include "app/mydatamoudle.h"
+#include "app/datamodule.h"
 
 #include "app/userlogin.h"
 #include "widgets/prompts.h"

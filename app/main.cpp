@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/mydatamoudle.h"
+#include "app/datamodule.h"
 #include "mainwindow/mainform.h"
 #include "widgets/application.h"
 

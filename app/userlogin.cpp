@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "statements/quoting.h"
+
 namespace app {
 
 bool EnterAsTab::eventFilter(QObject* watched, QEvent* event) {
@@ -35,13 +37,6 @@ bool EnterAsTab::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QObject::eventFilter(watched, event);
-}
-
-QString upperCaseAscii(const QString& text) {
-  QString out = text;
-  for (QChar& c : out)
-    if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - 32);
-  return out;
 }
 
 std::function<void(TUserLogin*)>& TUserLogin::whenShown() {
@@ -133,8 +128,8 @@ void TUserLogin::FormShow() {
 }
 
 void TUserLogin::BitBtn1Click() {
-  userName_ = upperCaseAscii(Edit1->text());
-  password_ = upperCaseAscii(Edit2->text());
+  userName_ = statements::upperAtoZ(Edit1->text());
+  password_ = statements::upperAtoZ(Edit2->text());
   databaseName_ = Edit3->text();
   exit_ = false;
   done(QDialog::Accepted);

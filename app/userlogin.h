@@ -21,9 +21,6 @@ class EnterAsTab : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-// Upper-cases the letters a to z and leaves every other character as it is.
-QString upperCaseAscii(const QString& text);
-
 class TUserLogin : public QDialog {
   Q_OBJECT
  public:

@@ -17,7 +17,7 @@
 
 #include "access/access.h"
 #include "engine/engine.h"
-#include "mainwindow/liststatements.h"
+#include "statements/liststatements.h"
 #include "tables/commands.h"
 #include "tables/tablescript.h"
 #include "tests/support/tempdatabase.h"
@@ -83,8 +83,8 @@ int main(int argc, char** argv) {
 
   // The command as the Tables page runs it, from the list already read.
   testsupport::TestMain main(db);
-  main.setObjectKind(0);
-  main.readList(0);
+  main.setObjectKind(statements::ObjectKind::Tables);
+  main.readList(statements::ObjectKind::Tables);
   clock.restart();
   tables::createSqlForAllTables(main);
   const qint64 scriptMs = clock.elapsed();
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     QFile f(sqlFile);
     f.open(QIODevice::WriteOnly);
     QTextStream ts(&f);
-    ts << mainwindow::listStatement(0) << ";\n";
+    ts << statements::listStatement(statements::ObjectKind::Tables) << ";\n";
     for (int i = 1; i <= tables; ++i) {
       const QString t = tableName(i);
       ts << tables::primaryKeyColumnQuery(t) << ";\n"

@@ -1,16 +1,35 @@
+# quandrel_expose(TARGET FOLDER [INTERFACE]): TARGET's users may include "FOLDER/file.h", and only
+# they: FOLDER is reached through a directory of its own in the build tree that holds nothing but
+# a link to it. So a library that includes a header of a layer it does not link fails to build.
+function(quandrel_expose target folder)
+  set(_root ${CMAKE_BINARY_DIR}/include/${target})
+  set(_link ${_root}/${folder})
+  get_filename_component(_parent ${_link} DIRECTORY)
+  file(MAKE_DIRECTORY ${_parent})
+  if(NOT IS_SYMLINK ${_link})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${_link} SYMBOLIC)
+  endif()
+  if(ARGN STREQUAL "INTERFACE")
+    target_include_directories(${target} INTERFACE ${_root})
+  else()
+    target_include_directories(${target} PUBLIC ${_root})
+  endif()
+endfunction()
+
 # quandrel_library(NAME DEPS a b ...): a static library of the .cpp/.h files of the current folder
-# (an interface library while the folder has no .cpp yet).
+# (an interface library while the folder has no .cpp yet). It exposes its own folder only.
 function(quandrel_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB _cpp CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB _h CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  file(RELATIVE_PATH _folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   if(_cpp)
     add_library(${name} STATIC ${_cpp} ${_h})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    quandrel_expose(${name} ${_folder})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   else()
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    quandrel_expose(${name} ${_folder} INTERFACE)
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
   endif()
 endfunction()

@@ -7,7 +7,7 @@
 #include <QTableView>
 
 #include "access/access.h"
-#include "indexes/constraintcolumnmodel.h"
+#include "widgets/fixedcolumnsmodel.h"
 #include "indexes/dialogframe.h"
 #include "indexes/indexstatements.h"
 #include "widgets/application.h"
@@ -39,7 +39,7 @@ TDisplayConstraintColumn::TDisplayConstraintColumn(dbaccess::Connection& connect
   ADODataSet1->setObjectName(QStringLiteral("ADODataSet1"));
   QStringList fields;
   for (const GridColumn& c : kColumns) fields << QString::fromLatin1(c.field);
-  model_ = new FixedColumnsModel(*ADODataSet1, fields, this);
+  model_ = new widgets::FixedColumnsModel(*ADODataSet1, fields, this);
 
   Bevel1 = makeBevel(this, QStringLiteral("Bevel1"), QRect(0, 0, 536, 298));
   Bevel2 = makeBevel(this, QStringLiteral("Bevel2"), QRect(0, 298, 536, 50));

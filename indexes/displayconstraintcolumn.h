@@ -16,9 +16,11 @@ class Connection;
 class DataSet;
 }  // namespace dbaccess
 
-namespace indexes {
-
+namespace widgets {
 class FixedColumnsModel;
+}  // namespace widgets
+
+namespace indexes {
 
 class TDisplayConstraintColumn : public QDialog {
   Q_OBJECT
@@ -34,7 +36,7 @@ class TDisplayConstraintColumn : public QDialog {
 
   // The window's own data set, open while the window is.
   dbaccess::DataSet& dataSet() { return *ADODataSet1; }
-  FixedColumnsModel* model() const { return model_; }
+  widgets::FixedColumnsModel* model() const { return model_; }
 
   QFrame* Bevel1;
   QFrame* Bevel2;
@@ -54,7 +56,7 @@ class TDisplayConstraintColumn : public QDialog {
 
  private:
   dbaccess::DataSet* ADODataSet1;
-  FixedColumnsModel* model_;
+  widgets::FixedColumnsModel* model_;
   int listingMode_ = kListByConstraint;
   QString tableName_;
   QString constraintName_;

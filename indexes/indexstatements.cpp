@@ -1,6 +1,6 @@
 #include "indexes/indexstatements.h"
 
-#include "mainwindow/liststatements.h"
+#include "statements/quoting.h"
 
 namespace indexes {
 
@@ -55,12 +55,12 @@ QString dropConstraintStatement(const QString& tableName, const QString& constra
 
 QString constraintColumnsByConstraintStatement(const QString& constraintName) {
   return QStringLiteral("SELECT * FROM USER_CONS_COLUMNS Where CONSTRAINT_NAME =") +
-         mainwindow::quoted(constraintName) + QStringLiteral(" Order By POSITION");
+         statements::quoteLiteral(constraintName) + QStringLiteral(" Order By POSITION");
 }
 
 QString constraintColumnsByTableStatement(const QString& tableName) {
   return QStringLiteral("SELECT * FROM USER_CONS_COLUMNS Where TABLE_NAME =") +
-         mainwindow::quoted(tableName) + QStringLiteral(" Order By POSITION");
+         statements::quoteLiteral(tableName) + QStringLiteral(" Order By POSITION");
 }
 
 QString constraintColumnsStatement(int mode, const QString& tableName,

@@ -9,7 +9,7 @@
 #include "access/access.h"
 #include "indexes/dialogframe.h"
 #include "indexes/indexstatements.h"
-#include "tables/columnlisting.h"
+#include "statements/columnlisting.h"
 #include "widgets/application.h"
 
 namespace indexes {
@@ -69,7 +69,7 @@ void TSelectColumn::FormShow() {
   ListBox1->clear();
   ListBox2->clear();
   dbaccess::DataSet columns(connection_);
-  columns.setCommandText(tables::columnListingStatement(tableName_, owner_));
+  columns.setCommandText(statements::columnListingStatement(tableName_, owner_));
   columns.open();
   for (; !columns.eof(); columns.next())
     ListBox1->addItem(columns.fieldByName(QStringLiteral("COLUMN_NAME")).asString());

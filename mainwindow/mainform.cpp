@@ -15,13 +15,13 @@
 #include "indexes/commands.h"
 #include "mainwindow/about.h"
 #include "mainwindow/dbgrid.h"
-#include "mainwindow/liststatements.h"
 #include "mainwindow/outlookbar.h"
 #include "sequences/commands.h"
 #include "storedcode/commands.h"
 #include "tables/commands.h"
 #include "widgets/application.h"
 #include "widgets/datasetmodel.h"
+#include "widgets/objectlist.h"
 
 namespace mainwindow {
 
@@ -170,22 +170,14 @@ QString TMainForm::currentField(const QString& name) {
   return list.fieldByName(name).asString();
 }
 
-void TMainForm::readList(int kind) {
-  dbaccess::DataSet& list = objectList();
-  list.close();
-  list.setCommandText(listStatement(kind));
+void TMainForm::readList(statements::ObjectKind kind) {
   ++listReads_;
-  list.open();
+  widgets::readObjectList(objectList(), kind);
   applyColumnWidths();
 }
 
 void TMainForm::refreshKeepingPosition() {
-  dbaccess::DataSet& list = objectList();
-  int n = list.isOpen() ? list.recNo() : 0;
-  if (n < 0) n = 0;
-  list.close();
-  list.open();
-  if (n > 0) list.moveBy(n - 1);
+  widgets::refreshKeepingPosition(objectList());
   applyColumnWidths();
 }
 
@@ -204,7 +196,7 @@ void TMainForm::addToTextBuffer(const QString& text) {
 
 QString TMainForm::textBuffer() const { return buffer_; }
 
-void TMainForm::saveScript() { tables::saveScript(this, SaveDialog1, buffer_); }
+void TMainForm::saveScript() { widgets::saveScript(this, SaveDialog1, buffer_); }
 
 // --- show, close, pages -------------------------------------------------------------------
 
@@ -224,9 +216,9 @@ void TMainForm::FormShow() {
   }
   savedCaption_ = windowTitle();
   setWindowTitle(savedCaption_ + QStringLiteral("  | User : ") + module_->signedOnUser());
-  kind_ = 0;
+  kind_ = statements::ObjectKind::Tables;
   selectFirstPageQuietly();
-  readList(0);
+  readList(statements::ObjectKind::Tables);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -253,11 +245,11 @@ void TMainForm::JvOutlookBar1PageChange(int page) {
   if (page < 0 || page > 5) return;
   if (page == 0) {
     // The table list is read first: when that fails the kind keeps its former value.
-    readList(0);
-    kind_ = 0;
+    readList(statements::ObjectKind::Tables);
+    kind_ = statements::ObjectKind::Tables;
   } else {
-    kind_ = qint16(page);
-    readList(page);
+    kind_ = statements::kindOfPage(page);
+    readList(kind_);
   }
 }
 
@@ -265,8 +257,10 @@ void TMainForm::DBGrid1KeyDown(int key, Qt::KeyboardModifiers) {
   if (key < Qt::Key_A || key > Qt::Key_Z) return;
   if (!objectList().isOpen()) return;
   const QString text = QString(QChar(char16_t(key)));
-  if (kind_ == 0) objectList().locate(QStringLiteral("TABLE_NAME"), text, true);
-  else if (kind_ == 1) objectList().locate(QStringLiteral("SEQUENCE_NAME"), text, true);
+  if (kind_ == statements::ObjectKind::Tables)
+    objectList().locate(QStringLiteral("TABLE_NAME"), text, true);
+  else if (kind_ == statements::ObjectKind::Sequences)
+    objectList().locate(QStringLiteral("SEQUENCE_NAME"), text, true);
 }
 
 // --- menu ------------------------------------------------------------------------------------
@@ -278,9 +272,9 @@ void TMainForm::Changeuser1Click() {
       close();
       return;
     }
-    kind_ = 0;
+    kind_ = statements::ObjectKind::Tables;
     selectFirstPageQuietly();
-    readList(0);
+    readList(statements::ObjectKind::Tables);
     setWindowTitle(savedCaption_ + QStringLiteral("  | User : ") + module_->signedOnUser());
   });
 }

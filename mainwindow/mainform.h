@@ -7,7 +7,7 @@
 #include <QPointer>
 
 #include "mainwindow/sessionmodule.h"
-#include "tables/scriptfile.h"
+#include "widgets/scriptfile.h"
 #include "widgets/mainwindowapi.h"
 
 class QAction;
@@ -40,9 +40,9 @@ class TMainForm : public QMainWindow, public widgets::MainWindowApi {
   dbaccess::Command& command() override;
   QString signedOnUser() const override;
   dbaccess::DataSet& objectList() override;
-  int objectKind() const override { return kind_; }
+  statements::ObjectKind objectKind() const override { return kind_; }
   QString currentField(const QString& name) override;
-  void readList(int kind) override;
+  void readList(statements::ObjectKind kind) override;
   void refreshKeepingPosition() override;
   void applyColumnWidths() override;
   void clearTextBuffer() override;
@@ -60,7 +60,7 @@ class TMainForm : public QMainWindow, public widgets::MainWindowApi {
   DBGrid* DBGrid1;
   QPlainTextEdit* Memo1;
   widgets::DataSetModel* DataSource1;
-  tables::SaveDialogState SaveDialog1;
+  widgets::SaveDialogState SaveDialog1;
   QMenu* Database1;
   QAction* Changeuser1;
   QAction* Exit1;
@@ -110,7 +110,7 @@ class TMainForm : public QMainWindow, public widgets::MainWindowApi {
 
   QPointer<QObject> moduleObject_;
   SessionModule* module_ = nullptr;
-  qint16 kind_ = 0;
+  statements::ObjectKind kind_ = statements::ObjectKind::Tables;
   QString savedCaption_;
   QString buffer_;
   bool shown_ = false;

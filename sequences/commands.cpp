@@ -7,7 +7,7 @@
 #include "access/access.h"
 #include "sequences/sequencestatements.h"
 #include "sequences/sequencework.h"
-#include "sequences/sequnces.h"
+#include "sequences/sequencedialog.h"
 #include "widgets/mainwindowapi.h"
 #include "widgets/prompts.h"
 

@@ -1,4 +1,4 @@
-#include "sequences/sequnces.h"
+#include "sequences/sequencedialog.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "sequences/sequencestatements.h"
 
-#include "mainwindow/liststatements.h"
+#include "statements/quoting.h"
 
 namespace sequences {
 
@@ -54,7 +54,7 @@ QString differenceExpression(const QString& drawn, const QString& answer) {
 
 QString incrementQuery(const QString& sequence) {
   return QStringLiteral("Select  INCREMENT_BY From User_Sequences Where  Sequence_name =") +
-         mainwindow::quoted(sequence);
+         statements::quoteLiteral(sequence);
 }
 
 QString differenceQuery(const QString& expression) {
@@ -90,7 +90,7 @@ QString scriptQuery(const QString& sequence) {
              "MAX_VALUE,TO_CHAR(INCREMENT_BY) as INCREMENT_BY,CYCLE_FLAG,ORDER_FLAG,"
              "TO_CHAR(CACHE_SIZE) as CACHE_SIZE,LAST_NUMBER from user_sequences Where "
              "SEQUENCE_NAME = ") +
-         mainwindow::quoted(sequence);
+         statements::quoteLiteral(sequence);
 }
 
 bool flagIsTrue(const QString& flag) {

@@ -4,9 +4,9 @@
 
 #include <QString>
 
-#include "mainwindow/liststatements.h"
+#include "statements/quoting.h"
 
-namespace tables {
+namespace statements {
 
 // The statement text for table `table` owned by `owner`, both put in single quotes with an inner
 // quote doubled. No ordering clause: rows come in the order the database returns them. Fields:
@@ -23,9 +23,9 @@ inline QString columnListingStatement(const QString& table, const QString& owner
              ",all_tables      all_tabs  "
              "WHERE   tab.table_name = all_tabs.table_name  "
              "AND tab.TABLE_NAME = ") +
-         mainwindow::quoted(table) + QStringLiteral(" AND tab.OWNER  = ") +
-         mainwindow::quoted(owner) + QStringLiteral(" AND all_tabs.OWNER = ") +
-         mainwindow::quoted(owner);
+         quoteLiteral(table) + QStringLiteral(" AND tab.OWNER  = ") +
+         quoteLiteral(owner) + QStringLiteral(" AND all_tabs.OWNER = ") +
+         quoteLiteral(owner);
 }
 
 // The same statement with the rows in column order, for the table script generator, whose script
@@ -34,4 +34,4 @@ inline QString orderedColumnListingStatement(const QString& table, const QString
   return columnListingStatement(table, owner) + QStringLiteral(" Order By tab.column_id");
 }
 
-}  // namespace tables
+}  // namespace statements

@@ -8,6 +8,7 @@
 #include "storedcode/createprocedure.h"
 #include "storedcode/createview.h"
 #include "storedcode/sqleditor.h"
+#include "statements/quoting.h"
 #include "storedcode/storedcodestatements.h"
 #include "widgets/mainwindowapi.h"
 #include "widgets/prompts.h"
@@ -68,7 +69,7 @@ void modifyProcedure(widgets::MainWindowApi& main) {
     if (!first.isEmpty()) firstLine = first.fieldByName(QStringLiteral("TEXT")).asString();
     first.close();
   }
-  const QString name = upperAtoZ(listedName);
+  const QString name = statements::upperAtoZ(listedName);
   firstLine = withoutLineEnd(cutOpeningWordAndName(firstLine));
 
   editor->JvHLEditor1->addLine(firstLine);

@@ -1,6 +1,6 @@
 #include "storedcode/storedcodestatements.h"
 
-#include "mainwindow/liststatements.h"
+#include "statements/quoting.h"
 
 namespace storedcode {
 
@@ -9,8 +9,8 @@ namespace {
 const QString kSourceQuery = QStringLiteral("SELECT TEXT FROM USER_SOURCE  WHERE TYPE = ");
 
 QString sourceQuery(const QString& name, const QString& lineCondition) {
-  return kSourceQuery + mainwindow::quoted(QStringLiteral("PROCEDURE")) +
-         QStringLiteral(" AND NAME = ") + mainwindow::quoted(name) + lineCondition;
+  return kSourceQuery + statements::quoteLiteral(QStringLiteral("PROCEDURE")) +
+         QStringLiteral(" AND NAME = ") + statements::quoteLiteral(name) + lineCondition;
 }
 
 QString cutThroughFirstQuote(const QString& text) {
@@ -20,16 +20,8 @@ QString cutThroughFirstQuote(const QString& text) {
 
 }  // namespace
 
-QString upperAtoZ(const QString& text) {
-  QString out = text;
-  for (QChar& c : out) {
-    if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - ('a' - 'A'));
-  }
-  return out;
-}
-
 QString procedureStatement(const QString& name, const QString& source) {
-  return QStringLiteral("CREATE OR REPLACE PROCEDURE \"") + upperAtoZ(name) +
+  return QStringLiteral("CREATE OR REPLACE PROCEDURE \"") + statements::upperAtoZ(name) +
          QStringLiteral("\" ") + source;
 }
 
@@ -63,7 +55,7 @@ QString viewStatement(const QString& name, const QString& query, const QString& 
 
 QString viewSourceQuery(const QString& viewName) {
   return QStringLiteral("Select TEXT from User_Views Where VIEW_NAME = ") +
-         mainwindow::quoted(viewName);
+         statements::quoteLiteral(viewName);
 }
 
 QString dropProcedureStatement(const QString& name) {

@@ -6,9 +6,6 @@
 
 namespace storedcode {
 
-// Upper-cases the letters a to z only; every other character stays as it is.
-QString upperAtoZ(const QString& text);
-
 // CREATE OR REPLACE PROCEDURE "<NAME>" <source>: the name upper-cased (a to z) and put in double
 // quotes, the source sent whole with its line ends, nothing added after it.
 QString procedureStatement(const QString& name, const QString& source);

@@ -21,7 +21,7 @@ void createTable(widgets::MainWindowApi& main) {
 }
 
 void dropTable(widgets::MainWindowApi& main) {
-  if (main.objectKind() != 0) return;
+  if (main.objectKind() != statements::ObjectKind::Tables) return;
   if (widgets::prompts().message(main.window(), QStringLiteral("Drop table"),
                                  QStringLiteral("Do you want do drop this table ?"),
                                  widgets::Icon::Question,
@@ -41,7 +41,7 @@ void dropTable(widgets::MainWindowApi& main) {
 }
 
 void viewFields(widgets::MainWindowApi& main) {
-  if (main.objectKind() != 0) return;
+  if (main.objectKind() != statements::ObjectKind::Tables) return;
   const QString name = main.currentField(QStringLiteral("TABLE_NAME"));
   {
     auto window = std::make_unique<TEditTableFields>(main.connection(), main.signedOnUser(),
@@ -55,7 +55,7 @@ void viewFields(widgets::MainWindowApi& main) {
 void createSql(widgets::MainWindowApi& main) {
   // Another page's list has no TABLE_NAME; the generation itself then scripts nothing.
   const QString name =
-      main.objectKind() == 0 ? main.currentField(QStringLiteral("TABLE_NAME")) : QString();
+      main.objectKind() == statements::ObjectKind::Tables ? main.currentField(QStringLiteral("TABLE_NAME")) : QString();
   generateTableScript(main, name);
 }
 

@@ -14,8 +14,8 @@
 #include <QVBoxLayout>
 
 #include "access/access.h"
-#include "mainwindow/liststatements.h"
-#include "tables/columnlisting.h"
+#include "statements/quoting.h"
+#include "statements/columnlisting.h"
 #include "widgets/application.h"
 
 namespace tables {
@@ -24,8 +24,8 @@ QString keyColumnQuery(const QString& constraintType, const QString& table) {
   return QStringLiteral(
              "SELECT COLUMN_NAME FROM  user_constraints INNER JOIN USER_IND_COLUMNS  ON "
              "user_constraints.INDEX_NAME = USER_IND_COLUMNS.INDEX_NAME  WHERE CONSTRAINT_TYPE = ") +
-         mainwindow::quoted(constraintType) +
-         QStringLiteral(" AND user_constraints.TABLE_NAME = ") + mainwindow::quoted(table);
+         statements::quoteLiteral(constraintType) +
+         QStringLiteral(" AND user_constraints.TABLE_NAME = ") + statements::quoteLiteral(table);
 }
 
 QList<QPixmap> nullabilityImages() {
@@ -281,7 +281,7 @@ void TEditTableFields::load(const QString& tableName) {
   tableName_ = tableName;
   setWindowTitle(QStringLiteral("Table name : ") + tableName);
   ADODataSet1->close();
-  ADODataSet1->setCommandText(columnListingStatement(tableName, owner_));
+  ADODataSet1->setCommandText(statements::columnListingStatement(tableName, owner_));
   ADODataSet1->open();
   model_->reset();
   if (model_->rowCount() > 0) DBGrid1->setCurrentIndex(model_->index(0, 0));

@@ -106,7 +106,7 @@ QString scriptOneTable(dbaccess::Connection& connection, const QString& owner, c
 bool generateTableScript(widgets::MainWindowApi& main, const QString& tableName,
                          int progressDelayMs) {
   QString script;
-  if (main.objectKind() == 0) {
+  if (main.objectKind() == statements::ObjectKind::Tables) {
     dbaccess::DataSet& list = main.objectList();
     FilterGuard filter(list);
     {

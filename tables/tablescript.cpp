@@ -2,8 +2,8 @@
 
 #include <QSet>
 
-#include "mainwindow/liststatements.h"
-#include "tables/columnlisting.h"
+#include "statements/quoting.h"
+#include "statements/columnlisting.h"
 
 namespace tables {
 
@@ -12,8 +12,8 @@ QString primaryKeyColumnQuery(const QString& table) {
              "SELECT user_constraints.INDEX_NAME,COLUMN_NAME,CONSTRAINT_NAME FROM  "
              "user_constraints INNER JOIN USER_IND_COLUMNS  ON user_constraints.INDEX_NAME = "
              "USER_IND_COLUMNS.INDEX_NAME  WHERE CONSTRAINT_TYPE = ") +
-         mainwindow::quoted(QStringLiteral("P")) +
-         QStringLiteral(" AND user_constraints.TABLE_NAME = ") + mainwindow::quoted(table) +
+         statements::quoteLiteral(QStringLiteral("P")) +
+         QStringLiteral(" AND user_constraints.TABLE_NAME = ") + statements::quoteLiteral(table) +
          QStringLiteral(" Order By USER_IND_COLUMNS.COLUMN_POSITION");
 }
 
@@ -23,18 +23,18 @@ QString foreignKeyColumnQuery(const QString& table) {
              "user_constraints.CONSTRAINT_NAME FROM  user_constraints INNER JOIN "
              "USER_CONS_COLUMNS  ON user_constraints.CONSTRAINT_NAME = "
              "USER_CONS_COLUMNS.CONSTRAINT_NAME  WHERE CONSTRAINT_TYPE = ") +
-         mainwindow::quoted(QStringLiteral("R")) +
-         QStringLiteral(" AND user_constraints.TABLE_NAME = ") + mainwindow::quoted(table) +
+         statements::quoteLiteral(QStringLiteral("R")) +
+         QStringLiteral(" AND user_constraints.TABLE_NAME = ") + statements::quoteLiteral(table) +
          QStringLiteral(" Order By user_constraints.CONSTRAINT_NAME,USER_CONS_COLUMNS.POSITION");
 }
 
 QString referencedColumnQuery(const QString& constraintName) {
   return QStringLiteral("SELECT * FROM USER_CONS_COLUMNS Where  CONSTRAINT_NAME = ") +
-         mainwindow::quoted(constraintName) + QStringLiteral(" Order By POSITION");
+         statements::quoteLiteral(constraintName) + QStringLiteral(" Order By POSITION");
 }
 
 QString scriptColumnQuery(const QString& table, const QString& owner) {
-  QString sql = columnListingStatement(table, owner);
+  QString sql = statements::columnListingStatement(table, owner);
   // The fixed text ends its field list with "nullable  " before "FROM"; the two fields go there.
   static const QString from = QStringLiteral("FROM     all_tab_columns");
   sql.insert(sql.indexOf(from), QStringLiteral(",tab.DATA_PRECISION                      "
@@ -45,7 +45,7 @@ QString scriptColumnQuery(const QString& table, const QString& owner) {
 }
 
 QString tableFilter(const QString& table) {
-  return QStringLiteral("TABLE_NAME = ") + mainwindow::quoted(table);
+  return QStringLiteral("TABLE_NAME = ") + statements::quoteLiteral(table);
 }
 
 namespace {

@@ -1,9 +1,9 @@
-#include "indexes/constraintcolumnmodel.h"
+#include "widgets/fixedcolumnsmodel.h"
 
 #include "access/access.h"
 #include "widgets/application.h"
 
-namespace indexes {
+namespace widgets {
 
 namespace {
 constexpr int kFetchRows = 512;
@@ -81,4 +81,4 @@ void FixedColumnsModel::fetchMore(const QModelIndex& parent) {
   endInsertRows();
 }
 
-}  // namespace indexes
+}  // namespace widgets

@@ -7,7 +7,7 @@
 
 namespace dbaccess { class DataSet; }
 
-namespace indexes {
+namespace widgets {
 
 class FixedColumnsModel : public QAbstractTableModel {
   Q_OBJECT
@@ -33,4 +33,4 @@ class FixedColumnsModel : public QAbstractTableModel {
   int rows_ = 0;
 };
 
-}  // namespace indexes
+}  // namespace widgets

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include "statements/objectkind.h"
+
 class QWidget;
 
 namespace dbaccess {
@@ -28,13 +30,13 @@ class MainWindowApi {
   virtual dbaccess::Command& command() = 0;         // ADOCommand1
   virtual QString signedOnUser() const = 0;       // upper-cased at sign-on
 
-  // The object list (ADODataSet1) and the object kind (0 tables ... 5 constraints).
+  // The object list (ADODataSet1) and the object kind.
   virtual dbaccess::DataSet& objectList() = 0;
-  virtual int objectKind() const = 0;
+  virtual statements::ObjectKind objectKind() const = 0;
   // The current row's field read by name (case-insensitive) as text; "" when the list is empty.
   virtual QString currentField(const QString& name) = 0;
 
-  virtual void readList(int kind) = 0;
+  virtual void readList(statements::ObjectKind kind) = 0;
   virtual void refreshKeepingPosition() = 0;
   virtual void applyColumnWidths() = 0;
 

@@ -1,4 +1,4 @@
-#include "tables/scriptfile.h"
+#include "widgets/scriptfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,7 +10,7 @@
 
 #include "widgets/prompts.h"
 
-namespace tables {
+namespace widgets {
 
 namespace {
 
@@ -81,4 +81,4 @@ void saveScript(QWidget* parent, SaveDialogState& dialog, const QString& text) {
   writeWhole(fileNameForFilter(request.fileName, request.filterIndex), text);
 }
 
-}  // namespace tables
+}  // namespace widgets

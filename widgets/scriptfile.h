@@ -6,7 +6,7 @@
 
 class QWidget;
 
-namespace tables {
+namespace widgets {
 
 // The dialog's state for the run: the last accepted name (with its folder, without an extension
 // added by the rule) and filter number (1 "Sql file", 2 "Text File", 3 "All file").
@@ -24,4 +24,4 @@ QString fileNameForFilter(const QString& chosen, int filterIndex);
 // A file that cannot be written throws dbaccess::DbError-free std::runtime_error with the reason.
 void saveScript(QWidget* parent, SaveDialogState& dialog, const QString& text);
 
-}  // namespace tables
+}  // namespace widgets

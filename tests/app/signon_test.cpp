@@ -1,7 +1,7 @@
 // Start-up, the sign-on loop, Change user and Exit, on a real database.
 #include "tests/app/signonfixture.h"
 
-#include "mainwindow/liststatements.h"
+#include "statements/liststatements.h"
 
 namespace {
 
@@ -21,10 +21,10 @@ TEST_F(SignOnTest, SignOnSucceedsAndTheMainWindowShowsTheTables) {
   EXPECT_TRUE(main->isVisible());
   EXPECT_EQ(main->windowTitle(), "Quandrel 1.0  | User : SCOTT");
   EXPECT_EQ(main->savedCaption(), "Quandrel 1.0");
-  EXPECT_EQ(main->objectKind(), 0);
+  EXPECT_EQ(main->objectKind(), statements::ObjectKind::Tables);
   EXPECT_EQ(main->JvOutlookBar1->currentIndex(), 0);
   EXPECT_EQ(main->listReadCount(), 1);
-  EXPECT_EQ(list().commandText(), mainwindow::listStatement(0));
+  EXPECT_EQ(list().commandText(), statements::listStatement(statements::ObjectKind::Tables));
   EXPECT_EQ(list().recordCount(), 2);
   EXPECT_EQ(current("TABLE_NAME"), "DEPT");
 }
@@ -74,13 +74,13 @@ TEST_F(SignOnTest, ChangeUserKeepsTheCaptionFromGrowing) {
   }
   startAs("scott", "tiger");
   main->JvOutlookBar1->setCurrentIndex(4);
-  ASSERT_EQ(main->objectKind(), 4);
+  ASSERT_EQ(main->objectKind(), statements::ObjectKind::Indexes);
 
   changeUser({{"adams", "pw", db.qpath()}});
   EXPECT_EQ(main->windowTitle(), "Quandrel 1.0  | User : ADAMS");
-  EXPECT_EQ(main->objectKind(), 0);
+  EXPECT_EQ(main->objectKind(), statements::ObjectKind::Tables);
   EXPECT_EQ(main->JvOutlookBar1->currentIndex(), 0);
-  EXPECT_EQ(list().commandText(), mainwindow::listStatement(0));
+  EXPECT_EQ(list().commandText(), statements::listStatement(statements::ObjectKind::Tables));
   EXPECT_EQ(current("TABLE_NAME"), "ADAMS_T");
 
   prompts->answers << QMessageBox::Yes;

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "access/access.h"
-#include "app/mydatamoudle.h"
+#include "app/datamodule.h"
 #include "app/userlogin.h"
 #include "mainwindow/mainform.h"
 #include "mainwindow/outlookbar.h"

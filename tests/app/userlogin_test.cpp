@@ -9,14 +9,15 @@
 #include <QTest>
 
 #include "app/userlogin.h"
+#include "statements/quoting.h"
 #include "tests/support/scriptedprompts.h"
 
 namespace {
 
 TEST(UpperCaseAscii, OnlyLettersAToZ) {
-  EXPECT_EQ(app::upperCaseAscii("scott_1$#"), "SCOTT_1$#");
-  EXPECT_EQ(app::upperCaseAscii(QString::fromUtf8("éßçñ über")), QString::fromUtf8("éßçñ üBER"));
-  EXPECT_EQ(app::upperCaseAscii(QString::fromUtf8("ﬁ ı i")), QString::fromUtf8("ﬁ ı I"));
+  EXPECT_EQ(statements::upperAtoZ("scott_1$#"), "SCOTT_1$#");
+  EXPECT_EQ(statements::upperAtoZ(QString::fromUtf8("éßçñ über")), QString::fromUtf8("éßçñ üBER"));
+  EXPECT_EQ(statements::upperAtoZ(QString::fromUtf8("ﬁ ı i")), QString::fromUtf8("ﬁ ı I"));
 }
 
 TEST(UserLogin, LayoutAndControls) {

@@ -8,7 +8,7 @@
 
 #include "access/access.h"
 #include "indexes/commands.h"
-#include "indexes/constraintcolumnmodel.h"
+#include "widgets/fixedcolumnsmodel.h"
 #include "indexes/displayconstraintcolumn.h"
 #include "indexesfixture.h"
 
@@ -29,7 +29,7 @@ class IndexCommands : public IndexesTest {
             "CONSTRAINT PK_DEPT PRIMARY KEY (DEPTNO), CONSTRAINT UQ_DEPT UNIQUE (DNAME, LOC))"});
   }
   // Makes the row whose `field` is `name` the current row of the list of `kind`.
-  void goTo(int kind, const char* field, const char* name) {
+  void goTo(statements::ObjectKind kind, const char* field, const char* name) {
     main->readList(kind);
     ASSERT_TRUE(main->objectList().locate(field, name, false)) << name;
   }
@@ -40,7 +40,7 @@ class IndexCommands : public IndexesTest {
 };
 
 TEST_F(IndexCommands, DropIndexAnsweredNoSendsNothing) {
-  goTo(4, "INDEX_NAME", "IX_B");
+  goTo(statements::ObjectKind::Indexes, "INDEX_NAME", "IX_B");
   const int row = main->objectList().recNo();
   const Rows before = indexNames();
   prompts->answers << QMessageBox::No;
@@ -58,7 +58,7 @@ TEST_F(IndexCommands, DropIndexAnsweredNoSendsNothing) {
 }
 
 TEST_F(IndexCommands, DropIndexAnsweredYesDropsAndKeepsTheRowNumber) {
-  goTo(4, "INDEX_NAME", "IX_B");
+  goTo(statements::ObjectKind::Indexes, "INDEX_NAME", "IX_B");
   const int row = main->objectList().recNo();
   prompts->answers << QMessageBox::Yes;
   indexes::dropIndex(*main);
@@ -70,7 +70,7 @@ TEST_F(IndexCommands, DropIndexAnsweredYesDropsAndKeepsTheRowNumber) {
 }
 
 TEST_F(IndexCommands, DropOfAnIndexThatEnforcesAPrimaryKeyLeavesTheListUnrefreshed) {
-  goTo(4, "INDEX_NAME", "PK_EMP");
+  goTo(statements::ObjectKind::Indexes, "INDEX_NAME", "PK_EMP");
   const int row = main->objectList().recNo();
   const Rows before = indexNames();
   prompts->answers << QMessageBox::Yes;
@@ -87,7 +87,7 @@ TEST_F(IndexCommands, DropOfAnIndexThatEnforcesAPrimaryKeyLeavesTheListUnrefresh
 }
 
 TEST_F(IndexCommands, RebuildIndexAsksNothingAndKeepsTheRowNumber) {
-  goTo(4, "INDEX_NAME", "IX_C");
+  goTo(statements::ObjectKind::Indexes, "INDEX_NAME", "IX_C");
   const int row = main->objectList().recNo();
   indexes::rebuildIndex(*main);
   EXPECT_TRUE(prompts->calls.isEmpty());
@@ -99,7 +99,7 @@ TEST_F(IndexCommands, RebuildIndexAsksNothingAndKeepsTheRowNumber) {
 
 TEST_F(IndexCommands, NamesInMixedCaseAreNotQuotedInDrops) {
   db.run({"CREATE INDEX \"ix_Mixed\" ON EMP(ID, DEPT)"});
-  goTo(4, "INDEX_NAME", "ix_Mixed");
+  goTo(statements::ObjectKind::Indexes, "INDEX_NAME", "ix_Mixed");
   prompts->answers << QMessageBox::Yes;
   EXPECT_THROW(indexes::dropIndex(*main), dbaccess::DbError);
   EXPECT_EQ(main->command().commandText(), QStringLiteral("Drop Index ix_Mixed"));
@@ -109,7 +109,7 @@ TEST_F(IndexCommands, NamesInMixedCaseAreNotQuotedInDrops) {
 }
 
 TEST_F(IndexCommands, DropConstraintAnsweredNoOrCancelSendsNothing) {
-  goTo(5, "CONSTRAINT_NAME", "UQ_DEPT");
+  goTo(statements::ObjectKind::Constraints, "CONSTRAINT_NAME", "UQ_DEPT");
   const Rows before = constraintNames();
   for (auto answer : {QMessageBox::No, QMessageBox::Cancel}) {
     prompts->answers << answer;
@@ -128,7 +128,7 @@ TEST_F(IndexCommands, DropConstraintAnsweredNoOrCancelSendsNothing) {
 }
 
 TEST_F(IndexCommands, DropConstraintAnsweredYes) {
-  goTo(5, "CONSTRAINT_NAME", "UQ_DEPT");
+  goTo(statements::ObjectKind::Constraints, "CONSTRAINT_NAME", "UQ_DEPT");
   const int row = main->objectList().recNo();
   prompts->answers << QMessageBox::Yes;
   indexes::dropConstraint(*main);
@@ -144,7 +144,7 @@ TEST_F(IndexCommands, DropConstraintAnsweredYes) {
 TEST_F(IndexCommands, DropOfAReferencedKeyIsRefusedAndTheListStays) {
   db.run({"CREATE TABLE EMP2 (ID NUMBER, DEPTNO NUMBER, CONSTRAINT FK_EMP2_DEPT FOREIGN KEY "
           "(DEPTNO) REFERENCES DEPT (DEPTNO))"});
-  goTo(5, "CONSTRAINT_NAME", "PK_DEPT");
+  goTo(statements::ObjectKind::Constraints, "CONSTRAINT_NAME", "PK_DEPT");
   const Rows before = constraintNames();
   prompts->answers << QMessageBox::Yes;
   try {
@@ -188,7 +188,7 @@ void display(void (*command)(widgets::MainWindowApi&), widgets::MainWindowApi& m
 }
 
 TEST_F(IndexCommands, ConstraintColumnsOfOneConstraint) {
-  goTo(5, "CONSTRAINT_NAME", "PK_EMP");
+  goTo(statements::ObjectKind::Constraints, "CONSTRAINT_NAME", "PK_EMP");
   const int reads = main->listReads;
   QString statement, caption;
   QList<QStringList> grid;
@@ -209,7 +209,7 @@ TEST_F(IndexCommands, ConstraintColumnsOfOneConstraint) {
 }
 
 TEST_F(IndexCommands, TableConstraintsInterleaveByPosition) {
-  goTo(0, "TABLE_NAME", "DEPT");
+  goTo(statements::ObjectKind::Tables, "TABLE_NAME", "DEPT");
   QString statement;
   QList<QStringList> grid;
   display(indexes::displayTableConstraints, *main, [&](TDisplayConstraintColumn* w) {
@@ -232,7 +232,7 @@ TEST_F(IndexCommands, TableConstraintsInterleaveByPosition) {
 
 TEST_F(IndexCommands, TableWithoutConstraintsShowsTheTitlesOnly) {
   db.run({"CREATE TABLE PLAIN (X NUMBER)"});
-  goTo(0, "TABLE_NAME", "PLAIN");
+  goTo(statements::ObjectKind::Tables, "TABLE_NAME", "PLAIN");
   display(indexes::displayTableConstraints, *main, [&](TDisplayConstraintColumn* w) {
     EXPECT_TRUE(gridRows(w).isEmpty());
     EXPECT_EQ(w->DBGrid1->model()->columnCount(), 5);

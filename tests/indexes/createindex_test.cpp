@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "indexes/commands.h"
-#include "tables/columnlisting.h"
+#include "statements/columnlisting.h"
 #include "indexesfixture.h"
 
 namespace {
@@ -25,7 +25,7 @@ using CreateIndexTest = IndexesTest;
 // COLUMN_NAME of the column listing statement's rows, in the order the database returns them.
 QStringList databaseColumns(const testsupport::TempDatabase& db, const QString& table) {
   QStringList out;
-  const auto all = rows(db, tables::columnListingStatement(table, "SCOTT").toStdString());
+  const auto all = rows(db, statements::columnListingStatement(table, "SCOTT").toStdString());
   for (const auto& r : all) out << QString::fromStdString(r.at(1));
   return out;
 }
@@ -62,7 +62,7 @@ TEST_F(CreateIndexTest, WorkedExamplesAndTheIndexesTheyCreate) {
       {3, "Create Index IX_EMP_NAME ON EMP(LAST_NAME,FIRST_NAME) Reverse", "NORMAL/REV",
        "NONUNIQUE"},
   };
-  main->readList(4);
+  main->readList(statements::ObjectKind::Indexes);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.statement);
     const int refreshes = main->refreshes;
@@ -176,7 +176,7 @@ TEST_F(CreateIndexTest, CancelAndEmptyOkEmptyTheColumnList) {
 
 TEST_F(CreateIndexTest, TablesInNameOrderAndEveryOpeningStartsAfresh) {
   db.run({"CREATE TABLE B_TAB (X NUMBER)", "CREATE TABLE A_TAB (Y NUMBER)"});
-  main->readList(4);
+  main->readList(statements::ObjectKind::Indexes);
   main->objectList().last();
   const int row = main->objectList().recNo();
   for (int use = 0; use < 2; ++use) {
@@ -214,7 +214,7 @@ TEST_F(CreateIndexTest, TablesInNameOrderAndEveryOpeningStartsAfresh) {
 TEST(CreateIndexNoTables, EmptyTableNameIsRefusedAndTheDialogKeepsItsInputs) {
   testsupport::TempDatabase db("SCOTT", "TIGER");
   testsupport::TestMain main(db);
-  main.readList(4);
+  main.readList(statements::ObjectKind::Indexes);
   testsupport::ScopedPrompts prompts;
   prompts->answers << QMessageBox::Ok;
   bool stayedOpen = false;

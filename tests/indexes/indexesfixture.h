@@ -85,7 +85,7 @@ class IndexesTest : public ::testing::Test {
     db.run({"CREATE TABLE EMP (ID NUMBER, LAST_NAME VARCHAR2(30), FIRST_NAME VARCHAR2(30), "
             "DEPT NUMBER, CONSTRAINT PK_EMP PRIMARY KEY (ID))"});
     main = std::make_unique<testsupport::TestMain>(db);
-    main->readList(4);
+    main->readList(statements::ObjectKind::Indexes);
   }
 
   testsupport::TempDatabase db{"SCOTT", "TIGER"};

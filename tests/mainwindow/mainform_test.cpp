@@ -9,7 +9,7 @@
 
 #include "mainwindow/about.h"
 #include "mainwindow/dbgrid.h"
-#include "mainwindow/liststatements.h"
+#include "statements/liststatements.h"
 #include "widgets/datasetmodel.h"
 
 namespace {
@@ -37,10 +37,11 @@ TEST_F(MainFormTest, EachPageReadsItsListStatementWithItsNameField) {
   const QString expected[] = {"EMP", "SEQ_A", "PROC_A", "V_EMP", "IX_NAME", "PK_EMP"};
   for (int page : {1, 2, 3, 4, 5, 0}) {
     selectPage(page);
-    EXPECT_EQ(main->objectKind(), page);
-    EXPECT_EQ(list().commandText(), mainwindow::listStatement(page));
-    EXPECT_GE(list().fieldIndex(mainwindow::listNameField(page)), 0) << page;
-    EXPECT_EQ(current(mainwindow::listNameField(page)), expected[page]) << page;
+    const statements::ObjectKind kind = statements::kindOfPage(page);
+    EXPECT_EQ(main->objectKind(), kind);
+    EXPECT_EQ(list().commandText(), statements::listStatement(kind));
+    EXPECT_GE(list().fieldIndex(statements::listNameField(kind)), 0) << page;
+    EXPECT_EQ(current(statements::listNameField(kind)), expected[page]) << page;
     EXPECT_EQ(main->DataSource1->columnCount(), list().fieldCount());
     EXPECT_EQ(main->DataSource1->headerData(0, Qt::Horizontal).toString(),
               list().fieldDef(0).name);
@@ -59,19 +60,19 @@ TEST_F(MainFormTest, ChangingPageReadsEachListOnce) {
   EXPECT_EQ(main->listReadCount(), 3);
   selectPage(0);  // already selected: nothing is read
   EXPECT_EQ(main->listReadCount(), 3);
-  EXPECT_EQ(main->objectKind(), 0);
+  EXPECT_EQ(main->objectKind(), statements::ObjectKind::Tables);
 }
 
 TEST_F(MainFormTest, AFailingTableListKeepsTheFormerKind) {
   startAs("scott", "tiger");
   selectPage(3);
-  ASSERT_EQ(main->objectKind(), 3);
+  ASSERT_EQ(main->objectKind(), statements::ObjectKind::Views);
   dataModule->connection().close();  // every list statement fails from now on
   prompts->answers << QMessageBox::Ok << QMessageBox::Ok;
   selectPage(0);
-  EXPECT_EQ(main->objectKind(), 3);  // the table list is read before the kind is set
+  EXPECT_EQ(main->objectKind(), statements::ObjectKind::Views);  // the table list is read before the kind is set
   selectPage(1);
-  EXPECT_EQ(main->objectKind(), 1);  // the kind is set before the list is read
+  EXPECT_EQ(main->objectKind(), statements::ObjectKind::Sequences);  // the kind is set before the list is read
   ASSERT_EQ(prompts->calls.size(), 2);
   EXPECT_EQ(prompts->calls[0].caption, "Quandrel");
   EXPECT_EQ(prompts->calls[0].icon, widgets::Icon::Error);

@@ -17,7 +17,7 @@
 #include "fixture.h"
 #include "sequences/commands.h"
 #include "sequences/sequencework.h"
-#include "sequences/sequnces.h"
+#include "sequences/sequencedialog.h"
 #include "widgets/intedit.h"
 
 using sequences::TSequnces;
@@ -55,7 +55,7 @@ class SequenceCommands : public seqtest::SequenceTest {
  protected:
   // Reads the sequence list and makes the row of `name` the current one.
   void selectSequence(const QString& name) {
-    main.readList(1);
+    main.readList(statements::ObjectKind::Sequences);
     ASSERT_TRUE(main.objectList().locate(QStringLiteral("SEQUENCE_NAME"), name, false));
   }
 
@@ -235,7 +235,7 @@ TEST_F(SequenceCommands, DropSequenceOnlyAfterYes) {
 }
 
 TEST_F(SequenceCommands, DropOnAnEmptyListSendsTheBareStatement) {
-  main.readList(1);
+  main.readList(statements::ObjectKind::Sequences);
   prompts->answers << QMessageBox::Yes;
   EXPECT_THROW(sequences::dropSequence(main), dbaccess::DbError);
   EXPECT_EQ(main.command().commandText(), QStringLiteral("Drop Sequence "));
@@ -243,7 +243,7 @@ TEST_F(SequenceCommands, DropOnAnEmptyListSendsTheBareStatement) {
 }
 
 TEST_F(SequenceCommands, CreateSequenceOpensTheDialogAndRefreshes) {
-  main.readList(1);
+  main.readList(statements::ObjectKind::Sequences);
   testsupport::whenModal([&](QWidget* w) {
     auto* d = qobject_cast<TSequnces*>(w);
     ASSERT_NE(d, nullptr);
@@ -292,7 +292,7 @@ TEST_F(SequenceCommands, ModifyFillsTheDialogFromTheCurrentRow) {
 }
 
 TEST_F(SequenceCommands, ModifyOnAnEmptyListShowsEmptyFieldsAndZeros) {
-  main.readList(1);
+  main.readList(statements::ObjectKind::Sequences);
   testsupport::whenModal([&](QWidget* w) {
     auto* d = qobject_cast<TSequnces*>(w);
     ASSERT_NE(d, nullptr);
@@ -331,7 +331,7 @@ TEST_F(SequenceCommands, CreateSqlScriptsNocacheAndCache) {
 }
 
 TEST_F(SequenceCommands, CreateSqlOnAnEmptyList) {
-  main.readList(1);
+  main.readList(statements::ObjectKind::Sequences);
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("empty.sql"));
   prompts->saves << std::make_pair(file, 3);
@@ -344,7 +344,7 @@ TEST_F(SequenceCommands, CreateSqlOnAnEmptyList) {
 TEST_F(SequenceCommands, TwoSequenceScriptsInARowAndACancelledSave) {
   run({"Create sequence A_SEQ Nocache", "Create sequence B_SEQ Nocache"});
   QTemporaryDir dir;
-  main.readList(1);  // A_SEQ is the current row
+  main.readList(statements::ObjectKind::Sequences);  // A_SEQ is the current row
   prompts->saves << std::make_pair(dir.filePath(QStringLiteral("one.sql")), 1);
   sequences::createSequenceSql(main);
   main.objectList().next();  // B_SEQ

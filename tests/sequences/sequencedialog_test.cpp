@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "fixture.h"
-#include "sequences/sequnces.h"
+#include "sequences/sequencedialog.h"
 #include "widgets/intedit.h"
 
 using sequences::TSequnces;

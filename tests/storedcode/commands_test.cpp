@@ -59,9 +59,9 @@ void onViewEditor(std::function<void(TCreateView&)> act) {
   });
 }
 
-void selectRow(testsupport::TestMain& main, int kind, const QString& name) {
+void selectRow(testsupport::TestMain& main, statements::ObjectKind kind, const QString& name) {
   main.readList(kind);
-  ASSERT_TRUE(main.objectList().locate(mainwindow::listNameField(kind), name, false))
+  ASSERT_TRUE(main.objectList().locate(statements::listNameField(kind), name, false))
       << name.toStdString();
 }
 
@@ -75,7 +75,7 @@ class StoredCodeCommands : public ::testing::Test {
 
 TEST_F(StoredCodeCommands, CreateProcedureSendsTheStatementAndRefreshes) {
   testsupport::TestMain main(db);
-  main.readList(2);
+  main.readList(statements::ObjectKind::Procedures);
   onProcedureEditor([](TCreateProcedure& d) {
     d.Edit1->setText("add_order");
     d.JvHLEditor1->setText("(p_id NUMBER) IS\nBEGIN\n  NULL;\nEND;");
@@ -104,7 +104,7 @@ TEST_F(StoredCodeCommands, CreateProcedureSendsTheStatementAndRefreshes) {
 
 TEST_F(StoredCodeCommands, ExitAndAnEditorWithoutLinesSendNothing) {
   testsupport::TestMain main(db);
-  main.readList(2);
+  main.readList(statements::ObjectKind::Procedures);
   onProcedureEditor([](TCreateProcedure& d) {
     d.Edit1->setText("p1");
     d.JvHLEditor1->setText("IS BEGIN NULL; END;");
@@ -130,7 +130,7 @@ TEST_F(StoredCodeCommands, OneEmptyLineOrAnEmptyNameIsStillSent) {
       {"", "IS BEGIN NULL; END;", "CREATE OR REPLACE PROCEDURE \"\" IS BEGIN NULL; END;\r\n"},
   };
   testsupport::TestMain main(db);
-  main.readList(2);
+  main.readList(statements::ObjectKind::Procedures);
   for (const Case& c : cases) {
     onProcedureEditor([&c](TCreateProcedure& d) {
       d.Edit1->setText(c.name);
@@ -155,7 +155,7 @@ TEST_F(StoredCodeCommands, OneEmptyLineOrAnEmptyNameIsStillSent) {
 TEST_F(StoredCodeCommands, ModifyProcedureWorkedExample) {
   db.run({"CREATE OR REPLACE PROCEDURE \"ADD_ORDER\" (p_id NUMBER) IS\nBEGIN\n  NULL;\nEND;"});
   testsupport::TestMain main(db);
-  selectRow(main, 2, "ADD_ORDER");
+  selectRow(main, statements::ObjectKind::Procedures, "ADD_ORDER");
   QString firstLine, name;
   int lines = 0;
   onProcedureEditor([&](TCreateProcedure& d) {
@@ -181,7 +181,7 @@ TEST_F(StoredCodeCommands, ModifyProcedureReadsFirstLineAsListedAndTheRestUpperC
   db.run({"CREATE PROCEDURE \"add_order\" (a NUMBER) IS\nBEGIN\n  lower_body;\nEND;",
           "CREATE PROCEDURE ADD_ORDER (b NUMBER) IS\nBEGIN\n  upper_body;\nEND;"});
   testsupport::TestMain main(db);
-  selectRow(main, 2, "add_order");
+  selectRow(main, statements::ObjectKind::Procedures, "add_order");
   ASSERT_EQ(s(main.currentField("PROCEDURE_NAME")), "add_order");
   QString text, name;
   onProcedureEditor([&](TCreateProcedure& d) {
@@ -200,7 +200,7 @@ TEST_F(StoredCodeCommands, ModifyProcedureReadsFirstLineAsListedAndTheRestUpperC
 TEST_F(StoredCodeCommands, ModifyProcedureKeepsAFirstLineWithoutDoubleQuoteWhole) {
   db.run({"CREATE PROCEDURE plain_proc IS\nBEGIN\n  NULL;\nEND;"});
   testsupport::TestMain main(db);
-  selectRow(main, 2, "PLAIN_PROC");
+  selectRow(main, statements::ObjectKind::Procedures, "PLAIN_PROC");
   QString text;
   onProcedureEditor([&](TCreateProcedure& d) {
     text = d.JvHLEditor1->wholeText();
@@ -212,7 +212,7 @@ TEST_F(StoredCodeCommands, ModifyProcedureKeepsAFirstLineWithoutDoubleQuoteWhole
 
 TEST_F(StoredCodeCommands, ModifyProcedureOfAnUnknownNameOpensWithOneEmptyLine) {
   testsupport::TestMain main(db);
-  main.readList(2);  // empty list: the name is ""
+  main.readList(statements::ObjectKind::Procedures);  // empty list: the name is ""
   QString text, name;
   onProcedureEditor([&](TCreateProcedure& d) {
     text = d.JvHLEditor1->wholeText();
@@ -226,7 +226,7 @@ TEST_F(StoredCodeCommands, ModifyProcedureOfAnUnknownNameOpensWithOneEmptyLine) 
 
 TEST_F(StoredCodeCommands, CreatedModifiedAndDroppedThroughTheWindows) {
   testsupport::TestMain main(db);
-  main.readList(2);
+  main.readList(statements::ObjectKind::Procedures);
   onProcedureEditor([](TCreateProcedure& d) {
     d.Edit1->setText("bump");
     d.JvHLEditor1->setText("(n IN OUT NUMBER) IS\nBEGIN\n  n := n + 1;\nEND;");
@@ -272,10 +272,10 @@ TEST_F(StoredCodeCommands, CreatedModifiedAndDroppedThroughTheWindows) {
 TEST_F(StoredCodeCommands, DropProcedureAndDropViewWithNoSendNothing) {
   db.run({"CREATE PROCEDURE P1 IS BEGIN NULL; END;", "CREATE VIEW V1 AS SELECT 1 X FROM DUAL"});
   testsupport::TestMain main(db);
-  selectRow(main, 2, "P1");
+  selectRow(main, statements::ObjectKind::Procedures, "P1");
   prompts->answers << QMessageBox::No;
   dropProcedure(main);
-  selectRow(main, 3, "V1");
+  selectRow(main, statements::ObjectKind::Views, "V1");
   prompts->answers << QMessageBox::No;
   dropView(main);
   EXPECT_TRUE(main.command().commandText().isEmpty());
@@ -290,7 +290,7 @@ TEST_F(StoredCodeCommands, DropProcedureAndDropViewWithNoSendNothing) {
 
 TEST_F(StoredCodeCommands, CompilationErrorIsShownAndTheListShowsStatus) {
   testsupport::TestMain main(db);
-  main.readList(2);
+  main.readList(statements::ObjectKind::Procedures);
   onProcedureEditor([](TCreateProcedure& d) {
     d.Edit1->setText("broken");
     d.JvHLEditor1->setText("IS\nBEGIN\n  NULL;\n");  // no END
@@ -310,7 +310,7 @@ TEST_F(StoredCodeCommands, CreateViewWorkedExampleDoesNotRefresh) {
   db.run({"CREATE TABLE ORDERS (ID NUMBER, TOTAL NUMBER, CLOSED NUMBER)",
           "INSERT INTO ORDERS VALUES (1, 10, 0)", "INSERT INTO ORDERS VALUES (2, 20, 1)"});
   testsupport::TestMain main(db);
-  main.readList(3);
+  main.readList(statements::ObjectKind::Views);
   for (bool withColumns : {true, false}) {
     onViewEditor([withColumns](TCreateView& d) {
       d.Edit1->setText(withColumns ? "OPEN_ORDERS" : "OPEN_ORDERS2");
@@ -371,7 +371,7 @@ TEST_F(StoredCodeCommands, CreateViewStatementForms) {
 TEST_F(StoredCodeCommands, DropViewWithYes) {
   db.run({"CREATE VIEW V1 AS SELECT 1 X FROM DUAL", "CREATE VIEW V2 AS SELECT 2 X FROM DUAL"});
   testsupport::TestMain main(db);
-  selectRow(main, 3, "V1");
+  selectRow(main, statements::ObjectKind::Views, "V1");
   prompts->answers << QMessageBox::Yes;
   dropView(main);
   EXPECT_EQ(s(main.command().commandText()), "Drop View V1");
@@ -384,7 +384,7 @@ TEST_F(StoredCodeCommands, ModifyViewSourceLoadsAndReplacesTheView) {
           "INSERT INTO ORDERS VALUES (1, 10, 0)", "INSERT INTO ORDERS VALUES (2, 20, 1)",
           "CREATE VIEW OPEN_ORDERS AS select id,total from orders where closed=0"});
   testsupport::TestMain main(db);
-  selectRow(main, 3, "OPEN_ORDERS");
+  selectRow(main, statements::ObjectKind::Views, "OPEN_ORDERS");
   QString name, query;
   onViewEditor([&](TCreateView& d) {
     name = d.Edit1->text();

@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include "statements/quoting.h"
 #include "storedcode/storedcodestatements.h"
 
 using namespace storedcode;
@@ -34,15 +35,15 @@ TEST(ProcedureStatement, UpperCasesOnlyAtoZAndQuotesTheName) {
 }
 
 TEST(ProcedureStatement, UpperAtoZ) {
-  EXPECT_EQ(s(upperAtoZ("abc_XYZ-09 z{`")), "ABC_XYZ-09 Z{`");
-  EXPECT_EQ(s(upperAtoZ(QString::fromUtf8("\xc3\xbc\xc3\x9f"))), "\xc3\xbc\xc3\x9f");
+  EXPECT_EQ(s(statements::upperAtoZ("abc_XYZ-09 z{`")), "ABC_XYZ-09 Z{`");
+  EXPECT_EQ(s(statements::upperAtoZ(QString::fromUtf8("\xc3\xbc\xc3\x9f"))), "\xc3\xbc\xc3\x9f");
 }
 
 TEST(ModifyProcedure, ReadsFirstLineUnderListedNameAndTheRestUpperCasedInLineOrder) {
   EXPECT_EQ(s(procedureFirstLineQuery("add_Order")),
             "SELECT TEXT FROM USER_SOURCE  WHERE TYPE = 'PROCEDURE' AND NAME = 'add_Order' "
             "AND LINE = 1");
-  EXPECT_EQ(s(procedureFurtherLinesQuery(upperAtoZ("add_Order"))),
+  EXPECT_EQ(s(procedureFurtherLinesQuery(statements::upperAtoZ("add_Order"))),
             "SELECT TEXT FROM USER_SOURCE  WHERE TYPE = 'PROCEDURE' AND NAME = 'ADD_ORDER' "
             "AND LINE > 1 ORDER BY LINE");
   // An inner quote is doubled.

@@ -9,8 +9,9 @@
 #include <memory>
 
 #include "access/access.h"
-#include "mainwindow/liststatements.h"
-#include "tables/scriptfile.h"
+#include "statements/liststatements.h"
+#include "widgets/objectlist.h"
+#include "widgets/scriptfile.h"
 #include "tests/support/tempdatabase.h"
 #include "widgets/mainwindowapi.h"
 
@@ -30,25 +31,20 @@ class TestMain : public widgets::MainWindowApi {
   QString signedOnUser() const override { return user_; }
 
   dbaccess::DataSet& objectList() override { return list_; }
-  int objectKind() const override { return kind_; }
-  void setObjectKind(int kind) { kind_ = kind; }
+  statements::ObjectKind objectKind() const override { return kind_; }
+  void setObjectKind(statements::ObjectKind kind) { kind_ = kind; }
   QString currentField(const QString& name) override {
     if (!list_.isOpen() || list_.isEmpty()) return QString();
     return list_.fieldByName(name).asString();
   }
 
-  void readList(int kind) override {
-    list_.close();
-    list_.setCommandText(mainwindow::listStatement(kind));
-    list_.open();
+  // The list readings are the main window's own (widgets/objectlist.h); they are counted here.
+  void readList(statements::ObjectKind kind) override {
+    widgets::readObjectList(list_, kind);
     ++listReads;
   }
   void refreshKeepingPosition() override {
-    int n = list_.isOpen() ? list_.recNo() : 0;
-    if (n < 0) n = 0;
-    list_.close();
-    list_.open();
-    if (n > 0) list_.moveBy(n - 1);
+    widgets::refreshKeepingPosition(list_);
     ++refreshes;
   }
   void applyColumnWidths() override { ++widthRuns; }
@@ -59,9 +55,9 @@ class TestMain : public widgets::MainWindowApi {
     buffer_ += QStringLiteral("\r\n");
   }
   QString textBuffer() const override { return buffer_; }
-  void saveScript() override { tables::saveScript(&window_, saveState, buffer_); }
+  void saveScript() override { widgets::saveScript(&window_, saveState, buffer_); }
 
-  tables::SaveDialogState saveState;
+  widgets::SaveDialogState saveState;
   int listReads = 0;
   int refreshes = 0;
   int widthRuns = 0;
@@ -72,7 +68,7 @@ class TestMain : public widgets::MainWindowApi {
   dbaccess::Connection connection_;
   dbaccess::Command command_;
   dbaccess::DataSet list_;
-  int kind_ = 0;
+  statements::ObjectKind kind_ = statements::ObjectKind::Tables;
   QString buffer_;
 };
 

@@ -352,7 +352,7 @@ TEST_F(DropTableTest, RejectedDropIsRaisedAndTheListNotRefreshed) {
 
 TEST_F(DropTableTest, OtherPagesDoNothing) {
   start({"CREATE TABLE A (X NUMBER)"});
-  main->setObjectKind(1);
+  main->setObjectKind(statements::ObjectKind::Sequences);
   tables::dropTable(*main);
   EXPECT_TRUE(prompts->calls.isEmpty());
   EXPECT_EQ(main->refreshes, 0);

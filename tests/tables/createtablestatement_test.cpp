@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tables/createtablestatement.h"
-#include "tables/scriptfile.h"
+#include "widgets/scriptfile.h"
 
 using namespace tables;
 
@@ -115,6 +115,6 @@ TEST(ExtensionRule, NamesAndFilters) {
       {"/tmp/.hidden", 1, "/tmp/.hidden"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(s(fileNameForFilter(c.chosen, c.filter)), c.written)
+    EXPECT_EQ(s(widgets::fileNameForFilter(c.chosen, c.filter)), c.written)
         << c.chosen << " filter " << c.filter;
 }

@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "access/access.h"
-#include "tables/columnlisting.h"
+#include "statements/columnlisting.h"
 #include "tables/commands.h"
 #include "tables/edittablefields.h"
 #include "tests/tables/tablesfixture.h"
@@ -99,7 +99,7 @@ TEST_F(ViewFieldsTest, LoadsTheColumnsWithTheirGrid) {
   EXPECT_EQ(text(note, 3), QStringLiteral("40"));
   EXPECT_EQ(text(note, 4), QString());
   EXPECT_EQ(win->ADODataSet1->commandText(),
-            tables::columnListingStatement(QStringLiteral("ITEMS"), QStringLiteral("SCOTT")));
+            statements::columnListingStatement(QStringLiteral("ITEMS"), QStringLiteral("SCOTT")));
   // The key sets, read when the window was shown.
   EXPECT_EQ(win->primaryKeyColumns(), (QSet<QString>{"ID"}));
   EXPECT_EQ(win->uniqueColumns(), (QSet<QString>{"CODE", "ID", "NOTE"}));
@@ -208,7 +208,7 @@ TEST_F(ViewFieldsTest, EmptyListAndOtherPages) {
   EXPECT_EQ(caption, QStringLiteral("Table name : "));
   EXPECT_EQ(rowsShown, 0);
 
-  main->setObjectKind(3);
+  main->setObjectKind(statements::ObjectKind::Views);
   tables::viewFields(*main);  // no window: nothing to answer
   EXPECT_EQ(main->widthRuns, 1);
 }
@@ -221,8 +221,8 @@ TEST_F(ViewFieldsTest, AFailingLoadShowsNoWindow) {
     dbaccess::Connection closed;
     dbaccess::Connection& connection() override { return closed; }
   } broken(db);
-  broken.setObjectKind(0);
-  broken.readList(0);
+  broken.setObjectKind(statements::ObjectKind::Tables);
+  broken.readList(statements::ObjectKind::Tables);
   EXPECT_THROW(tables::viewFields(broken), dbaccess::DbError);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_EQ(broken.widthRuns, 0);

@@ -77,7 +77,7 @@ class RoundTripTest : public tablestest::TablesFixture {
   }
 
   void roundTrip() {
-    main->readList(0);
+    main->readList(statements::ObjectKind::Tables);
     ASSERT_GT(main->objectList().recordCount(), 0);
     prompts->saves.append(std::make_pair(path("all.sql"), 1));
     tables::createSqlForAllTables(*main);

@@ -10,10 +10,10 @@
 
 #include <stdexcept>
 
-#include "tables/scriptfile.h"
+#include "widgets/scriptfile.h"
 #include "tests/support/scriptedprompts.h"
 
-using tables::SaveDialogState;
+using widgets::SaveDialogState;
 
 namespace {
 
@@ -36,7 +36,7 @@ TEST(ScriptFile, DialogSettingsAndCancel) {
   QTemporaryDir dir;
   SaveDialogState state;
   prompts->saves.append(std::nullopt);
-  tables::saveScript(nullptr, state, QStringLiteral("x\r\n"));
+  widgets::saveScript(nullptr, state, QStringLiteral("x\r\n"));
 
   ASSERT_EQ(prompts->calls.size(), 1);
   const widgets::SaveRequest& r = prompts->calls[0].request;
@@ -58,7 +58,7 @@ TEST(ScriptFile, WritesByTheRuleAndRemembersNameAndFilter) {
   const QString text = QStringLiteral("Create Table A\r\n(\r\n X DATE NULL\r\n)\r\n\r\n");
 
   prompts->saves.append(std::make_pair(chosen, 2));
-  tables::saveScript(nullptr, state, text);
+  widgets::saveScript(nullptr, state, text);
   EXPECT_EQ(readAll(chosen + ".Txt"), text.toLatin1());  // CR LF as they stand, no BOM
   EXPECT_FALSE(QFile::exists(chosen));
   // Remembered: the name as chosen (no added extension) and the filter.
@@ -66,18 +66,18 @@ TEST(ScriptFile, WritesByTheRuleAndRemembersNameAndFilter) {
   EXPECT_EQ(state.filterIndex, 2);
 
   prompts->saves.append(std::make_pair(chosen, 1));
-  tables::saveScript(nullptr, state, text);
+  widgets::saveScript(nullptr, state, text);
   ASSERT_EQ(prompts->calls.size(), 2);
   EXPECT_EQ(prompts->calls[1].request.fileName, chosen);
   EXPECT_EQ(prompts->calls[1].request.filterIndex, 2);
   EXPECT_TRUE(QFile::exists(chosen + ".Sql"));
 
   prompts->saves.append(std::make_pair(chosen, 3));
-  tables::saveScript(nullptr, state, text);
+  widgets::saveScript(nullptr, state, text);
   EXPECT_EQ(readAll(chosen), text.toLatin1());
 
   prompts->saves.append(std::make_pair(dir.path() + "/other.txt", 1));
-  tables::saveScript(nullptr, state, text);
+  widgets::saveScript(nullptr, state, text);
   EXPECT_EQ(readAll(dir.path() + "/other.txt"), text.toLatin1());
   EXPECT_FALSE(QFile::exists(dir.path() + "/other.txt.Sql"));
 }
@@ -88,7 +88,7 @@ TEST(ScriptFile, LocaleEncodingWithoutByteOrderMark) {
   SaveDialogState state;
   const QString text = QStringLiteral("Create Table CAF\u00C9\r\n");
   prompts->saves.append(std::make_pair(dir.path() + "/enc.sql", 1));
-  tables::saveScript(nullptr, state, text);
+  widgets::saveScript(nullptr, state, text);
   QStringEncoder encoder(QStringConverter::System);
   const QByteArray expected = encoder.encode(text);
   const QByteArray written = readAll(dir.path() + "/enc.sql");
@@ -103,7 +103,7 @@ TEST(ScriptFile, ReplacesAnExistingFileWithoutAsking) {
   const QString file = dir.path() + "/old.sql";
   writeFile(file, QByteArray(5000, 'z'));
   prompts->saves.append(std::make_pair(file, 1));
-  tables::saveScript(nullptr, state, QStringLiteral("\r\n"));
+  widgets::saveScript(nullptr, state, QStringLiteral("\r\n"));
   EXPECT_EQ(readAll(file), QByteArray("\r\n"));
   EXPECT_EQ(prompts->messages(), QStringList());  // no overwrite prompt
 }
@@ -117,7 +117,7 @@ TEST(ScriptFile, AFileThatCannotBeWrittenThrowsAndWritesNothing) {
   const QString missing = dir.path() + "/no/such/folder/s.sql";
   prompts->saves.append(std::make_pair(missing, 1));
   try {
-    tables::saveScript(nullptr, state, QStringLiteral("x\r\n"));
+    widgets::saveScript(nullptr, state, QStringLiteral("x\r\n"));
     ADD_FAILURE() << "no error";
   } catch (const std::runtime_error& e) {
     EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("Cannot create file \"" + missing + "\". "))
@@ -129,7 +129,7 @@ TEST(ScriptFile, AFileThatCannotBeWrittenThrowsAndWritesNothing) {
   const QString folder = dir.path() + "/sub.sql";
   ASSERT_TRUE(QDir().mkdir(folder));
   prompts->saves.append(std::make_pair(folder, 1));
-  EXPECT_THROW(tables::saveScript(nullptr, state, QStringLiteral("x\r\n")), std::runtime_error);
+  EXPECT_THROW(widgets::saveScript(nullptr, state, QStringLiteral("x\r\n")), std::runtime_error);
   EXPECT_TRUE(QFileInfo(folder).isDir());
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
 }

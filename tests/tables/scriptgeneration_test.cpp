@@ -129,8 +129,8 @@ TEST_F(ScriptTest, CancelledSaveWritesNothingAndKeepsTheBuffer) {
 
 TEST_F(ScriptTest, OtherPagesSaveAnEmptyScript) {
   start(kOrders);
-  main->setObjectKind(1);
-  main->readList(1);
+  main->setObjectKind(statements::ObjectKind::Sequences);
+  main->readList(statements::ObjectKind::Sequences);
   EXPECT_EQ(saved([&] { tables::createSqlForAllTables(*main); }), QByteArray("\r\n"));
 }
 
@@ -142,8 +142,8 @@ TEST_F(ScriptTest, AFailingQueryLeavesTheListUnfilteredAndSavesNothing) {
     dbaccess::Connection closed;
     dbaccess::Connection& connection() override { return closed; }
   } broken(db);
-  broken.setObjectKind(0);
-  broken.readList(0);
+  broken.setObjectKind(statements::ObjectKind::Tables);
+  broken.readList(statements::ObjectKind::Tables);
   ASSERT_TRUE(broken.objectList().locate("TABLE_NAME", "ORDERS", false));
   EXPECT_THROW(tables::createSql(broken), dbaccess::DbError);
   EXPECT_FALSE(broken.objectList().filtered());
@@ -158,7 +158,7 @@ TEST_F(ScriptTest, ProgressCancelWritesNothingAndLeavesTheListUnfiltered) {
   for (int i = 0; i < 40; ++i)
     db.run({"CREATE TABLE T" + std::to_string(100 + i) + " (ID NUMBER(5) PRIMARY KEY, V "
             "VARCHAR2(10))"});
-  main->readList(0);
+  main->readList(statements::ObjectKind::Tables);
   main->addToTextBuffer("before");
   bool sawProgress = false;
   testsupport::whenModal([&](QWidget* w) {

@@ -1,7 +1,7 @@
 // The table script's statements and texts, built from rows without a database.
 #include <gtest/gtest.h>
 
-#include "tables/columnlisting.h"
+#include "statements/columnlisting.h"
 #include "tables/tablescript.h"
 
 using namespace tables;
@@ -30,7 +30,7 @@ std::string s(const QString& q) { return q.toStdString(); }
 
 TEST(ColumnListing, StatementLetterForLetter) {
   EXPECT_EQ(
-      s(columnListingStatement("ORDERS", "SCOTT")),
+      s(statements::columnListingStatement("ORDERS", "SCOTT")),
       "SELECT  tab.column_id                            column_id  ,tab.COLUMN_NAME          "
       "               Column_name  ,tab.DATA_TYPE                           Data_type  "
       ",NVL(tab.DATA_PRECISION,tab.DATA_LENGTH) Length  ,lower(tab.DATA_SCALE)              "
@@ -41,11 +41,11 @@ TEST(ColumnListing, StatementLetterForLetter) {
 }
 
 TEST(ColumnListing, QuotesDoubledAndOrderedVariant) {
-  const QString sql = columnListingStatement("O'HARA", "A'B");
+  const QString sql = statements::columnListingStatement("O'HARA", "A'B");
   EXPECT_TRUE(sql.endsWith(
       "AND tab.TABLE_NAME = 'O''HARA' AND tab.OWNER  = 'A''B' AND all_tabs.OWNER = 'A''B'"));
-  EXPECT_EQ(orderedColumnListingStatement("T", "U"),
-            columnListingStatement("T", "U") + " Order By tab.column_id");
+  EXPECT_EQ(statements::orderedColumnListingStatement("T", "U"),
+            statements::columnListingStatement("T", "U") + " Order By tab.column_id");
 }
 
 TEST(TableScriptQueries, WholeTexts) {

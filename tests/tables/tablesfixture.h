@@ -29,8 +29,8 @@ class TablesFixture : public ::testing::Test {
   void start(std::initializer_list<std::string> statements = {}) {
     for (const auto& s : statements) db.run({s});
     main = std::make_unique<testsupport::TestMain>(db);
-    main->setObjectKind(0);
-    main->readList(0);
+    main->setObjectKind(statements::ObjectKind::Tables);
+    main->readList(statements::ObjectKind::Tables);
   }
 
   // Makes `table` the object list's current row.
