@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "errors.h"
-#include "functions.h"
+#include "oraclefunctions.h"
 #include "lexer.h"
 #include "oranumber.h"
 #include "sqlite_util.h"

@@ -11,7 +11,7 @@
 
 #include "ast.h"
 #include "catalog.h"
-#include "enginefuncs.h"
+#include "internalfunctions.h"
 #include "engine/engine.h"
 
 namespace engine::detail {

@@ -1,11 +1,11 @@
-#include "enginefuncs.h"
+#include "internalfunctions.h"
 
 #include <cmath>
 #include <cstring>
 #include <optional>
 
 #include "errors.h"
-#include "functions.h"
+#include "oraclefunctions.h"
 #include "oranumber.h"
 #include "sqlite_util.h"
 
