@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "errors.h"
+#include "invariants.h"
 #include "oraclefunctions.h"
 #include "lexer.h"
 #include "oranumber.h"
@@ -378,6 +379,7 @@ class SessionImpl : public Session {
     inWriteTxn([&] {
       DdlContext ctx{db_, user_, res};
       runDdl(p, ctx);
+      assertCatalogConsistent(db_);
     });
     return res;
   }
