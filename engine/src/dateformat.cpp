@@ -41,7 +41,7 @@ std::vector<Token> tokenizeDateFormat(std::string_view f) {
     char c = f[i];
     if (c == '"') {
       size_t j = f.find('"', i + 1);
-      if (j == std::string_view::npos) fail("ORA-01821: date format not recognized");
+      if (j == std::string_view::npos) fail(1821);
       out.push_back({Elem::Literal, std::string(f.substr(i + 1, j - i - 1))});
       i = j + 1;
       continue;
@@ -50,7 +50,7 @@ std::vector<Token> tokenizeDateFormat(std::string_view f) {
     if (!letter) {
       if (std::string_view("-/,.;: ").find(c) == std::string_view::npos && c != '\t' &&
           c != '\n') {
-        fail("ORA-01821: date format not recognized");
+        fail(1821);
       }
       out.push_back({Elem::Literal, std::string(1, c)});
       ++i;
@@ -74,7 +74,7 @@ std::vector<Token> tokenizeDateFormat(std::string_view f) {
         break;
       }
     }
-    if (!found) fail("ORA-01821: date format not recognized");
+    if (!found) fail(1821);
   }
   return out;
 }
@@ -232,7 +232,7 @@ DateTime parseDateByFormat(std::string_view text, std::string_view fmt) {
       ++i;
     }
     if (i == start) {
-      fail("ORA-01858: a non-numeric character was found where a numeric was expected");
+      fail(1858);
     }
     return neg ? -v : v;
   };
@@ -260,7 +260,7 @@ DateTime parseDateByFormat(std::string_view text, std::string_view fmt) {
       case Elem::Literal: {
         if (t.text.size() > 1 || std::isalnum(static_cast<unsigned char>(t.text[0]))) {
           if (startsWithCI(text, i, upperText(t.text))) i += t.text.size();
-          else fail("ORA-01861: literal does not match format string");
+          else fail(1861);
         } else {
           // A separator of the format matches any run of separators of the text (or none).
           while (i < text.size() && !std::isalnum(static_cast<unsigned char>(text[i])) &&
@@ -300,51 +300,51 @@ DateTime parseDateByFormat(std::string_view text, std::string_view fmt) {
       case Elem::Y: r.year = today.year / 10 * 10 + static_cast<int>(readNumber(1)); break;
       case Elem::MM: {
         int64_t m = readNumber(2);
-        if (m < 1 || m > 12) fail("ORA-01843: not a valid month");
+        if (m < 1 || m > 12) fail(1843);
         r.month = static_cast<int>(m);
         break;
       }
       case Elem::MONTH:
       case Elem::MON: {
         int k = readName(kMonthNames, 12, true);
-        if (k < 0) fail("ORA-01843: not a valid month");
+        if (k < 0) fail(1843);
         r.month = k + 1;
         break;
       }
-      case Elem::DD: r.day = static_cast<int>(readNumber(2)); if (r.day < 1) fail("ORA-01847: day of month must be between 1 and last day of month"); break;
+      case Elem::DD: r.day = static_cast<int>(readNumber(2)); if (r.day < 1) fail(1847); break;
       case Elem::DDD: dayOfYearValue = readNumber(3); break;
       case Elem::D: {
         int64_t v = readNumber(1);
-        if (v < 1 || v > 7) fail("ORA-01839: date not valid for month specified");
+        if (v < 1 || v > 7) fail(1839);
         break;
       }
       case Elem::DAY:
       case Elem::DY:
-        if (readName(kDayNames, 7, true) < 0) fail("ORA-01846: not a valid day of the week");
+        if (readName(kDayNames, 7, true) < 0) fail(1846);
         break;
       case Elem::HH24: {
         int64_t h = readNumber(2);
-        if (h > 23) fail("ORA-01850: hour must be between 0 and 23");
+        if (h > 23) fail(1850);
         r.hour = static_cast<int>(h);
         break;
       }
       case Elem::HH:
       case Elem::HH12: {
         int64_t h = readNumber(2);
-        if (h < 1 || h > 12) fail("ORA-01849: hour must be between 1 and 12");
+        if (h < 1 || h > 12) fail(1849);
         hour12 = static_cast<int>(h);
         twelveHour = true;
         break;
       }
       case Elem::MI: {
         int64_t m = readNumber(2);
-        if (m > 59) fail("ORA-01851: minutes must be between 0 and 59");
+        if (m > 59) fail(1851);
         r.minute = static_cast<int>(m);
         break;
       }
       case Elem::SS: {
         int64_t s = readNumber(2);
-        if (s > 59) fail("ORA-01852: seconds must be between 0 and 59");
+        if (s > 59) fail(1852);
         r.second = static_cast<int>(s);
         break;
       }
@@ -359,7 +359,7 @@ DateTime parseDateByFormat(std::string_view text, std::string_view fmt) {
           pm = startsWithCI(text, i, "PM");
           i += 2;
         } else {
-          fail("ORA-01855: AM/A.M. or PM/P.M. required");
+          fail(1855);
         }
         twelveHour = true;
         break;
@@ -380,37 +380,37 @@ DateTime parseDateByFormat(std::string_view text, std::string_view fmt) {
       case Elem::WW:
       case Elem::IW:
       case Elem::W:
-        fail("ORA-01820: format code cannot appear in date input format");
+        fail(1820);
     }
   }
   skipBlanks();
   if (i < text.size()) {
-    fail("ORA-01830: date format picture ends before converting entire input string");
+    fail(1830);
   }
   if (twelveHour) {
     int h = hour12 < 0 ? 12 : hour12;
     r.hour = (h % 12) + (pm ? 12 : 0);
   }
   if (secondsOfDay >= 0) {
-    if (secondsOfDay > 86399) fail("ORA-01853: seconds in day must be between 0 and 86399");
+    if (secondsOfDay > 86399) fail(1853);
     r.hour = static_cast<int>(secondsOfDay / 3600);
     r.minute = static_cast<int>(secondsOfDay / 60 % 60);
     r.second = static_cast<int>(secondsOfDay % 60);
   }
   if (r.year == 0 || r.year < -4713 || r.year > 9999) {
-    fail("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
+    fail(1841);
   }
   if (julian >= 0) {
     civilFromDays(julian - 2440588, r.year, r.month, r.day);
   } else if (dayOfYearValue >= 0) {
     int len = isLeap(r.year) ? 366 : 365;
     if (dayOfYearValue < 1 || dayOfYearValue > len) {
-      fail("ORA-01848: day of year must be between 1 and 365 (366 for leap year)");
+      fail(1848);
     }
     civilFromDays(daysFromCivil(r.year, 1, 1) + dayOfYearValue - 1, r.year, r.month, r.day);
   }
   if (r.day > daysInMonth(r.year, r.month)) {
-    fail("ORA-01847: day of month must be between 1 and last day of month");
+    fail(1847);
   }
   return r;
 }

@@ -1,20 +1,21 @@
-// What the Oracle SQL functions and their format models share: the error a function body throws
-// and a few text helpers.
+// What the Oracle SQL functions and their format models share: how a function body fails, and a
+// few text helpers.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "errors.h"
+
 namespace engine::detail {
 
-// A function body throws OraFail; the trampoline that SQLite calls hands its message on.
-struct OraFail {
-  std::string message;
-};
-
-[[noreturn]] inline void fail(std::string message) { throw OraFail{std::move(message)}; }
-
-inline constexpr const char* kInvalidNumber = "ORA-01722: invalid number";
+// A function body fails with Oracle's error `code` (and its arguments); the trampoline that SQLite
+// calls hands the error on to the statement (raiseInStatement).
+[[noreturn]] inline void fail(int code) { throw oraError(code); }
+[[noreturn]] inline void fail(int code, const std::string& a) { throw oraError(code, a); }
+[[noreturn]] inline void fail(int code, const std::string& a, const std::string& b) {
+  throw oraError(code, a, b);
+}
 
 // True when `s` holds `word` (upper case) at `i`, letters compared without case.
 inline bool startsWithCI(std::string_view s, size_t i, std::string_view word) {

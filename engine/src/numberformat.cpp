@@ -19,7 +19,7 @@ struct NumberFormat {
 
 NumberFormat parseNumberFormat(std::string_view f) {
   NumberFormat nf;
-  const char* bad = "ORA-01481: invalid number format model";
+  const int bad = 1481;  // invalid number format model
   size_t i = 0, end = f.size();
   if (startsWithCI(f, i, "FM")) {
     nf.fm = true;
@@ -248,11 +248,11 @@ Decimal parseNumberByFormat(std::string_view text, std::string_view fmt) {
   bool negative = false;
   if (nf.hex) {
     unsigned __int128 v = 0;
-    if (s.empty() || s.size() > nf.intPattern.size()) fail(kInvalidNumber);
+    if (s.empty() || s.size() > nf.intPattern.size()) fail(1722);
     for (char c : s) {
       int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
                                               : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-      if (d < 0) fail(kInvalidNumber);
+      if (d < 0) fail(1722);
       v = v * 16 + static_cast<unsigned>(d);
     }
     return decimalFromInt128(static_cast<__int128>(v));
@@ -270,7 +270,7 @@ Decimal parseNumberByFormat(std::string_view text, std::string_view fmt) {
     s.erase(0, 1);
   }
   if (nf.dollar) {
-    if (s.empty() || s.front() != '$') fail(kInvalidNumber);
+    if (s.empty() || s.front() != '$') fail(1722);
     s.erase(0, 1);
   }
   std::string digits;
@@ -288,16 +288,16 @@ Decimal parseNumberByFormat(std::string_view text, std::string_view fmt) {
     } else if ((c == 'E' || c == 'e' || c == '+' || c == '-') && nf.eeee) {
       digits += c;
     } else {
-      fail(kInvalidNumber);
+      fail(1722);
     }
   }
   const size_t intPositions = static_cast<size_t>(
       std::count_if(nf.intPattern.begin(), nf.intPattern.end(), [](char c) { return c != ','; }));
   if (!nf.eeee && (intCount > intPositions || fracCount > nf.fracPattern.size())) {
-    fail(kInvalidNumber);
+    fail(1722);
   }
   auto d = parseDecimal(digits);
-  if (!d) fail(kInvalidNumber);
+  if (!d) fail(1722);
   if (negative && !d->isZero()) d->negative = true;
   return *d;
 }

@@ -18,15 +18,16 @@
 #include "functionsupport.h"
 #include "numberformat.h"
 #include "oranumber.h"
+#include "sqlerrors.h"
 
 namespace engine::detail {
 
 namespace {
 // ---------------------------------------------------------------------------------------------
-// Errors: a function body throws OraFail; the trampoline hands its message to SQLite.
+// Errors: a function body throws an OraError; the trampoline hands it to the statement.
 
 [[noreturn]] void outOfRange(const std::string& argument) {
-  fail("ORA-01428: argument '" + argument + "' is out of range");
+  fail(1428, argument);
 }
 
 using Impl = void (*)(sqlite3_context*, int, sqlite3_value**);
@@ -35,8 +36,8 @@ void trampoline(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   auto impl = reinterpret_cast<Impl>(sqlite3_user_data(ctx));
   try {
     impl(ctx, argc, argv);
-  } catch (const OraFail& e) {
-    sqlite3_result_error(ctx, e.message.c_str(), -1);
+  } catch (const OraError& e) {
+    raiseInStatement(ctx, e);
   } catch (const std::bad_alloc&) {
     sqlite3_result_error_nomem(ctx);
   } catch (const std::exception& e) {
@@ -108,16 +109,16 @@ std::optional<Decimal> numberOf(sqlite3_value* v) {
       return decimalFromInteger(sqlite3_value_int64(v));
     case SQLITE_FLOAT: {
       auto d = decimalFromDouble(sqlite3_value_double(v));
-      if (!d) fail(kInvalidNumber);
+      if (!d) fail(1722);
       return d;
     }
     case SQLITE_BLOB:
-      fail("ORA-00932: inconsistent datatypes: expected NUMBER got BINARY");
+      fail(932, "NUMBER", "BINARY");
     default: {
       std::string s = rawText(v);
       if (s.empty()) return std::nullopt;
       auto d = parseDecimal(s);
-      if (!d) fail(kInvalidNumber);
+      if (!d) fail(1722);
       return d;
     }
   }
@@ -259,9 +260,9 @@ namespace {
 // A DATE argument: NULL gives nullopt; a text that is no date gives ORA-01861.
 std::optional<DateTime> dateOf(sqlite3_value* v) {
   if (isNull(v)) return std::nullopt;
-  if (isNumeric(v)) fail("ORA-00932: inconsistent datatypes: expected DATE got NUMBER");
+  if (isNumeric(v)) fail(932, "DATE", "NUMBER");
   auto d = parseIsoDate(rawText(v));
-  if (!d) fail("ORA-01861: literal does not match format string");
+  if (!d) fail(1861);
   return d;
 }
 
@@ -310,7 +311,7 @@ void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   std::string text = rawText(argv[0]);
   if (auto d = parseIsoDate(text)) return resultText(ctx, formatDate(*d, fmt));
   auto n = parseDecimal(text);
-  if (!n) fail(kInvalidNumber);
+  if (!n) fail(1722);
   resultText(ctx, formatNumber(*n, fmt));
 }
 
@@ -352,7 +353,7 @@ void fnNvl2(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 void fnDecode(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-  if (argc < 3) fail("ORA-00938: not enough arguments for function");
+  if (argc < 3) fail(938);
   sqlite3_value* expr = argv[0];
   sqlite3_value* firstResult = argv[2];
   const bool numeric = isNumeric(expr);
@@ -372,7 +373,7 @@ void fnDecode(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 void fnCoalesce(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-  if (argc < 2) fail("ORA-00938: not enough arguments for function");
+  if (argc < 2) fail(938);
   for (int k = 0; k < argc; ++k) {
     if (!isNull(argv[k])) return resultValue(ctx, argv[k]);
   }
@@ -492,7 +493,7 @@ void fnTrim(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     bool nullSet;
     set = trimSet(argv[1], nullSet);
     if (nullSet) return sqlite3_result_null(ctx);
-    if (set.size() != 1) fail("ORA-30001: trim set should have only one character");
+    if (set.size() != 1) fail(30001);
   }
   trimImpl(ctx, argv[0], set, true, true);
 }
@@ -527,7 +528,7 @@ void padImpl(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left) {
     pad = decode(*p);
   }
   if (!s || !n || *n < 1) return sqlite3_result_null(ctx);
-  if (*n > 32767) fail("ORA-01489: result of string concatenation is too long");
+  if (*n > 32767) fail(1489);
   Chars c = decode(*s);
   const size_t want = static_cast<size_t>(*n);
   if (c.size() >= want) return resultText(ctx, encode(c.substr(0, want)));
@@ -562,7 +563,7 @@ void fnReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 void fnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   std::string out;
   for (int k = 0; k < argc; ++k) out += textOf(argv[k]).value_or("");
-  if (out.size() > 32767) fail("ORA-01489: result of string concatenation is too long");
+  if (out.size() > 32767) fail(1489);
   resultText(ctx, out);
 }
 
@@ -650,7 +651,7 @@ DateTime truncDate(const DateTime& d, std::string_view unitText, bool round) {
     }
     r = fromSeconds(base * 86400);
   } else {
-    fail("ORA-01899: bad precision specifier");
+    fail(1899);
   }
   return r;
 }
@@ -739,7 +740,7 @@ void fnPower(sqlite3_context* ctx, int, sqlite3_value** argv) {
   double base = toDouble(*m), exp = toDouble(*n);
   if (base < 0 && !ni) outOfRange(toCharTM(*m));
   double r = std::pow(base, exp);
-  if (!std::isfinite(r)) fail("ORA-01426: numeric overflow");
+  if (!std::isfinite(r)) fail(1426);
   resultNumber(ctx, *decimalFromDouble(r));
 }
 
@@ -797,7 +798,7 @@ DateTime addMonths(const DateTime& d, int64_t months) {
   int last = daysInMonth(r.year, r.month);
   if (d.day == daysInMonth(d.year, d.month) || d.day > last) r.day = last;
   if (r.year < -4712 || r.year > 9999 || r.year == 0) {
-    fail("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
+    fail(1841);
   }
   return r;
 }
@@ -844,7 +845,7 @@ void fnDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
   double secs = std::round(toDouble(*n) * 86400.0);
   DateTime r = fromSeconds(secondsOf(*d) + static_cast<int64_t>(secs));
   if (r.year < 1 || r.year > 9999) {
-    fail("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
+    fail(1841);
   }
   resultDate(ctx, r);
 }
@@ -884,7 +885,7 @@ void fnNextDay(sqlite3_context* ctx, int, sqlite3_value** argv) {
     std::string full = kDayNames[k];
     if (n == full || (n.size() >= 3 && full.compare(0, n.size(), n) == 0)) want = k + 1;
   }
-  if (want < 0) fail("ORA-01846: not a valid day of the week");
+  if (want < 0) fail(1846);
   int ahead = (want - dayOfWeek(*d) + 7) % 7;
   if (ahead == 0) ahead = 7;
   DateTime r = fromSeconds(secondsOf(*d) + static_cast<int64_t>(ahead) * 86400);
@@ -910,7 +911,7 @@ void fnExp(sqlite3_context* ctx, int, sqlite3_value** argv) {
   auto d = numberOf(argv[0]);
   if (!d) return sqlite3_result_null(ctx);
   double r = std::exp(toDouble(*d));
-  if (!std::isfinite(r)) fail("ORA-01426: numeric overflow");
+  if (!std::isfinite(r)) fail(1426);
   resultNumber(ctx, *decimalFromDouble(r));
 }
 
@@ -942,7 +943,7 @@ void fnRemainder(sqlite3_context* ctx, int, sqlite3_value** argv) {
   auto m = numberOf(argv[0]);
   auto n = numberOf(argv[1]);
   if (!m || !n) return sqlite3_result_null(ctx);
-  if (n->isZero()) fail("ORA-01476: divisor is equal to zero");
+  if (n->isZero()) fail(1476);
   auto mi = toInt64(*m), ni = toInt64(*n);
   if (mi && ni && *ni != -1) {
     // m - n * N, N the integer nearest m / n (the even one on a tie)
@@ -971,7 +972,7 @@ void fnRawToHex(sqlite3_context* ctx, int, sqlite3_value** argv) {
   std::string out;
   for (char32_t c : decode(*textOf(argv[0]))) {
     unsigned v = c >= kRawByte ? static_cast<unsigned>(c - kRawByte) : static_cast<unsigned>(c);
-    if (v > 255) fail("ORA-01465: invalid hex number");
+    if (v > 255) fail(1465);
     out += digits[v >> 4];
     out += digits[v & 15];
   }
@@ -991,7 +992,7 @@ void fnHexToRaw(sqlite3_context* ctx, int, sqlite3_value** argv) {
       char c = h[k];
       int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
               : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-      if (d < 0) fail("ORA-01465: invalid hex number");
+      if (d < 0) fail(1465);
       v = v * 16 + d;
     }
     bytes += static_cast<char>(v);

@@ -7,8 +7,8 @@
 // character of the database character set is one character. The empty string counts as NULL
 // everywhere, and a function whose text result is empty returns NULL, as Oracle does.
 //
-// Errors carry Oracle's whole message ("ORA-01722: invalid number") through
-// sqlite3_result_error, so that the statement's error text is the Oracle message itself.
+// A failing function fails its statement with Oracle's error (ORA-01722, ...) through
+// raiseInStatement (sqlerrors.h).
 //
 // Registered (names are case-insensitive; argument counts as Oracle's):
 //   TO_CHAR(x [, fmt]), TO_NUMBER(x [, fmt]), TO_DATE(x [, fmt]), NVL, NVL2, DECODE (variadic),

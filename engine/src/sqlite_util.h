@@ -12,12 +12,14 @@
 
 namespace engine::detail {
 
-// Turns a SQLite failure into the Oracle error a user would see.
+// sqlerrors.h
 [[noreturn]] void throwSqlite(sqlite3* db, int rc);
+void clearRaised(sqlite3* db);
 
 class Stmt {
  public:
   Stmt(sqlite3* db, const std::string& sql) : db_(db) {
+    clearRaised(db);
     int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &st_, nullptr);
     if (rc != SQLITE_OK) throwSqlite(db, rc);
   }
