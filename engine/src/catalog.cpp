@@ -111,7 +111,7 @@ CREATE TABLE q_dependencies(
   WITHOUT ROWID;
 CREATE INDEX q_dependencies_by_ref ON q_dependencies(ref_obj_id);
 INSERT INTO q_meta VALUES ('format', 'quandrel-1'), ('sys_c', 0), ('charset', 'WE8ISO8859P1'),
-  ('ncharset', 'AL16UTF16');
+  ('ncharset', 'AL16UTF16'), ('raise', 'typed');
 )SQL");
 }
 

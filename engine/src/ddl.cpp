@@ -197,7 +197,7 @@ void parseType(Parser& p, ColSpec& c) {
     int64_t fs = 6;
     if (p.acceptOp("(")) {
       fs = intToken(p, 30088);
-      if (fs < 0 || fs > 9) throw OraError(30088, "ORA-30088: datetime/interval precision is out of range");
+      if (fs < 0 || fs > 9) throw oraError(30088);
       p.expectOp(")", 907);
     }
     std::string name = "TIMESTAMP(" + std::to_string(fs) + ")";
@@ -386,7 +386,11 @@ std::string colName(const TableInfo& t, int colId) {
   return "";
 }
 
-std::string raiseLit(const std::string& msg) { return "RAISE(ABORT, " + sqlQuote(msg) + ")"; }
+// A trigger's call that fails the statement with Oracle's error `code` about `arg` (q_raise,
+// sqlerrors.h).
+std::string raiseCall(int code, const std::string& arg) {
+  return "q_raise(" + std::to_string(code) + ", " + sqlQuote(arg) + ")";
+}
 
 // The SQLite expression of a CHECK condition over the NEW row of table t.
 std::string checkSql(sqlite3* db, const std::string& user, const TableInfo& t,
@@ -435,8 +439,8 @@ void rebuildTriggers(sqlite3* db, const std::string& user, int64_t id) {
     auto notNull = [&](int colId) {
       std::string c = colSql(t, colId);
       std::string colRef = dq(t.obj.owner) + "." + dq(t.obj.name) + "." + dq(colName(t, colId));
-      bi.push_back("SELECT " + raiseLit(oraMessage(1400, {colRef})) + " WHERE NEW." + c + " IS NULL");
-      bu.push_back("SELECT " + raiseLit(oraMessage(1407, {colRef})) + " WHERE NEW." + c + " IS NULL");
+      bi.push_back("SELECT " + raiseCall(1400, colRef) + " WHERE NEW." + c + " IS NULL");
+      bu.push_back("SELECT " + raiseCall(1407, colRef) + " WHERE NEW." + c + " IS NULL");
     };
     Stmt st(db,
             "SELECT cons_id, owner, name, type, search_condition, not_null_col, r_cons_id "
@@ -461,7 +465,7 @@ void rebuildTriggers(sqlite3* db, const std::string& user, int64_t id) {
         if (notNullDone.insert(static_cast<int>(*k.notNull)).second) notNull(static_cast<int>(*k.notNull));
       } else if (k.type == "C") {
         std::string cond = checkSql(db, user, t, k.cond, "NEW");
-        std::string body = "SELECT " + raiseLit(oraMessage(2290, {full})) + " WHERE NOT (" + cond + ")";
+        std::string body = "SELECT " + raiseCall(2290, full) + " WHERE NOT (" + cond + ")";
         bi.push_back(body);
         bu.push_back(body);
       } else if (k.type == "R" && k.rcons) {
@@ -481,7 +485,7 @@ void rebuildTriggers(sqlite3* db, const std::string& user, int64_t id) {
           match += std::string(i ? " AND " : "") + "q_p." + colSql(parent, theirs[i]) + " = NEW." + colSql(t, mine[i]);
           changed += std::string(i ? " OR " : "") + "NEW." + colSql(t, mine[i]) + " IS NOT OLD." + colSql(t, mine[i]);
         }
-        std::string check = "SELECT " + raiseLit(oraMessage(2291, {full})) + " WHERE 1" + nn +
+        std::string check = "SELECT " + raiseCall(2291, full) + " WHERE 1" + nn +
                             " AND NOT EXISTS (SELECT 1 FROM " + sqlIdent(parent.obj.sqlName) +
                             " AS q_p WHERE " + match + ")";
         ai.push_back(check);
@@ -522,8 +526,8 @@ void rebuildTriggers(sqlite3* db, const std::string& user, int64_t id) {
       std::string exists = "EXISTS (SELECT 1 FROM " + childTable + " AS q_c WHERE " + match + self + ")";
       if (c.rule == "CASCADE") ad.push_back("DELETE FROM " + childTable + " WHERE " + plain);
       else if (c.rule == "SET NULL") ad.push_back("UPDATE " + childTable + " SET " + setNull + " WHERE " + plain);
-      else bd.push_back("SELECT " + raiseLit(oraMessage(2292, {full})) + " WHERE " + exists);
-      bu.push_back("SELECT " + raiseLit(oraMessage(2292, {full})) + " WHERE (" + changed + ") AND " + exists);
+      else bd.push_back("SELECT " + raiseCall(2292, full) + " WHERE " + exists);
+      bu.push_back("SELECT " + raiseCall(2292, full) + " WHERE (" + changed + ") AND " + exists);
     }
   }
   std::string tq = sqlIdent(sqlTable);
@@ -2030,7 +2034,7 @@ void createView(Parser& p, DdlContext& ctx, bool orReplace, bool force) {
     id = newObject(db, ctx.user, n.v, "VIEW", false, false);
   }
   if (deps.count(id)) {
-    compileError = OraError(1731, "ORA-01731: circular view definition encountered");
+    compileError = oraError(1731);
     if (!force) throw *compileError;
   }
   Stmt v(db, "INSERT INTO q_views (obj_id, text, col_list, read_only) VALUES (?1, ?2, ?3, ?4)");
@@ -2210,6 +2214,24 @@ void renameObject(Parser& p, DdlContext& ctx) {
 }
 
 }  // namespace
+
+void upgradeTriggers(sqlite3* db) {
+  {
+    Stmt done(db, "SELECT 1 FROM q_meta WHERE key = 'raise'");
+    if (done.step()) return;
+  }
+  // Triggers written before errors were raised typed (RAISE(ABORT, '<message>')) are written
+  // again, each table's by its owner's rules.
+  std::vector<std::pair<int64_t, std::string>> tables;
+  {
+    Stmt st(db,
+            "SELECT DISTINCT o.obj_id, o.owner FROM sqlite_schema s JOIN q_objects o ON "
+            "'t' || o.obj_id = s.tbl_name WHERE s.type = 'trigger' AND s.sql LIKE '%RAISE(ABORT%'");
+    while (st.step()) tables.emplace_back(st.i64(0), st.text(1));
+  }
+  for (const auto& [id, owner] : tables) rebuildTriggers(db, owner, id);
+  exec(db, "INSERT INTO q_meta (key, value) VALUES ('raise', 'typed')");
+}
 
 // ALTER VIEW / PROCEDURE / FUNCTION ... COMPILE: checks the stored unit again and sets its
 // status; a unit that still does not compile gets ORA-24344 as a warning.

@@ -40,6 +40,7 @@ const std::map<int, const char*>& templates() {
       {934, "group function is not allowed here"},
       {936, "missing expression"},
       {937, "not a single-group group function"},
+      {938, "not enough arguments for function"},
       {940, "invalid ALTER command"},
       {942, "table or view does not exist"},
       {947, "not enough values"},
@@ -63,6 +64,7 @@ const std::map<int, const char*>& templates() {
       {1410, "invalid ROWID"},
       {1418, "specified index does not exist"},
       {1426, "numeric overflow"},
+      {1428, "argument '%s' is out of range"},
       {1430, "column being added already exists in table"},
       {1438, "value larger than specified precision allowed for this column"},
       {1439, "column to be modified must be empty to change datatype"},
@@ -72,13 +74,20 @@ const std::map<int, const char*>& templates() {
       {1449, "column contains NULL values; cannot alter to NOT NULL"},
       {1451, "column to be modified to NULL cannot be modified to NULL"},
       {1452, "cannot CREATE UNIQUE INDEX; duplicate keys found"},
+      {1465, "invalid hex number"},
+      {1468, "a predicate may reference only one outer-joined table"},
       {1476, "divisor is equal to zero"},
-      {1501, "CREATE DATABASE failed"},
+      {1481, "invalid number format model"},
+      {1489, "result of string concatenation is too long"},
+      {1501, "CREATE DATABASE failed%s"},
+      {1653, "unable to extend table"},
+      {1722, "invalid number"},
       {1723, "zero-length columns are not allowed"},
       {1724, "floating point precision is out of range (1 to 126)"},
       {1727, "numeric precision specifier is out of range (1 to 38)"},
       {1728, "numeric scale specifier is out of range (-84 to 127)"},
       {1730, "invalid number of column names specified"},
+      {1731, "circular view definition encountered"},
       {1732, "data manipulation operation not legal on this view"},
       {1740, "missing double quote in identifier"},
       {1741, "illegal zero-length identifier"},
@@ -88,17 +97,27 @@ const std::map<int, const char*>& templates() {
       {1756, "quoted string not properly terminated"},
       {1758, "table must be empty to add mandatory (NOT NULL) column"},
       {1765, "specifying owner's name of the table is not allowed"},
-      {1722, "invalid number"},
+      {1785, "ORDER BY item must be the number of a SELECT-list expression"},
       {1789, "query block has incorrect number of result columns"},
+      {1820, "format code cannot appear in date input format"},
+      {1821, "date format not recognized"},
+      {1830, "date format picture ends before converting entire input string"},
+      {1839, "date not valid for month specified"},
       {1840, "input value not long enough for date format"},
       {1841, "(full) year must be between -4713 and +9999, and not be 0"},
       {1843, "not a valid month"},
+      {1846, "not a valid day of the week"},
       {1847, "day of month must be between 1 and last day of month"},
+      {1848, "day of year must be between 1 and 365 (366 for leap year)"},
+      {1849, "hour must be between 1 and 12"},
       {1850, "hour must be between 0 and 23"},
       {1851, "minutes must be between 0 and 59"},
       {1852, "seconds must be between 0 and 59"},
+      {1853, "seconds in day must be between 0 and 86399"},
+      {1855, "AM/A.M. or PM/P.M. required"},
       {1858, "a non-numeric character was found where a numeric was expected"},
       {1861, "literal does not match format string"},
+      {1899, "bad precision specifier"},
       {1917, "user or role '%s' does not exist"},
       {1918, "user '%s' does not exist"},
       {1920, "user name '%s' conflicts with another user or role name"},
@@ -155,7 +174,12 @@ const std::map<int, const char*>& templates() {
       {12983, "cannot drop all columns in a table"},
       {12991, "column is referenced in a multi-column constraint"},
       {12992, "cannot drop parent key column"},
+      {16000, "database or pluggable database open for read-only access"},
       {24344, "success with compilation error"},
+      {25156, "old style outer join (+) cannot be used with ANSI joins"},
+      {30001, "trim set should have only one character"},
+      {30088, "datetime/interval precision is out of range"},
+      {32038, "number of WITH clause column names does not match number of elements in select list"},
   };
   return t;
 }
@@ -181,17 +205,7 @@ std::string oraMessage(int code, const std::vector<std::string>& args) {
 }
 
 OraError oraError(int code, const std::vector<std::string>& args) {
-  return OraError(code, oraMessage(code, args));
-}
-
-int oraCodeOf(const std::string& m) {
-  if (m.size() < 10 || m.compare(0, 4, "ORA-") != 0) return 0;
-  int code = 0;
-  for (size_t i = 4; i < 9; ++i) {
-    if (m[i] < '0' || m[i] > '9') return 0;
-    code = code * 10 + (m[i] - '0');
-  }
-  return m[9] == ':' ? code : 0;
+  return OraError(code, oraMessage(code, args), args);
 }
 
 }  // namespace engine::detail

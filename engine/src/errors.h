@@ -16,9 +16,6 @@ inline OraError oraError(int code, const std::string& a, const std::string& b) {
   return oraError(code, std::vector<std::string>{a, b});
 }
 
-// An OraError from a message that already starts with "ORA-NNNNN: "; nullptr-like (code 0)
-// when the text carries no such prefix.
-int oraCodeOf(const std::string& message);
 
 // "NAME" with the double quotes Oracle puts around names in messages.
 inline std::string dq(const std::string& s) { return "\"" + s + "\""; }

@@ -10,9 +10,11 @@
 #include <stdexcept>
 
 #include "errors.h"
-#include "functions.h"
+#include "invariants.h"
+#include "oraclefunctions.h"
 #include "lexer.h"
 #include "oranumber.h"
+#include "sqlerrors.h"
 #include "sqlite_util.h"
 #include "translate.h"
 
@@ -77,64 +79,6 @@ std::string hashPassword(const std::string& password) {
 bool checkPassword(const std::string& hash, const std::string& password) {
   initSodium();
   return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
-}
-
-OraError uniqueViolation(sqlite3* db, const std::string& detail) {
-  // detail: "t12.c1, t12.c2" (or an index name for expression indexes)
-  std::vector<std::string> cols;
-  int64_t table = 0;
-  size_t pos = 0;
-  while (pos < detail.size()) {
-    size_t comma = detail.find(", ", pos);
-    std::string part = detail.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
-    size_t dot = part.find('.');
-    if (dot != std::string::npos && part[0] == 't') {
-      table = std::atoll(part.substr(1, dot - 1).c_str());
-      cols.push_back(part.substr(dot + 1));
-    }
-    if (comma == std::string::npos) break;
-    pos = comma + 2;
-  }
-  if (detail.rfind("index '", 0) == 0) {
-    // an expression index: its name is "i<object id>"
-    std::string name = detail.substr(7, detail.find('\'', 7) - 7);
-    if (name.size() > 1 && name[0] == 'i') {
-      int64_t id = std::atoll(name.c_str() + 1);
-      try {
-        Stmt k(db, "SELECT owner, name FROM q_constraints WHERE index_obj = ?1 AND type IN ('P', 'U')");
-        k.bind(1, id);
-        if (k.step()) return oraError(1, k.text(0) + "." + k.text(1));
-        Stmt o(db, "SELECT owner, name FROM q_objects WHERE obj_id = ?1");
-        o.bind(1, id);
-        if (o.step()) return oraError(1, o.text(0) + "." + o.text(1));
-      } catch (const OraError&) {
-      }
-    }
-    return oraError(1, "?");
-  }
-  std::string sig;
-  for (const auto& c : cols) sig += c + ",";
-  try {
-    Stmt st(db,
-            "SELECT k.owner, k.name, (SELECT group_concat(sqlname, ',') FROM (SELECT c.sqlname "
-            "FROM q_cons_columns cc JOIN q_columns c ON c.obj_id = k.table_obj AND c.column_id = "
-            "cc.column_id WHERE cc.cons_id = k.cons_id ORDER BY cc.position)) FROM q_constraints k "
-            "WHERE k.table_obj = ?1 AND k.type IN ('P', 'U')");
-    st.bind(1, table);
-    while (st.step())
-      if (st.text(2) + "," == sig) return oraError(1, st.text(0) + "." + st.text(1));
-    Stmt ix(db,
-            "SELECT o.owner, o.name, (SELECT group_concat(sqlname, ',') FROM (SELECT c.sqlname "
-            "FROM q_ind_columns ic JOIN q_columns c ON c.obj_id = x.table_obj AND c.column_id = "
-            "ic.column_id WHERE ic.obj_id = x.obj_id ORDER BY ic.position)) FROM q_indexes x "
-            "JOIN q_objects o ON o.obj_id = x.obj_id WHERE x.table_obj = ?1 AND "
-            "x.uniqueness = 'UNIQUE'");
-    ix.bind(1, table);
-    while (ix.step())
-      if (ix.text(2) + "," == sig) return oraError(1, ix.text(0) + "." + ix.text(1));
-  } catch (const OraError&) {
-  }
-  return oraError(1, "?");
 }
 
 ReadPool::~ReadPool() {
@@ -306,11 +250,9 @@ class StreamCursor : public Cursor {
       return false;
     }
     if (rc != SQLITE_ROW) {
-      std::string msg = sqlite3_errmsg(db_);
+      OraError e = errorFromSqlite(db_, rc);
       close();
-      int code = oraCodeOf(msg);
-      if (code) throw OraError(code, msg);
-      throw oraError(600, msg);
+      throw e;
     }
     row.resize(cols_.size());
     for (size_t i = 0; i < cols_.size(); ++i) row[i] = toValue(st_, static_cast<int>(i), types_[i]);
@@ -378,6 +320,7 @@ class SessionImpl : public Session {
     inWriteTxn([&] {
       DdlContext ctx{db_, user_, res};
       runDdl(p, ctx);
+      assertCatalogConsistent(db_);
     });
     return res;
   }
@@ -415,16 +358,6 @@ class SessionImpl : public Session {
       f();
       rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
       if (rc != SQLITE_OK) throwSqlite(db_, rc);
-    } catch (OraError& e) {
-      OraError err = e;
-      if (e.code() == 1 && std::string(e.what()).find('\x01') != std::string::npos) {
-        std::string m = e.what();
-        size_t a = m.find('\x01'), b = m.rfind(") violated");
-        err = uniqueViolation(db_, m.substr(a + 1, b - a - 1));
-      }
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      keepMovedSequences();
-      throw err;
     } catch (...) {
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       keepMovedSequences();
@@ -517,12 +450,9 @@ class SessionImpl : public Session {
       sqlite3_stmt* st = nullptr;
       int rc = sqlite3_prepare_v2(rdb, t.sql.c_str(), static_cast<int>(t.sql.size()), &st, nullptr);
       if (rc != SQLITE_OK) {
-        std::string msg = sqlite3_errmsg(rdb);
+        OraError e = errorFromSqlite(rdb, rc);
         pool_->give(rdb);
-        int code = oraCodeOf(msg);
-        if (code) throw OraError(code, msg);
-        if (msg.rfind("no such table", 0) == 0) throw oraError(942);
-        throw oraError(600, msg);
+        throw e;
       }
       try {
         bindValues(rdb, st, binds);
@@ -542,6 +472,22 @@ class SessionImpl : public Session {
   SessionState state_;
   std::shared_ptr<ReadPool> pool_;
 };
+
+// Brings a database made by an earlier version up to date (see upgradeTriggers); when another
+// connection holds the write lock, the next sign-on tries again.
+void upgradeOnce(sqlite3* db) {
+  {
+    Stmt done(db, "SELECT 1 FROM q_meta WHERE key = 'raise'");
+    if (done.step()) return;
+  }
+  if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+  try {
+    upgradeTriggers(db);
+    exec(db, "COMMIT");
+  } catch (const OraError&) {
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+}
 
 std::string normalizeUser(const std::string& u) {
   if (u.size() >= 2 && u.front() == '"' && u.back() == '"') return u.substr(1, u.size() - 2);
@@ -580,19 +526,20 @@ std::unique_ptr<Session> Session::connect(const std::string& path, const std::st
     sqlite3_close(db);
     throw oraError(1017);
   }
+  upgradeOnce(db);
   return std::make_unique<SessionImpl>(path, name, db);
 }
 
 void createDatabase(const std::string& path, const std::string& systemPassword) {
   if (path.empty()) throw oraError(1501);
   if (fileExists(path))
-    throw OraError(1501, oraMessage(1501) + ": the file " + path + " already exists");
+    throw oraError(1501, ": the file " + path + " already exists");
   std::string hash = hashPassword(systemPassword);
   // The file holds password hashes: owner-only from the first byte, whatever the umask.
   // SQLite gives the -wal and -shm files the main file's mode.
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) {
-    if (errno == EEXIST) throw OraError(1501, oraMessage(1501) + ": the file " + path + " already exists");
+    if (errno == EEXIST) throw oraError(1501, ": the file " + path + " already exists");
     throw oraError(12154);
   }
   ::close(fd);

@@ -11,7 +11,7 @@
 
 #include "ast.h"
 #include "catalog.h"
-#include "enginefuncs.h"
+#include "internalfunctions.h"
 #include "engine/engine.h"
 
 namespace engine::detail {
@@ -26,8 +26,6 @@ std::string affinityOf(const std::string& dataType);
 // Password hashing (libsodium argon2id) and checking.
 std::string hashPassword(const std::string& password);
 bool checkPassword(const std::string& hash, const std::string& password);
-// Oracle's unique-key message for a SQLite UNIQUE failure ("t12.c1, t12.c2").
-OraError uniqueViolation(sqlite3* db, const std::string& detail);
 
 struct DdlContext {
   sqlite3* db;
@@ -38,6 +36,10 @@ struct DdlContext {
 // Runs one DDL (or user administration) statement inside the caller's transaction. The parser
 // stands at the statement's first token.
 void runDdl(Parser& p, DdlContext& ctx);
+
+// Writes again, once per database, the constraint triggers of a database made before the
+// triggers raised typed errors (q_raise); inside the caller's write transaction.
+void upgradeTriggers(sqlite3* db);
 
 // Read connections for open cursors: each cursor reads from a connection of its own, so that
 // statements of the session commit while a cursor is still being read.

@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <cassert>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,12 +12,14 @@
 
 namespace engine::detail {
 
-// Turns a SQLite failure into the Oracle error a user would see.
+// sqlerrors.h
 [[noreturn]] void throwSqlite(sqlite3* db, int rc);
+void clearRaised(sqlite3* db);
 
 class Stmt {
  public:
   Stmt(sqlite3* db, const std::string& sql) : db_(db) {
+    clearRaised(db);
     int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &st_, nullptr);
     if (rc != SQLITE_OK) throwSqlite(db, rc);
   }
@@ -25,11 +28,13 @@ class Stmt {
   Stmt& operator=(const Stmt&) = delete;
 
   Stmt& bind(int i, int64_t v) {
+    assertParameter(i);
     sqlite3_bind_int64(st_, i, v);
     return *this;
   }
   Stmt& bind(int i, int v) { return bind(i, static_cast<int64_t>(v)); }
   Stmt& bind(int i, const std::string& v) {
+    assertParameter(i);
     sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
     return *this;
   }
@@ -45,6 +50,7 @@ class Stmt {
     return *this;
   }
   Stmt& bindNull(int i) {
+    assertParameter(i);
     sqlite3_bind_null(st_, i);
     return *this;
   }
@@ -63,9 +69,16 @@ class Stmt {
     sqlite3_reset(st_);
     sqlite3_clear_bindings(st_);
   }
-  int64_t i64(int c) const { return sqlite3_column_int64(st_, c); }
-  bool isNull(int c) const { return sqlite3_column_type(st_, c) == SQLITE_NULL; }
+  int64_t i64(int c) const {
+    assertColumn(c);
+    return sqlite3_column_int64(st_, c);
+  }
+  bool isNull(int c) const {
+    assertColumn(c);
+    return sqlite3_column_type(st_, c) == SQLITE_NULL;
+  }
   std::string text(int c) const {
+    assertColumn(c);
     const unsigned char* p = sqlite3_column_text(st_, c);
     int n = sqlite3_column_bytes(st_, c);
     return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(n)) : std::string();
@@ -81,6 +94,16 @@ class Stmt {
   sqlite3_stmt* get() { return st_; }
 
  private:
+  // A statement's parameters are numbered from 1; a row's columns from 0, read only on a row.
+  void assertParameter(int i) const {
+    assert(i >= 1 && i <= sqlite3_bind_parameter_count(st_));
+    (void)i;
+  }
+  void assertColumn(int c) const {
+    assert(c >= 0 && c < sqlite3_data_count(st_));
+    (void)c;
+  }
+
   sqlite3* db_;
   sqlite3_stmt* st_ = nullptr;
 };

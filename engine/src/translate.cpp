@@ -132,7 +132,7 @@ Source Translator::tableSource(const TableRef& r) {
       }
       f->second = q;
       if (!q->cols.empty()) {
-        if (q->cols.size() != out.size()) throw OraError(32038, "ORA-32038: number of WITH clause column names does not match number of elements in select list");
+        if (q->cols.size() != out.size()) throw oraError(32038);
         for (size_t i = 0; i < out.size(); ++i) out[i].name = q->cols[i].v;
       }
       src.alias = r.alias ? r.alias->v : n[0].v;
@@ -192,7 +192,7 @@ Source Translator::tableSource(const TableRef& r) {
     return src;
   }
   // a view: its query, compiled now
-  if (viewDepth_ > 20) throw OraError(1731, "ORA-01731: circular view definition encountered");
+  if (viewDepth_ > 20) throw oraError(1731);
   Stmt st(db_, "SELECT text, col_list FROM q_views WHERE obj_id = ?1");
   st.bind(1, obj->id);
   if (!st.step()) throw oraError(942);
@@ -293,7 +293,7 @@ std::string Translator::orderSql(std::vector<OrderItem>& order, Scope* sc,
     std::string term;
     if (e.k == Expr::Num && e.s.find_first_not_of("0123456789") == std::string::npos) {
       size_t pos = e.s.size() > 9 ? 0 : std::stoul(e.s);
-      if (pos < 1 || pos > out.size()) throw OraError(1785, "ORA-01785: ORDER BY item must be the number of a SELECT-list expression");
+      if (pos < 1 || pos > out.size()) throw oraError(1785);
       term = "\"o" + e.s + "\"";
     } else if (e.k == Expr::Ref && e.parts.size() == 1) {
       for (size_t k = 0; k < out.size(); ++k)
@@ -369,7 +369,7 @@ std::string Translator::coreSql(SelectCore& c, Scope* outer, std::vector<ColDef>
     anyOuter |= !refs.empty();
   }
   if (anyOuter) {
-    if (!simpleFrom) throw OraError(25156, "ORA-25156: old style outer join (+) cannot be used with ANSI joins");
+    if (!simpleFrom) throw oraError(25156);
     std::vector<Source> srcs;
     std::vector<std::string> pieces;
     for (auto& chain : c.from) {
@@ -403,7 +403,7 @@ std::string Translator::coreSql(SelectCore& c, Scope* outer, std::vector<ColDef>
       int s0 = sourceOf(*refs[0]);
       for (auto* r : refs)
         if (sourceOf(*r) != s0)
-          throw OraError(1468, "ORA-01468: a predicate may reference only one outer-joined table");
+          throw oraError(1468);
       if (s0 < 0) throw oraError(904, dq(refs[0]->parts.back().v));
       joins[s0].push_back(e);
     }

@@ -358,3 +358,71 @@ TEST_F(EngineTest, LongConcatenationChains) {
   }
   EXPECT_EQ(rows("select 1 + 2 || 'x' || 3 * 2 from dual"), (Rows{{"3x6"}}));
 }
+
+// An error reaches the caller typed: its code and the arguments of its message, whether a
+// trigger, a function, SQLite's unique index or the statement's own checks raised it.
+TEST_F(EngineTest, ErrorsCarryTheirCodeAndArguments) {
+  run({"create table p (id number primary key)",
+       "create table c (id number constraint c_pk primary key, pid number constraint c_fk references p, "
+       "qty number constraint c_qty check (qty > 0), name varchar2(3) not null)",
+       "insert into p values (1)", "insert into c values (1, 1, 1, 'a')"});
+  struct Case {
+    std::string sql;
+    int code;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"insert into c values (1, 1, 1, 'a')", 1, {"DEMO.C_PK"}},
+      {"insert into c values (2, 9, 1, 'a')", 2291, {"DEMO.C_FK"}},
+      {"insert into c values (2, 1, -1, 'a')", 2290, {"DEMO.C_QTY"}},
+      {"insert into c (id, pid, qty) values (2, 1, 1)", 1400, {"\"DEMO\".\"C\".\"NAME\""}},
+      {"update c set name = null", 1407, {"\"DEMO\".\"C\".\"NAME\""}},
+      {"delete from p", 2292, {"DEMO.C_FK"}},
+      {"select to_date('2020-13-01', 'YYYY-MM-DD') from dual", 1843, {}},
+      {"select substr('abc', 1, 2) || chr(-1) from dual", 1428, {"-1"}},
+      {"select to_char(sysdate, 'QQQ9') from dual", 1821, {}},
+  };
+  for (const auto& c : cases) {
+    try {
+      s().query(c.sql);
+      ADD_FAILURE() << c.sql << ": no error";
+    } catch (const engine::OraError& e) {
+      EXPECT_EQ(e.code(), c.code) << c.sql << ": " << e.what();
+      EXPECT_EQ(e.args(), c.args) << c.sql << ": " << e.what();
+    }
+  }
+}
+
+// A database whose constraint triggers still carry Oracle's message in SQLite's RAISE (as an
+// earlier version wrote them) has them written again at the first sign-on, and answers the same.
+TEST_F(EngineTest, TriggersOfAnEarlierVersionAreWrittenAgain) {
+  run({"create table t (id number primary key, qty number constraint t_qty check (qty > 0))"});
+  s_.reset();
+  sys_.reset();
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+    auto execRaw = [&](const std::string& sql) {
+      char* msg = nullptr;
+      EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "");
+      sqlite3_free(msg);
+    };
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT name, tbl_name FROM sqlite_schema WHERE type = 'trigger' AND name LIKE '%_bi'",
+                                 -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    std::string table = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    sqlite3_finalize(st);
+    execRaw("DROP TRIGGER \"" + name + "\"");
+    execRaw("CREATE TRIGGER \"" + name + "\" BEFORE INSERT ON \"" + table +
+            "\" BEGIN SELECT RAISE(ABORT, 'ORA-01400: cannot insert NULL into (\"DEMO\".\"T\".\"ID\")') "
+            "WHERE NEW.c1 IS NULL; SELECT RAISE(ABORT, 'ORA-02290: check constraint (DEMO.T_QTY) violated') "
+            "WHERE NOT (NEW.c2 > 0); END");
+    execRaw("DELETE FROM q_meta WHERE key = 'raise'");
+    sqlite3_close(db);
+  }
+  s_ = engine::Session::connect(path_, "DEMO", "DEMO");
+  EXPECT_EQ(err("insert into t values (null, 1)"), "ORA-01400: cannot insert NULL into (\"DEMO\".\"T\".\"ID\")");
+  EXPECT_EQ(err("insert into t values (1, -1)"), "ORA-02290: check constraint (DEMO.T_QTY) violated");
+  EXPECT_EQ(err("insert into t values (1, 1)"), "OK");
+}

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
-#include "functions.h"
+#include "oraclefunctions.h"
 #include "oranumber.h"
 
 namespace {

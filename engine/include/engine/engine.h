@@ -20,15 +20,19 @@
 
 namespace engine {
 
-// An Oracle error. what() is the whole message, e.g.
+// An Oracle error: its code and the arguments of its message. what() is the whole message, e.g.
 // "ORA-00942: table or view does not exist".
 class OraError : public std::runtime_error {
  public:
-  OraError(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
+  OraError(int code, const std::string& message, std::vector<std::string> args = {})
+      : std::runtime_error(message), code_(code), args_(std::move(args)) {}
   int code() const { return code_; }
+  // What fills the message's places, e.g. {"SCOTT.PK_EMP"} for ORA-00001.
+  const std::vector<std::string>& args() const { return args_; }
 
  private:
   int code_;
+  std::vector<std::string> args_;
 };
 
 // How a result column is told apart by the layers above.

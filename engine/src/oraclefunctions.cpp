@@ -1,4 +1,4 @@
-#include "functions.h"
+#include "oraclefunctions.h"
 
 #include <sqlite3.h>
 #include <sys/time.h>
@@ -13,25 +13,21 @@
 #include <string>
 #include <vector>
 
+#include "calendar.h"
+#include "dateformat.h"
+#include "functionsupport.h"
+#include "numberformat.h"
 #include "oranumber.h"
+#include "sqlerrors.h"
 
 namespace engine::detail {
 
 namespace {
-
 // ---------------------------------------------------------------------------------------------
-// Errors: a function body throws OraFail; the trampoline hands its message to SQLite.
-
-struct OraFail {
-  std::string message;
-};
-
-[[noreturn]] void fail(std::string message) { throw OraFail{std::move(message)}; }
-
-constexpr const char* kInvalidNumber = "ORA-01722: invalid number";
+// Errors: a function body throws an OraError; the trampoline hands it to the statement.
 
 [[noreturn]] void outOfRange(const std::string& argument) {
-  fail("ORA-01428: argument '" + argument + "' is out of range");
+  fail(1428, argument);
 }
 
 using Impl = void (*)(sqlite3_context*, int, sqlite3_value**);
@@ -40,8 +36,8 @@ void trampoline(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   auto impl = reinterpret_cast<Impl>(sqlite3_user_data(ctx));
   try {
     impl(ctx, argc, argv);
-  } catch (const OraFail& e) {
-    sqlite3_result_error(ctx, e.message.c_str(), -1);
+  } catch (const OraError& e) {
+    raiseInStatement(ctx, e);
   } catch (const std::bad_alloc&) {
     sqlite3_result_error_nomem(ctx);
   } catch (const std::exception& e) {
@@ -113,16 +109,16 @@ std::optional<Decimal> numberOf(sqlite3_value* v) {
       return decimalFromInteger(sqlite3_value_int64(v));
     case SQLITE_FLOAT: {
       auto d = decimalFromDouble(sqlite3_value_double(v));
-      if (!d) fail(kInvalidNumber);
+      if (!d) fail(1722);
       return d;
     }
     case SQLITE_BLOB:
-      fail("ORA-00932: inconsistent datatypes: expected NUMBER got BINARY");
+      fail(932, "NUMBER", "BINARY");
     default: {
       std::string s = rawText(v);
       if (s.empty()) return std::nullopt;
       auto d = parseDecimal(s);
-      if (!d) fail(kInvalidNumber);
+      if (!d) fail(1722);
       return d;
     }
   }
@@ -248,814 +244,30 @@ bool isAlnumChar(char32_t c) {
   return c > 0xFF && c < kRawByte;
 }
 
+}  // namespace
+
 std::string upperText(std::string_view s) {
   Chars c = decode(s);
   for (auto& x : c) x = upperChar(x);
   return encode(c);
 }
 
+namespace {
+
 // ---------------------------------------------------------------------------------------------
 // Dates.
-
-int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
-void civilFromDays(int64_t z, int& y, int& m, int& d) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t yy = static_cast<int64_t>(yoe) + era * 400;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  y = static_cast<int>(yy + (m <= 2));
-}
-
-bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-int daysInMonth(int y, int m) {
-  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && isLeap(y) ? 29 : days[m - 1];
-}
-
-int64_t dayNumber(const DateTime& d) {
-  return daysFromCivil(d.year, static_cast<unsigned>(d.month), static_cast<unsigned>(d.day));
-}
-int64_t secondsOf(const DateTime& d) {
-  return dayNumber(d) * 86400 + d.hour * 3600 + d.minute * 60 + d.second;
-}
-DateTime fromSeconds(int64_t s) {
-  int64_t days = s >= 0 ? s / 86400 : -((-s + 86399) / 86400);
-  int64_t rest = s - days * 86400;
-  DateTime d;
-  civilFromDays(days, d.year, d.month, d.day);
-  d.hour = static_cast<int>(rest / 3600);
-  d.minute = static_cast<int>(rest / 60 % 60);
-  d.second = static_cast<int>(rest % 60);
-  return d;
-}
-// 1 = Sunday ... 7 = Saturday.
-int dayOfWeek(const DateTime& d) {
-  int64_t n = dayNumber(d);  // 1970-01-01 was a Thursday
-  return static_cast<int>(((n % 7) + 7 + 4) % 7) + 1;
-}
-int dayOfYear(const DateTime& d) {
-  return static_cast<int>(dayNumber(d) - daysFromCivil(d.year, 1, 1)) + 1;
-}
-
-constexpr const char* kMonthNames[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",
-                                       "MAY",     "JUNE",     "JULY",      "AUGUST",
-                                       "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
-constexpr const char* kDayNames[] = {"SUNDAY",   "MONDAY", "TUESDAY", "WEDNESDAY",
-                                     "THURSDAY", "FRIDAY", "SATURDAY"};
-
-DateTime now(bool withFraction) {
-  struct timeval tv;
-  gettimeofday(&tv, nullptr);
-  struct tm lt;
-  time_t secs = tv.tv_sec;
-  localtime_r(&secs, &lt);
-  DateTime d;
-  d.year = lt.tm_year + 1900;
-  d.month = lt.tm_mon + 1;
-  d.day = lt.tm_mday;
-  d.hour = lt.tm_hour;
-  d.minute = lt.tm_min;
-  d.second = lt.tm_sec;
-  if (withFraction) d.nanos = static_cast<int>(tv.tv_usec) * 1000;
-  return d;
-}
 
 // A DATE argument: NULL gives nullopt; a text that is no date gives ORA-01861.
 std::optional<DateTime> dateOf(sqlite3_value* v) {
   if (isNull(v)) return std::nullopt;
-  if (isNumeric(v)) fail("ORA-00932: inconsistent datatypes: expected DATE got NUMBER");
+  if (isNumeric(v)) fail(932, "DATE", "NUMBER");
   auto d = parseIsoDate(rawText(v));
-  if (!d) fail("ORA-01861: literal does not match format string");
+  if (!d) fail(1861);
   return d;
 }
 
 void resultDate(sqlite3_context* ctx, const DateTime& d, bool withFraction = false) {
   resultText(ctx, formatIsoDate(d, withFraction));
-}
-
-// ---------------------------------------------------------------------------------------------
-// Date format models (TO_CHAR, TO_DATE).
-
-enum class Elem {
-  Literal, SYYYY, YYYY, YYY, YY, Y, RRRR, RR, MONTH, MON, MM, DDD, DD, D, DAY, DY, HH24, HH12,
-  HH, MI, SSSSS, SS, AM, AMDOT, FF, Q, WW, IW, W, J, FM, FX, TH, SP
-};
-
-struct Token {
-  Elem elem = Elem::Literal;
-  std::string text;  // literal text, or the element as written (for its letter case)
-  int ffDigits = 0;
-};
-
-bool startsWithCI(std::string_view s, size_t i, std::string_view word) {
-  if (s.size() - i < word.size()) return false;
-  for (size_t k = 0; k < word.size(); ++k) {
-    char c = s[i + k];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    if (c != word[k]) return false;
-  }
-  return true;
-}
-
-std::vector<Token> tokenizeDateFormat(std::string_view f) {
-  static const std::pair<const char*, Elem> words[] = {
-      {"SYYYY", Elem::SYYYY}, {"YYYY", Elem::YYYY},   {"YYY", Elem::YYY},   {"YY", Elem::YY},
-      {"Y", Elem::Y},         {"RRRR", Elem::RRRR},   {"RR", Elem::RR},     {"MONTH", Elem::MONTH},
-      {"MON", Elem::MON},     {"MM", Elem::MM},       {"MI", Elem::MI},     {"DDD", Elem::DDD},
-      {"DAY", Elem::DAY},     {"DD", Elem::DD},       {"DY", Elem::DY},     {"D", Elem::D},
-      {"HH24", Elem::HH24},   {"HH12", Elem::HH12},   {"HH", Elem::HH},     {"SSSSS", Elem::SSSSS},
-      {"SS", Elem::SS},       {"A.M.", Elem::AMDOT},  {"P.M.", Elem::AMDOT}, {"AM", Elem::AM},
-      {"PM", Elem::AM},       {"FF", Elem::FF},       {"Q", Elem::Q},       {"WW", Elem::WW},
-      {"IW", Elem::IW},       {"W", Elem::W},         {"J", Elem::J},       {"FM", Elem::FM},
-      {"FX", Elem::FX},       {"TH", Elem::TH},       {"SP", Elem::SP},
-      {"X", Elem::Literal},  // the local radix character
-  };
-  std::vector<Token> out;
-  size_t i = 0;
-  while (i < f.size()) {
-    char c = f[i];
-    if (c == '"') {
-      size_t j = f.find('"', i + 1);
-      if (j == std::string_view::npos) fail("ORA-01821: date format not recognized");
-      out.push_back({Elem::Literal, std::string(f.substr(i + 1, j - i - 1))});
-      i = j + 1;
-      continue;
-    }
-    bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    if (!letter) {
-      if (std::string_view("-/,.;: ").find(c) == std::string_view::npos && c != '\t' &&
-          c != '\n') {
-        fail("ORA-01821: date format not recognized");
-      }
-      out.push_back({Elem::Literal, std::string(1, c)});
-      ++i;
-      continue;
-    }
-    bool found = false;
-    for (const auto& [w, e] : words) {
-      if (startsWithCI(f, i, w)) {
-        Token t{e, e == Elem::Literal ? std::string(".") : std::string(f.substr(i, std::strlen(w)))};
-        i += std::strlen(w);
-        if (e == Elem::FF) {
-          if (i < f.size() && f[i] >= '1' && f[i] <= '9') {
-            t.ffDigits = f[i] - '0';
-            ++i;
-          } else {
-            t.ffDigits = 6;
-          }
-        }
-        out.push_back(std::move(t));
-        found = true;
-        break;
-      }
-    }
-    if (!found) fail("ORA-01821: date format not recognized");
-  }
-  return out;
-}
-
-// The letter case of a text element follows the element as written: "MON" JAN, "Mon" Jan,
-// "mon" jan.
-std::string applyCase(std::string word, const std::string& as) {
-  bool firstLower = !as.empty() && as[0] >= 'a' && as[0] <= 'z';
-  bool secondLower = as.size() > 1 && as[1] >= 'a' && as[1] <= 'z';
-  for (size_t k = 0; k < word.size(); ++k) {
-    char& c = word[k];
-    bool lower = firstLower || (k > 0 && secondLower);
-    if (lower && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return word;
-}
-
-std::string ordinalSuffix(int64_t n) {
-  int64_t t = n % 100;
-  if (t >= 11 && t <= 13) return "TH";
-  switch (n % 10) {
-    case 1: return "ST";
-    case 2: return "ND";
-    case 3: return "RD";
-    default: return "TH";
-  }
-}
-
-int isoWeek(const DateTime& d) {
-  // The ISO week containing the Thursday of this date's week.
-  int64_t n = dayNumber(d);
-  int wd = (dayOfWeek(d) + 5) % 7;  // Monday 0 ... Sunday 6
-  int64_t thursday = n - wd + 3;
-  int y, m, dd;
-  civilFromDays(thursday, y, m, dd);
-  return static_cast<int>((thursday - daysFromCivil(y, 1, 1)) / 7) + 1;
-}
-
-std::string formatDate(const DateTime& d, std::string_view fmt) {
-  std::vector<Token> toks = tokenizeDateFormat(fmt);
-  std::string out;
-  bool fm = false;
-  auto num = [&](int64_t v, int width) {
-    char b[32];
-    if (fm) {
-      std::snprintf(b, sizeof b, "%lld", static_cast<long long>(v));
-    } else {
-      std::snprintf(b, sizeof b, "%0*lld", width, static_cast<long long>(v));
-    }
-    return std::string(b);
-  };
-  auto padName = [&](const std::string& s, size_t width) {
-    if (fm || s.size() >= width) return s;
-    return s + std::string(width - s.size(), ' ');
-  };
-  int64_t lastNumber = -1;
-  for (size_t k = 0; k < toks.size(); ++k) {
-    const Token& t = toks[k];
-    std::string piece;
-    int64_t value = -1;
-    switch (t.elem) {
-      case Elem::Literal: piece = t.text; break;
-      case Elem::FM: fm = !fm; break;
-      case Elem::FX: break;
-      case Elem::SYYYY:
-      case Elem::YYYY:
-      case Elem::RRRR: value = d.year; piece = num(d.year, 4); break;
-      case Elem::YYY: value = d.year % 1000; piece = num(value, 3); break;
-      case Elem::YY:
-      case Elem::RR: value = d.year % 100; piece = num(value, 2); break;
-      case Elem::Y: value = d.year % 10; piece = num(value, 1); break;
-      case Elem::MM: value = d.month; piece = num(d.month, 2); break;
-      case Elem::MONTH:
-        piece = padName(applyCase(kMonthNames[d.month - 1], t.text), 9);
-        break;
-      case Elem::MON:
-        piece = applyCase(std::string(kMonthNames[d.month - 1]).substr(0, 3), t.text);
-        break;
-      case Elem::DD: value = d.day; piece = num(d.day, 2); break;
-      case Elem::DDD: value = dayOfYear(d); piece = num(value, 3); break;
-      case Elem::D: value = dayOfWeek(d); piece = num(value, 1); break;
-      case Elem::DAY:
-        piece = padName(applyCase(kDayNames[dayOfWeek(d) - 1], t.text), 9);
-        break;
-      case Elem::DY:
-        piece = applyCase(std::string(kDayNames[dayOfWeek(d) - 1]).substr(0, 3), t.text);
-        break;
-      case Elem::HH24: value = d.hour; piece = num(d.hour, 2); break;
-      case Elem::HH:
-      case Elem::HH12: {
-        int h = d.hour % 12;
-        value = h == 0 ? 12 : h;
-        piece = num(value, 2);
-        break;
-      }
-      case Elem::MI: value = d.minute; piece = num(d.minute, 2); break;
-      case Elem::SS: value = d.second; piece = num(d.second, 2); break;
-      case Elem::SSSSS: value = d.hour * 3600 + d.minute * 60 + d.second; piece = num(value, 5); break;
-      case Elem::AM:
-        piece = applyCase(d.hour < 12 ? "AM" : "PM", t.text);
-        break;
-      case Elem::AMDOT:
-        piece = applyCase(d.hour < 12 ? "A.M." : "P.M.", t.text);
-        break;
-      case Elem::FF: {
-        char b[16];
-        std::snprintf(b, sizeof b, "%09d", d.nanos);
-        piece = std::string(b).substr(0, static_cast<size_t>(t.ffDigits));
-        break;
-      }
-      case Elem::Q: value = (d.month - 1) / 3 + 1; piece = num(value, 1); break;
-      case Elem::WW: value = (dayOfYear(d) - 1) / 7 + 1; piece = num(value, 2); break;
-      case Elem::IW: value = isoWeek(d); piece = num(value, 2); break;
-      case Elem::W: value = (d.day - 1) / 7 + 1; piece = num(value, 1); break;
-      case Elem::J: value = dayNumber(d) + 2440588; piece = num(value, 7); break;
-      case Elem::TH:
-        if (lastNumber >= 0) piece = applyCase(ordinalSuffix(lastNumber), t.text);
-        break;
-      case Elem::SP: break;
-    }
-    lastNumber = value >= 0 ? value : (t.elem == Elem::TH ? -1 : lastNumber);
-    out += piece;
-  }
-  return out;
-}
-
-
-// Reads a date from `text` by the format model `fmt`, as TO_DATE does.
-DateTime parseDateByFormat(std::string_view text, std::string_view fmt) {
-  std::vector<Token> toks = tokenizeDateFormat(fmt);
-  DateTime today = now(false);
-  DateTime r;
-  r.year = today.year;
-  r.month = today.month;
-  r.day = 1;
-  bool pm = false, twelveHour = false;
-  int hour12 = -1;
-  int64_t julian = -1, dayOfYearValue = -1, secondsOfDay = -1;
-  size_t i = 0;
-  auto skipBlanks = [&] {
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  };
-  auto readNumber = [&](int maxDigits, bool allowSign = false) -> int64_t {
-    skipBlanks();
-    bool neg = false;
-    if (allowSign && i < text.size() && (text[i] == '-' || text[i] == '+')) {
-      neg = text[i] == '-';
-      ++i;
-    }
-    size_t start = i;
-    int64_t v = 0;
-    while (i < text.size() && static_cast<int>(i - start) < maxDigits && text[i] >= '0' &&
-           text[i] <= '9') {
-      v = v * 10 + (text[i] - '0');
-      ++i;
-    }
-    if (i == start) {
-      fail("ORA-01858: a non-numeric character was found where a numeric was expected");
-    }
-    return neg ? -v : v;
-  };
-  auto readName = [&](const char* const* names, int count, bool allowFull) -> int {
-    skipBlanks();
-    for (int pass = 0; pass < 2; ++pass) {  // full names first, then abbreviations
-      if (pass == 0 && !allowFull) continue;
-      for (int k = 0; k < count; ++k) {
-        std::string n = names[k];
-        if (pass == 1) n = n.substr(0, 3);
-        if (startsWithCI(text, i, n)) {
-          i += n.size();
-          return k;
-        }
-      }
-    }
-    return -1;
-  };
-  for (const Token& t : toks) {
-    if (i >= text.size() && t.elem != Elem::FM && t.elem != Elem::FX) {
-      skipBlanks();
-      break;  // the text ended: what is left of the format takes the defaults
-    }
-    switch (t.elem) {
-      case Elem::Literal: {
-        if (t.text.size() > 1 || std::isalnum(static_cast<unsigned char>(t.text[0]))) {
-          if (startsWithCI(text, i, upperText(t.text))) i += t.text.size();
-          else fail("ORA-01861: literal does not match format string");
-        } else {
-          // A separator of the format matches any run of separators of the text (or none).
-          while (i < text.size() && !std::isalnum(static_cast<unsigned char>(text[i])) &&
-                 static_cast<unsigned char>(text[i]) < 0x80) {
-            ++i;
-          }
-        }
-        break;
-      }
-      case Elem::FM:
-      case Elem::FX:
-      case Elem::TH:
-      case Elem::SP:
-        break;
-      case Elem::SYYYY:
-      case Elem::YYYY:
-        r.year = static_cast<int>(readNumber(4, t.elem == Elem::SYYYY));
-        break;
-      case Elem::RRRR:
-      case Elem::RR: {
-        size_t start = i;
-        skipBlanks();
-        size_t digitsStart = i;
-        int64_t v = readNumber(t.elem == Elem::RRRR ? 4 : 2);
-        (void)start;
-        if (i - digitsStart <= 2) {
-          int cur = today.year % 100, century = today.year / 100 * 100;
-          if (v < 50) r.year = static_cast<int>(cur < 50 ? century + v : century + 100 + v);
-          else r.year = static_cast<int>(cur < 50 ? century - 100 + v : century + v);
-        } else {
-          r.year = static_cast<int>(v);
-        }
-        break;
-      }
-      case Elem::YYY: r.year = today.year / 1000 * 1000 + static_cast<int>(readNumber(3)); break;
-      case Elem::YY: r.year = today.year / 100 * 100 + static_cast<int>(readNumber(2)); break;
-      case Elem::Y: r.year = today.year / 10 * 10 + static_cast<int>(readNumber(1)); break;
-      case Elem::MM: {
-        int64_t m = readNumber(2);
-        if (m < 1 || m > 12) fail("ORA-01843: not a valid month");
-        r.month = static_cast<int>(m);
-        break;
-      }
-      case Elem::MONTH:
-      case Elem::MON: {
-        int k = readName(kMonthNames, 12, true);
-        if (k < 0) fail("ORA-01843: not a valid month");
-        r.month = k + 1;
-        break;
-      }
-      case Elem::DD: r.day = static_cast<int>(readNumber(2)); if (r.day < 1) fail("ORA-01847: day of month must be between 1 and last day of month"); break;
-      case Elem::DDD: dayOfYearValue = readNumber(3); break;
-      case Elem::D: {
-        int64_t v = readNumber(1);
-        if (v < 1 || v > 7) fail("ORA-01839: date not valid for month specified");
-        break;
-      }
-      case Elem::DAY:
-      case Elem::DY:
-        if (readName(kDayNames, 7, true) < 0) fail("ORA-01846: not a valid day of the week");
-        break;
-      case Elem::HH24: {
-        int64_t h = readNumber(2);
-        if (h > 23) fail("ORA-01850: hour must be between 0 and 23");
-        r.hour = static_cast<int>(h);
-        break;
-      }
-      case Elem::HH:
-      case Elem::HH12: {
-        int64_t h = readNumber(2);
-        if (h < 1 || h > 12) fail("ORA-01849: hour must be between 1 and 12");
-        hour12 = static_cast<int>(h);
-        twelveHour = true;
-        break;
-      }
-      case Elem::MI: {
-        int64_t m = readNumber(2);
-        if (m > 59) fail("ORA-01851: minutes must be between 0 and 59");
-        r.minute = static_cast<int>(m);
-        break;
-      }
-      case Elem::SS: {
-        int64_t s = readNumber(2);
-        if (s > 59) fail("ORA-01852: seconds must be between 0 and 59");
-        r.second = static_cast<int>(s);
-        break;
-      }
-      case Elem::SSSSS: secondsOfDay = readNumber(5); break;
-      case Elem::AM:
-      case Elem::AMDOT: {
-        skipBlanks();
-        if (startsWithCI(text, i, "A.M.") || startsWithCI(text, i, "P.M.")) {
-          pm = startsWithCI(text, i, "P.M.");
-          i += 4;
-        } else if (startsWithCI(text, i, "AM") || startsWithCI(text, i, "PM")) {
-          pm = startsWithCI(text, i, "PM");
-          i += 2;
-        } else {
-          fail("ORA-01855: AM/A.M. or PM/P.M. required");
-        }
-        twelveHour = true;
-        break;
-      }
-      case Elem::FF: {
-        size_t start = i;
-        int64_t v = readNumber(t.ffDigits > 0 ? 9 : 9);
-        int n = static_cast<int>(i - start);
-        while (n < 9) {
-          v *= 10;
-          ++n;
-        }
-        r.nanos = static_cast<int>(v);
-        break;
-      }
-      case Elem::J: julian = readNumber(7); break;
-      case Elem::Q:
-      case Elem::WW:
-      case Elem::IW:
-      case Elem::W:
-        fail("ORA-01820: format code cannot appear in date input format");
-    }
-  }
-  skipBlanks();
-  if (i < text.size()) {
-    fail("ORA-01830: date format picture ends before converting entire input string");
-  }
-  if (twelveHour) {
-    int h = hour12 < 0 ? 12 : hour12;
-    r.hour = (h % 12) + (pm ? 12 : 0);
-  }
-  if (secondsOfDay >= 0) {
-    if (secondsOfDay > 86399) fail("ORA-01853: seconds in day must be between 0 and 86399");
-    r.hour = static_cast<int>(secondsOfDay / 3600);
-    r.minute = static_cast<int>(secondsOfDay / 60 % 60);
-    r.second = static_cast<int>(secondsOfDay % 60);
-  }
-  if (r.year == 0 || r.year < -4713 || r.year > 9999) {
-    fail("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
-  }
-  if (julian >= 0) {
-    civilFromDays(julian - 2440588, r.year, r.month, r.day);
-  } else if (dayOfYearValue >= 0) {
-    int len = isLeap(r.year) ? 366 : 365;
-    if (dayOfYearValue < 1 || dayOfYearValue > len) {
-      fail("ORA-01848: day of year must be between 1 and 365 (366 for leap year)");
-    }
-    civilFromDays(daysFromCivil(r.year, 1, 1) + dayOfYearValue - 1, r.year, r.month, r.day);
-  }
-  if (r.day > daysInMonth(r.year, r.month)) {
-    fail("ORA-01847: day of month must be between 1 and last day of month");
-  }
-  return r;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Number format models (TO_CHAR, TO_NUMBER).
-
-struct NumberFormat {
-  bool fm = false, dollar = false, leadingS = false, trailingS = false, mi = false, pr = false;
-  bool blankZero = false, eeee = false, hex = false, lowerHex = false, point = false;
-  std::string intPattern;  // '9', '0' and ',' before the decimal point; 'X' / '0' for hex
-  std::string fracPattern; // '9' and '0' after it
-  size_t width = 0;        // characters of the output without FM
-};
-
-NumberFormat parseNumberFormat(std::string_view f) {
-  NumberFormat nf;
-  const char* bad = "ORA-01481: invalid number format model";
-  size_t i = 0, end = f.size();
-  if (startsWithCI(f, i, "FM")) {
-    nf.fm = true;
-    i += 2;
-  }
-  if (i < end && (f[i] == 'S' || f[i] == 's')) {
-    nf.leadingS = true;
-    ++i;
-  }
-  if (end - i >= 2 && (startsWithCI(f, end - 2, "MI"))) {
-    nf.mi = true;
-    end -= 2;
-  } else if (end - i >= 2 && startsWithCI(f, end - 2, "PR")) {
-    nf.pr = true;
-    end -= 2;
-  } else if (end > i && (f[end - 1] == 'S' || f[end - 1] == 's') && !nf.leadingS) {
-    nf.trailingS = true;
-    --end;
-  }
-  if (end - i >= 4 && startsWithCI(f, end - 4, "EEEE")) {
-    nf.eeee = true;
-    end -= 4;
-  }
-  for (; i < end; ++i) {
-    char c = f[i];
-    char u = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-    if (u == '9' || u == '0') {
-      (nf.point ? nf.fracPattern : nf.intPattern) += u;
-    } else if (u == 'X') {
-      if (nf.point) fail(bad);
-      nf.hex = true;
-      if (c == 'x') nf.lowerHex = true;
-      nf.intPattern += 'X';
-    } else if (u == ',' || u == 'G') {
-      if (nf.point) fail(bad);
-      nf.intPattern += ',';
-    } else if (u == '.' || u == 'D') {
-      if (nf.point) fail(bad);
-      nf.point = true;
-    } else if (u == '$' || u == 'L') {
-      nf.dollar = true;
-    } else if (u == 'B') {
-      nf.blankZero = true;
-    } else if (u == 'F' && i + 1 < end && (f[i + 1] == 'M' || f[i + 1] == 'm')) {
-      nf.fm = true;
-      ++i;
-    } else {
-      fail(bad);
-    }
-  }
-  if (nf.hex && (nf.eeee || nf.point || nf.dollar ||
-                 nf.intPattern.find_first_not_of("X0") != std::string::npos)) {
-    fail(bad);
-  }
-  nf.width = nf.intPattern.size() + (nf.point ? 1 + nf.fracPattern.size() : 0) +
-             (nf.dollar ? 1 : 0);
-  return nf;
-}
-
-std::string formatNumber(const Decimal& value, std::string_view fmt) {
-  NumberFormat nf = parseNumberFormat(fmt);
-  const size_t signWidth = (nf.leadingS || nf.trailingS || nf.mi || nf.pr) ? 0 : 1;
-  auto overflow = [&] {
-    size_t w = nf.width + 1 + (nf.eeee ? 4 : 0) + (nf.pr ? 1 : 0);
-    return std::string(w, '#');
-  };
-  auto finish = [&](std::string body, bool negative) {
-    // body: the digits with their blanks on the left
-    std::string out;
-    if (signWidth) {
-      size_t first = body.find_first_not_of(' ');
-      if (first == std::string::npos) first = body.size();
-      body.insert(first, negative ? "-" : " ");
-      out = body;
-    } else if (nf.leadingS) {
-      size_t first = body.find_first_not_of(' ');
-      if (first == std::string::npos) first = body.size();
-      body.insert(first, negative ? "-" : "+");
-      out = body;
-    } else if (nf.trailingS) {
-      out = body + (negative ? "-" : "+");
-    } else if (nf.mi) {
-      out = body + (negative ? "-" : " ");
-    } else {  // PR
-      size_t first = body.find_first_not_of(' ');
-      if (first == std::string::npos) first = body.size();
-      if (negative) {
-        body.insert(first, "<");
-        out = body + ">";
-      } else {
-        out = " " + body + " ";
-      }
-    }
-    if (nf.fm) {
-      size_t a = out.find_first_not_of(' ');
-      size_t b = out.find_last_not_of(' ');
-      out = a == std::string::npos ? std::string() : out.substr(a, b - a + 1);
-    }
-    return out;
-  };
-
-  if (nf.hex) {
-    Decimal r = roundPlaces(value, 0);
-    if (r.negative) return overflow();
-    auto v = toInt128(r);
-    if (!v) return overflow();
-    std::string hex;
-    unsigned __int128 u = static_cast<unsigned __int128>(*v);
-    const char* digits = nf.lowerHex ? "0123456789abcdef" : "0123456789ABCDEF";
-    while (u > 0) {
-      hex.insert(hex.begin(), digits[static_cast<int>(u % 16)]);
-      u /= 16;
-    }
-    if (hex.empty()) hex = "0";
-    if (hex.size() > nf.intPattern.size()) return overflow();
-    size_t zeroAt = nf.intPattern.find('0');
-    std::string body(nf.intPattern.size() - hex.size(), ' ');
-    if (zeroAt != std::string::npos) {
-      for (size_t k = zeroAt; k < body.size(); ++k) body[k] = '0';
-    }
-    body += hex;
-    std::string out = " " + body;
-    if (nf.fm) out = out.substr(out.find_first_not_of(' '));
-    return out;
-  }
-
-  const int intPositions =
-      static_cast<int>(std::count_if(nf.intPattern.begin(), nf.intPattern.end(),
-                                     [](char c) { return c != ','; }));
-  const int fracPositions = static_cast<int>(nf.fracPattern.size());
-
-  if (nf.eeee) {
-    if (value.isZero()) {
-      std::string body = (intPositions > 0 ? "0" : "") +
-                         (nf.point ? "." + std::string(static_cast<size_t>(fracPositions), '0') : "") +
-                         "E+00";
-      return finish(body, false);
-    }
-    Decimal r = roundSignificant(value, 1 + fracPositions);
-    int e = r.exponent - 1;
-    std::string digits = r.digits;
-    digits.append(static_cast<size_t>(1 + fracPositions) - digits.size(), '0');
-    std::string body(1, digits[0]);
-    if (nf.point) body += "." + digits.substr(1);
-    char eb[16];
-    std::snprintf(eb, sizeof eb, "E%c%02d", e < 0 ? '-' : '+', e < 0 ? -e : e);
-    body += eb;
-    if (nf.dollar) body = "$" + body;
-    return finish(body, r.negative);
-  }
-
-  Decimal r = roundPlaces(value, fracPositions);
-  const bool negative = r.negative;
-  if (nf.blankZero && r.isZero()) {
-    return nf.fm ? std::string() : std::string(nf.width + signWidth, ' ');
-  }
-  // Integer and fraction digits of |r|.
-  std::string intDigits, fracDigits;
-  {
-    Decimal a = r;
-    a.negative = false;
-    std::string plain = canonicalText(a);  // "0.5", "12", "12.25"
-    size_t dot = plain.find('.');
-    intDigits = plain.substr(0, dot);
-    if (intDigits == "0") intDigits.clear();
-    if (dot != std::string::npos) fracDigits = plain.substr(dot + 1);
-    fracDigits.append(static_cast<size_t>(fracPositions) - std::min(fracDigits.size(), static_cast<size_t>(fracPositions)), '0');
-  }
-  if (static_cast<int>(intDigits.size()) > intPositions) return overflow();
-  // A value of zero shows a 0 in the last integer place when the format has no fraction digits
-  // to show it (Oracle: TO_CHAR(0, '999') is "   0").
-  if (intDigits.empty() && intPositions > 0 && fracPositions == 0) intDigits = "0";
-
-  // Integer part, left to right.
-  const size_t firstZero = nf.intPattern.find('0');
-  std::string body;
-  int digitIndex = 0;  // index over digit positions
-  bool shown = false;
-  const int lead = intPositions - static_cast<int>(intDigits.size());
-  for (size_t k = 0; k < nf.intPattern.size(); ++k) {
-    char p = nf.intPattern[k];
-    if (p == ',') {
-      body += shown ? "," : " ";
-      continue;
-    }
-    if (digitIndex >= lead) {
-      body += intDigits[static_cast<size_t>(digitIndex - lead)];
-      shown = true;
-    } else if (firstZero != std::string::npos && k >= firstZero) {
-      body += '0';
-      shown = true;
-    } else {
-      body += ' ';
-    }
-    ++digitIndex;
-  }
-  if (nf.point) {
-    std::string frac = fracDigits;
-    if (nf.fm) {
-      // Fill mode drops trailing zeros shown by '9' places.
-      size_t keep = frac.size();
-      while (keep > 0 && frac[keep - 1] == '0' && nf.fracPattern[keep - 1] == '9') --keep;
-      frac.resize(keep);
-    }
-    body += "." + frac;
-  }
-  if (nf.dollar) {
-    size_t first = body.find_first_not_of(' ');
-    if (first == std::string::npos) first = body.size();
-    body.insert(first, "$");
-  }
-  return finish(body, negative && !r.isZero());
-}
-
-// TO_NUMBER with a format: the text must fit the format.
-Decimal parseNumberByFormat(std::string_view text, std::string_view fmt) {
-  NumberFormat nf = parseNumberFormat(fmt);
-  std::string s(text);
-  auto trim = [](std::string& x) {
-    size_t a = x.find_first_not_of(' ');
-    size_t b = x.find_last_not_of(' ');
-    x = a == std::string::npos ? std::string() : x.substr(a, b - a + 1);
-  };
-  trim(s);
-  bool negative = false;
-  if (nf.hex) {
-    unsigned __int128 v = 0;
-    if (s.empty() || s.size() > nf.intPattern.size()) fail(kInvalidNumber);
-    for (char c : s) {
-      int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                              : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-      if (d < 0) fail(kInvalidNumber);
-      v = v * 16 + static_cast<unsigned>(d);
-    }
-    return decimalFromInt128(static_cast<__int128>(v));
-  }
-  if (nf.pr && s.size() >= 2 && s.front() == '<' && s.back() == '>') {
-    negative = true;
-    s = s.substr(1, s.size() - 2);
-  } else if ((nf.mi || nf.trailingS) && !s.empty() && (s.back() == '-' || s.back() == '+')) {
-    negative = s.back() == '-';
-    s.pop_back();
-  }
-  trim(s);
-  if (!s.empty() && (s.front() == '-' || s.front() == '+') && !nf.mi && !nf.trailingS) {
-    negative = s.front() == '-';
-    s.erase(0, 1);
-  }
-  if (nf.dollar) {
-    if (s.empty() || s.front() != '$') fail(kInvalidNumber);
-    s.erase(0, 1);
-  }
-  std::string digits;
-  size_t intCount = 0, fracCount = 0;
-  bool point = false;
-  for (char c : s) {
-    if (c >= '0' && c <= '9') {
-      digits += c;
-      (point ? fracCount : intCount)++;
-    } else if (c == ',' && !point) {
-      continue;
-    } else if (c == '.' && !point && nf.point) {
-      point = true;
-      digits += c;
-    } else if ((c == 'E' || c == 'e' || c == '+' || c == '-') && nf.eeee) {
-      digits += c;
-    } else {
-      fail(kInvalidNumber);
-    }
-  }
-  const size_t intPositions = static_cast<size_t>(
-      std::count_if(nf.intPattern.begin(), nf.intPattern.end(), [](char c) { return c != ','; }));
-  if (!nf.eeee && (intCount > intPositions || fracCount > nf.fracPattern.size())) {
-    fail(kInvalidNumber);
-  }
-  auto d = parseDecimal(digits);
-  if (!d) fail(kInvalidNumber);
-  if (negative && !d->isZero()) d->negative = true;
-  return *d;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1099,7 +311,7 @@ void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   std::string text = rawText(argv[0]);
   if (auto d = parseIsoDate(text)) return resultText(ctx, formatDate(*d, fmt));
   auto n = parseDecimal(text);
-  if (!n) fail(kInvalidNumber);
+  if (!n) fail(1722);
   resultText(ctx, formatNumber(*n, fmt));
 }
 
@@ -1141,7 +353,7 @@ void fnNvl2(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 void fnDecode(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-  if (argc < 3) fail("ORA-00938: not enough arguments for function");
+  if (argc < 3) fail(938);
   sqlite3_value* expr = argv[0];
   sqlite3_value* firstResult = argv[2];
   const bool numeric = isNumeric(expr);
@@ -1161,7 +373,7 @@ void fnDecode(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 void fnCoalesce(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-  if (argc < 2) fail("ORA-00938: not enough arguments for function");
+  if (argc < 2) fail(938);
   for (int k = 0; k < argc; ++k) {
     if (!isNull(argv[k])) return resultValue(ctx, argv[k]);
   }
@@ -1281,7 +493,7 @@ void fnTrim(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     bool nullSet;
     set = trimSet(argv[1], nullSet);
     if (nullSet) return sqlite3_result_null(ctx);
-    if (set.size() != 1) fail("ORA-30001: trim set should have only one character");
+    if (set.size() != 1) fail(30001);
   }
   trimImpl(ctx, argv[0], set, true, true);
 }
@@ -1316,7 +528,7 @@ void padImpl(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left) {
     pad = decode(*p);
   }
   if (!s || !n || *n < 1) return sqlite3_result_null(ctx);
-  if (*n > 32767) fail("ORA-01489: result of string concatenation is too long");
+  if (*n > 32767) fail(1489);
   Chars c = decode(*s);
   const size_t want = static_cast<size_t>(*n);
   if (c.size() >= want) return resultText(ctx, encode(c.substr(0, want)));
@@ -1351,7 +563,7 @@ void fnReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 void fnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   std::string out;
   for (int k = 0; k < argc; ++k) out += textOf(argv[k]).value_or("");
-  if (out.size() > 32767) fail("ORA-01489: result of string concatenation is too long");
+  if (out.size() > 32767) fail(1489);
   resultText(ctx, out);
 }
 
@@ -1439,7 +651,7 @@ DateTime truncDate(const DateTime& d, std::string_view unitText, bool round) {
     }
     r = fromSeconds(base * 86400);
   } else {
-    fail("ORA-01899: bad precision specifier");
+    fail(1899);
   }
   return r;
 }
@@ -1528,7 +740,7 @@ void fnPower(sqlite3_context* ctx, int, sqlite3_value** argv) {
   double base = toDouble(*m), exp = toDouble(*n);
   if (base < 0 && !ni) outOfRange(toCharTM(*m));
   double r = std::pow(base, exp);
-  if (!std::isfinite(r)) fail("ORA-01426: numeric overflow");
+  if (!std::isfinite(r)) fail(1426);
   resultNumber(ctx, *decimalFromDouble(r));
 }
 
@@ -1586,7 +798,7 @@ DateTime addMonths(const DateTime& d, int64_t months) {
   int last = daysInMonth(r.year, r.month);
   if (d.day == daysInMonth(d.year, d.month) || d.day > last) r.day = last;
   if (r.year < -4712 || r.year > 9999 || r.year == 0) {
-    fail("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
+    fail(1841);
   }
   return r;
 }
@@ -1633,7 +845,7 @@ void fnDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
   double secs = std::round(toDouble(*n) * 86400.0);
   DateTime r = fromSeconds(secondsOf(*d) + static_cast<int64_t>(secs));
   if (r.year < 1 || r.year > 9999) {
-    fail("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
+    fail(1841);
   }
   resultDate(ctx, r);
 }
@@ -1673,7 +885,7 @@ void fnNextDay(sqlite3_context* ctx, int, sqlite3_value** argv) {
     std::string full = kDayNames[k];
     if (n == full || (n.size() >= 3 && full.compare(0, n.size(), n) == 0)) want = k + 1;
   }
-  if (want < 0) fail("ORA-01846: not a valid day of the week");
+  if (want < 0) fail(1846);
   int ahead = (want - dayOfWeek(*d) + 7) % 7;
   if (ahead == 0) ahead = 7;
   DateTime r = fromSeconds(secondsOf(*d) + static_cast<int64_t>(ahead) * 86400);
@@ -1699,7 +911,7 @@ void fnExp(sqlite3_context* ctx, int, sqlite3_value** argv) {
   auto d = numberOf(argv[0]);
   if (!d) return sqlite3_result_null(ctx);
   double r = std::exp(toDouble(*d));
-  if (!std::isfinite(r)) fail("ORA-01426: numeric overflow");
+  if (!std::isfinite(r)) fail(1426);
   resultNumber(ctx, *decimalFromDouble(r));
 }
 
@@ -1731,7 +943,7 @@ void fnRemainder(sqlite3_context* ctx, int, sqlite3_value** argv) {
   auto m = numberOf(argv[0]);
   auto n = numberOf(argv[1]);
   if (!m || !n) return sqlite3_result_null(ctx);
-  if (n->isZero()) fail("ORA-01476: divisor is equal to zero");
+  if (n->isZero()) fail(1476);
   auto mi = toInt64(*m), ni = toInt64(*n);
   if (mi && ni && *ni != -1) {
     // m - n * N, N the integer nearest m / n (the even one on a tie)
@@ -1760,7 +972,7 @@ void fnRawToHex(sqlite3_context* ctx, int, sqlite3_value** argv) {
   std::string out;
   for (char32_t c : decode(*textOf(argv[0]))) {
     unsigned v = c >= kRawByte ? static_cast<unsigned>(c - kRawByte) : static_cast<unsigned>(c);
-    if (v > 255) fail("ORA-01465: invalid hex number");
+    if (v > 255) fail(1465);
     out += digits[v >> 4];
     out += digits[v & 15];
   }
@@ -1780,7 +992,7 @@ void fnHexToRaw(sqlite3_context* ctx, int, sqlite3_value** argv) {
       char c = h[k];
       int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
               : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-      if (d < 0) fail("ORA-01465: invalid hex number");
+      if (d < 0) fail(1465);
       v = v * 16 + d;
     }
     bytes += static_cast<char>(v);
@@ -1861,56 +1073,6 @@ constexpr FunctionDef kFunctions[] = {
 };
 
 }  // namespace
-
-std::optional<DateTime> parseIsoDate(std::string_view s) {
-  auto digits = [&](size_t at, size_t n, int& out) {
-    if (at + n > s.size()) return false;
-    int v = 0;
-    for (size_t k = 0; k < n; ++k) {
-      char c = s[at + k];
-      if (c < '0' || c > '9') return false;
-      v = v * 10 + (c - '0');
-    }
-    out = v;
-    return true;
-  };
-  DateTime d;
-  if (s.size() < 10 || !digits(0, 4, d.year) || s[4] != '-' || !digits(5, 2, d.month) ||
-      s[7] != '-' || !digits(8, 2, d.day)) {
-    return std::nullopt;
-  }
-  if (s.size() > 10) {
-    if ((s[10] != ' ' && s[10] != 'T') || s.size() < 19 || !digits(11, 2, d.hour) ||
-        s[13] != ':' || !digits(14, 2, d.minute) || s[16] != ':' || !digits(17, 2, d.second)) {
-      return std::nullopt;
-    }
-    if (s.size() > 19) {
-      if (s[19] != '.' || s.size() == 20 || s.size() > 29) return std::nullopt;
-      int frac = 0;
-      size_t n = s.size() - 20;
-      if (!digits(20, n, frac)) return std::nullopt;
-      for (size_t k = n; k < 9; ++k) frac *= 10;
-      d.nanos = frac;
-    }
-  }
-  if (d.year < 1 || d.month < 1 || d.month > 12 || d.day < 1 ||
-      d.day > daysInMonth(d.year, d.month) || d.hour > 23 || d.minute > 59 || d.second > 59) {
-    return std::nullopt;
-  }
-  return d;
-}
-
-std::string formatIsoDate(const DateTime& d, bool withFraction) {
-  char b[48];
-  if (withFraction) {
-    std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d.%06d", d.year, d.month, d.day, d.hour,
-                  d.minute, d.second, d.nanos / 1000);
-  } else {
-    std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, d.hour,
-                  d.minute, d.second);
-  }
-  return b;
-}
 
 void registerOracleFunctions(sqlite3* db) {
   for (const FunctionDef& f : kFunctions) {

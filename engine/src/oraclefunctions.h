@@ -1,4 +1,5 @@
-// Oracle's SQL functions as SQLite functions.
+// Oracle's SQL functions as SQLite functions (the format models of TO_CHAR, TO_DATE and TO_NUMBER
+// are in dateformat.* and numberformat.*, the calendar in calendar.*).
 //
 // Values as the engine keeps them in SQLite: numbers as SQLite integers or doubles (or exact
 // decimal text where a 64-bit integer cannot hold them), dates as the text
@@ -6,8 +7,8 @@
 // character of the database character set is one character. The empty string counts as NULL
 // everywhere, and a function whose text result is empty returns NULL, as Oracle does.
 //
-// Errors carry Oracle's whole message ("ORA-01722: invalid number") through
-// sqlite3_result_error, so that the statement's error text is the Oracle message itself.
+// A failing function fails its statement with Oracle's error (ORA-01722, ...) through
+// raiseInStatement (sqlerrors.h).
 //
 // Registered (names are case-insensitive; argument counts as Oracle's):
 //   TO_CHAR(x [, fmt]), TO_NUMBER(x [, fmt]), TO_DATE(x [, fmt]), NVL, NVL2, DECODE (variadic),
@@ -26,26 +27,12 @@
 // TRIM(BOTH c FROM s) is TRIM(s, c) here.
 #pragma once
 
-#include <optional>
-#include <string>
-#include <string_view>
+#include "calendar.h"
 
 struct sqlite3;
 
 namespace engine::detail {
 
 void registerOracleFunctions(sqlite3* db);
-
-// A date or timestamp value, as the functions read and write it.
-struct DateTime {
-  int year = 1, month = 1, day = 1, hour = 0, minute = 0, second = 0;
-  int nanos = 0;  // fractional seconds, for TIMESTAMP values
-};
-
-// Reads 'YYYY-MM-DD', 'YYYY-MM-DD HH24:MI:SS' or 'YYYY-MM-DD HH24:MI:SS.F...' (a 'T' may stand
-// for the blank); nullopt when the text is not such a date.
-std::optional<DateTime> parseIsoDate(std::string_view text);
-// 'YYYY-MM-DD HH24:MI:SS', with '.FFFFFF' when `withFraction`.
-std::string formatIsoDate(const DateTime& d, bool withFraction = false);
 
 }  // namespace engine::detail

@@ -1,12 +1,13 @@
-#include "enginefuncs.h"
+#include "internalfunctions.h"
 
 #include <cmath>
 #include <cstring>
 #include <optional>
 
 #include "errors.h"
-#include "functions.h"
+#include "oraclefunctions.h"
 #include "oranumber.h"
+#include "sqlerrors.h"
 #include "sqlite_util.h"
 
 namespace engine::detail {
@@ -34,7 +35,7 @@ std::optional<uint64_t> get(const std::string& s, size_t from, int chars) {
   return v;
 }
 
-void fail(sqlite3_context* ctx, const OraError& e) { sqlite3_result_error(ctx, e.what(), -1); }
+void fail(sqlite3_context* ctx, const OraError& e) { raiseInStatement(ctx, e); }
 
 std::string argText(sqlite3_value* v) {
   const unsigned char* p = sqlite3_value_text(v);
@@ -118,11 +119,6 @@ void qRowidDecode(sqlite3_context* ctx, int, sqlite3_value** a) {
   } catch (const OraError& e) {
     fail(ctx, e);
   }
-}
-
-void qFail(sqlite3_context* ctx, int, sqlite3_value** a) {
-  std::string m = argText(a[0]);
-  sqlite3_result_error(ctx, m.c_str(), -1);
 }
 
 std::string upperMonth(std::string s) {
@@ -233,7 +229,7 @@ void qStore(sqlite3_context* ctx, int, sqlite3_value** a) {
         bytes.assign(static_cast<const char*>(p), static_cast<size_t>(sqlite3_value_bytes(v)));
       } else if (vt == SQLITE_TEXT) {
         auto b = fromHex(argText(v));
-        if (!b) throw OraError(1465, "ORA-01465: invalid hex number");
+        if (!b) throw oraError(1465);
         bytes = *b;
       } else {
         throw oraError(932, "BINARY", "NUMBER");
@@ -362,7 +358,7 @@ void registerEngineFunctions(sqlite3* db, SessionState* state) {
   sqlite3_create_function_v2(db, "q_rowid_decode", 2, det, nullptr, qRowidDecode, nullptr, nullptr,
                              nullptr);
   sqlite3_create_function_v2(db, "q_store", 6, det, nullptr, qStore, nullptr, nullptr, nullptr);
-  sqlite3_create_function_v2(db, "q_fail", 1, SQLITE_UTF8, nullptr, qFail, nullptr, nullptr, nullptr);
+  registerRaise(db);
   sqlite3_create_function_v2(db, "q_nextval", 1, SQLITE_UTF8, state, qNextval, nullptr, nullptr,
                              nullptr);
   sqlite3_create_function_v2(db, "q_currval", 2, SQLITE_UTF8, state, qCurrval, nullptr, nullptr,

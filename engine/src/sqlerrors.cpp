@@ -1,0 +1,136 @@
+#include "sqlerrors.h"
+
+#include <optional>
+#include <vector>
+
+#include "lexer.h"
+#include "sqlite_util.h"
+
+namespace engine::detail {
+
+namespace {
+
+// The error a function or trigger raised inside the statement running on this thread, with the
+// connection it ran on. SQLite runs a statement's functions on the thread that steps it, and
+// the failure reaches that thread's caller before anything else runs on the connection.
+struct Raised {
+  sqlite3* db = nullptr;
+  std::optional<OraError> error;
+};
+thread_local Raised raised;
+
+void qRaise(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  const int code = sqlite3_value_int(argv[0]);
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    const unsigned char* p = sqlite3_value_text(argv[i]);
+    args.emplace_back(p ? reinterpret_cast<const char*>(p) : "");
+  }
+  raiseInStatement(ctx, oraError(code, args));
+}
+
+// Oracle's unique-key error for SQLite's UNIQUE failure detail ("t12.c1, t12.c2", or "index
+// 'i34'" for an expression index): the key or unique index with those columns.
+OraError uniqueViolation(sqlite3* db, const std::string& detail) {
+  // detail: "t12.c1, t12.c2" (or an index name for expression indexes)
+  std::vector<std::string> cols;
+  int64_t table = 0;
+  size_t pos = 0;
+  while (pos < detail.size()) {
+    size_t comma = detail.find(", ", pos);
+    std::string part = detail.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+    size_t dot = part.find('.');
+    if (dot != std::string::npos && part[0] == 't') {
+      table = std::atoll(part.substr(1, dot - 1).c_str());
+      cols.push_back(part.substr(dot + 1));
+    }
+    if (comma == std::string::npos) break;
+    pos = comma + 2;
+  }
+  if (detail.rfind("index '", 0) == 0) {
+    // an expression index: its name is "i<object id>"
+    std::string name = detail.substr(7, detail.find('\'', 7) - 7);
+    if (name.size() > 1 && name[0] == 'i') {
+      int64_t id = std::atoll(name.c_str() + 1);
+      try {
+        Stmt k(db, "SELECT owner, name FROM q_constraints WHERE index_obj = ?1 AND type IN ('P', 'U')");
+        k.bind(1, id);
+        if (k.step()) return oraError(1, k.text(0) + "." + k.text(1));
+        Stmt o(db, "SELECT owner, name FROM q_objects WHERE obj_id = ?1");
+        o.bind(1, id);
+        if (o.step()) return oraError(1, o.text(0) + "." + o.text(1));
+      } catch (const OraError&) {
+      }
+    }
+    return oraError(1, "?");
+  }
+  std::string sig;
+  for (const auto& c : cols) sig += c + ",";
+  try {
+    Stmt st(db,
+            "SELECT k.owner, k.name, (SELECT group_concat(sqlname, ',') FROM (SELECT c.sqlname "
+            "FROM q_cons_columns cc JOIN q_columns c ON c.obj_id = k.table_obj AND c.column_id = "
+            "cc.column_id WHERE cc.cons_id = k.cons_id ORDER BY cc.position)) FROM q_constraints k "
+            "WHERE k.table_obj = ?1 AND k.type IN ('P', 'U')");
+    st.bind(1, table);
+    while (st.step())
+      if (st.text(2) + "," == sig) return oraError(1, st.text(0) + "." + st.text(1));
+    Stmt ix(db,
+            "SELECT o.owner, o.name, (SELECT group_concat(sqlname, ',') FROM (SELECT c.sqlname "
+            "FROM q_ind_columns ic JOIN q_columns c ON c.obj_id = x.table_obj AND c.column_id = "
+            "ic.column_id WHERE ic.obj_id = x.obj_id ORDER BY ic.position)) FROM q_indexes x "
+            "JOIN q_objects o ON o.obj_id = x.obj_id WHERE x.table_obj = ?1 AND "
+            "x.uniqueness = 'UNIQUE'");
+    ix.bind(1, table);
+    while (ix.step())
+      if (ix.text(2) + "," == sig) return oraError(1, ix.text(0) + "." + ix.text(1));
+  } catch (const OraError&) {
+  }
+  return oraError(1, "?");
+}
+
+}  // namespace
+
+void raiseInStatement(sqlite3_context* ctx, const OraError& e) {
+  raised.db = sqlite3_context_db_handle(ctx);
+  raised.error = e;
+  sqlite3_result_error(ctx, e.what(), -1);
+}
+
+void clearRaised(sqlite3* db) {
+  if (raised.db == db) raised.error.reset();
+}
+
+OraError errorFromSqlite(sqlite3* db, int rc) {
+  if (db && raised.db == db && raised.error) {
+    OraError e = std::move(*raised.error);
+    raised.error.reset();
+    return e;
+  }
+  std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  int primary = rc & 0xff;
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return oraError(54);
+  // SQLite names the columns of the violated unique index only in its message
+  if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY ||
+      msg.rfind("UNIQUE constraint failed: ", 0) == 0) {
+    const std::string prefix = "UNIQUE constraint failed: ";
+    return uniqueViolation(db, msg.rfind(prefix, 0) == 0 ? msg.substr(prefix.size()) : msg);
+  }
+  if (msg.rfind("no such function: ", 0) == 0) return oraError(904, dq(upperAscii(msg.substr(18))));
+  if (msg.rfind("wrong number of arguments to function", 0) == 0) return oraError(909);
+  if (msg.rfind("no such table: ", 0) == 0) return oraError(942);
+  if (msg.rfind("misuse of aggregate", 0) == 0) return oraError(934);
+  if (primary == SQLITE_NOTADB || primary == SQLITE_CANTOPEN) return oraError(12154);
+  if (primary == SQLITE_FULL) return oraError(1653);
+  if (primary == SQLITE_READONLY) return oraError(16000);
+  return oraError(600, msg);
+}
+
+void throwSqlite(sqlite3* db, int rc) { throw errorFromSqlite(db, rc); }
+
+void registerRaise(sqlite3* db) {
+  sqlite3_create_function_v2(db, "q_raise", -1, SQLITE_UTF8, nullptr, qRaise, nullptr, nullptr,
+                             nullptr);
+}
+
+}  // namespace engine::detail
