@@ -82,7 +82,7 @@ inline Result runProgram(const fs::path& dir, const std::string& program,
   return r;
 }
 
-// quandrel-sql at a pseudo-terminal of `columns` x `rows`.
+// quandrel-sql at a pseudo-terminal of `columns` x `rows`, working in the folder `dir`/home.
 class Pty {
  public:
   Pty(const fs::path& dir, const std::vector<std::string>& args,
@@ -100,8 +100,11 @@ class Pty {
     argv.push_back(nullptr);
     for (auto& e : envStore) envp.push_back(e.data());
     envp.push_back(nullptr);
+    const fs::path home = dir / "home";
+    fs::create_directories(home);
     pid_ = forkpty(&fd_, nullptr, nullptr, &ws);
     if (pid_ == 0) {
+      if (chdir(home.c_str()) != 0) _exit(126);
       execve(argv[0], argv.data(), envp.data());
       _exit(127);
     }
