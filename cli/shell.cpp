@@ -117,6 +117,13 @@ std::pair<std::string, std::string> unitOf(const std::string& statement) {
   return {type, name};
 }
 
+// Gives the session Oracle's transactions: the shell commits or rolls back itself (COMMIT,
+// ROLLBACK, SET AUTOCOMMIT, leaving). A no-op where every statement commits on its own anyway.
+template <typename S>
+void ownTransactions(S& session) {
+  if constexpr (requires { session.setAutocommit(false); }) session.setAutocommit(false);
+}
+
 // Asks the session to cancel what it runs (a no-op where the engine cannot cancel).
 template <typename S>
 void interruptSession(S& session) {
@@ -154,7 +161,9 @@ Shell::Shell(std::unique_ptr<engine::Session> session, std::string databasePath,
     : session_(std::move(session)),
       databasePath_(std::move(databasePath)),
       csv_(csv),
-      terminal_(terminal) {}
+      terminal_(terminal) {
+  if (session_) ownTransactions(*session_);
+}
 
 Shell::~Shell() = default;
 
@@ -1023,6 +1032,7 @@ void Shell::doConnect(const std::string& args) {
   std::unique_ptr<engine::Session> next;
   try {
     next = engine::Session::connect(database, user, password);
+    ownTransactions(*next);
   } catch (const std::exception& e) {
     err(e.what());
   }

@@ -111,13 +111,19 @@ class Pty {
   }
   ~Pty() {
     if (pid_ > 0 && status_ < 0) {
-      kill(pid_, SIGKILL);
+      ::kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
     if (fd_ >= 0) close(fd_);
   }
 
   void type(const std::string& keys) { (void)!write(fd_, keys.data(), keys.size()); }
+
+  // Sends `sig` to the program and waits for it to end.
+  int kill(int sig) {
+    ::kill(pid_, sig);
+    return wait();
+  }
 
   // Reads until `text` has appeared after what earlier waits consumed; true when it did within
   // `seconds`. What was read stays in screen().

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 
+#include "engine/engine.h"
 #include "harness.h"
 
 namespace {
@@ -14,6 +15,10 @@ using clitest::Result;
 namespace fs = std::filesystem;
 
 const char* const kUp = "\x1b[A";
+
+// Whether the engine can cancel a running statement from another thread.
+template <typename S>
+concept Cancellable = requires(S& s) { s.interrupt(); };
 
 class Terminal : public ::testing::Test {
  protected:
@@ -130,6 +135,35 @@ TEST_F(Terminal, CtrlCAtThePromptClearsTheStatement) {
   ASSERT_TRUE(t->waitFor("N\r\n-\r\n2\r\n")) << t->screen();
   EXPECT_EQ(t->screen().find("ORA-"), std::string::npos) << t->screen();
   t->type("\x04");
+  EXPECT_EQ(t->wait(), 0);
+}
+
+TEST_F(Terminal, CtrlCCancelsARunningQueryAndTheShellGoesOn) {
+  if constexpr (!Cancellable<engine::Session>) GTEST_SKIP() << "the engine cannot cancel";
+  auto t = start();
+  t->type("create table big (n number);\r");
+  ASSERT_TRUE(t->waitFor("Table created.")) << t->screen();
+  t->type("insert into big values (1);\r");
+  ASSERT_TRUE(t->waitFor("SQL> "));
+  for (int i = 0; i < 11; ++i) {  // 2048 rows
+    t->type("insert into big select n + 1 from big;\r");
+    ASSERT_TRUE(t->waitFor("created.\r\n\r\nSQL> ")) << t->screen();
+  }
+  // 2048^3 rows to count: hours of work.
+  t->type("select count(*) from big a, big b, big c;\r");
+  ASSERT_FALSE(t->waitFor("SQL> ", 0.5)) << t->screen();
+  const auto pressed = std::chrono::steady_clock::now();
+  t->type("\x03");
+  ASSERT_TRUE(t->waitFor("ORA-01013: user requested cancel of current operation", 30))
+      << t->screen();
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - pressed;
+  RecordProperty("cancel_ms", static_cast<int>(took.count() * 1000));
+  std::printf("cancelled %.0f ms after Ctrl+C\n", took.count() * 1000);
+  ASSERT_TRUE(t->waitFor("SQL> ")) << t->screen();
+  // The shell and its session go on; the rows are all there.
+  t->type("select count(*) n from big;\r");
+  ASSERT_TRUE(t->waitFor("2048\r\n\r\n1 row selected.")) << t->screen();
+  t->type("exit\r");
   EXPECT_EQ(t->wait(), 0);
 }
 
