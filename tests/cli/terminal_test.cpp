@@ -144,7 +144,7 @@ TEST_F(Terminal, CtrlCCancelsARunningQueryAndTheShellGoesOn) {
   t->type("create table big (n number);\r");
   ASSERT_TRUE(t->waitFor("Table created.")) << t->screen();
   t->type("insert into big values (1);\r");
-  ASSERT_TRUE(t->waitFor("SQL> "));
+  ASSERT_TRUE(t->waitFor("1 row created.\r\n\r\nSQL> "));
   for (int i = 0; i < 11; ++i) {  // 2048 rows
     t->type("insert into big select n + 1 from big;\r");
     ASSERT_TRUE(t->waitFor("created.\r\n\r\nSQL> ")) << t->screen();
