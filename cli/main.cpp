@@ -207,6 +207,7 @@ int interactive(cli::Shell& shell) {
     }
     std::string input;
     auto r = editor.read(prompt, before, input);
+    if (r == cli::LineEditor::Result::Line) shell.spoolInput(prompt + input + "\n");
     if (r == cli::LineEditor::Result::Interrupted) {
       splitter.clear();
       entry.clear();
@@ -226,6 +227,17 @@ int interactive(cli::Shell& shell) {
       if (!entry.empty()) entry += '\n';
       entry += line;
       before += line + "\n";
+      const size_t first = line.find_first_not_of(" \t");
+      const bool slashLine = first != std::string::npos && line[first] == '/' &&
+                             line.find_first_not_of(" \t", first + 1) == std::string::npos;
+      if (slashLine && !splitter.pending()) {
+        // A '/' alone runs the last statement again.
+        entry.clear();
+        before.clear();
+        shell.clearCancel();
+        if (!shell.runAgain()) return shell.leave();
+        continue;
+      }
       auto done = splitter.feed(line);
       if (!splitter.pending()) {
         if (entry.find_first_not_of(" \t\r") != std::string::npos && !cli::holdsSecret(entry)) {
@@ -235,6 +247,7 @@ int interactive(cli::Shell& shell) {
         before.clear();
       }
       for (const auto& s : done) {
+        shell.clearCancel();
         if (!shell.run(s, cli::Source{})) return shell.leave();
       }
     }

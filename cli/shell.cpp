@@ -222,8 +222,25 @@ void Shell::commandError(const std::string& message) { err(message); }
 bool Shell::runScript(std::string_view text, const Source& source) {
   for (const ScriptStatement& s : splitScript(text)) {
     if (!run(s, source)) return false;
+    if (cancelled_) break;
   }
   return true;
+}
+
+void Shell::spoolInput(const std::string& text) {
+  if (spool_) {
+    *spool_ << text;
+    spool_->flush();
+  }
+}
+
+bool Shell::runAgain() {
+  if (last_.text.empty()) {
+    err("SP2-0103: Nothing in SQL buffer to run.");
+    return true;
+  }
+  const ScriptStatement again = last_;
+  return run(again, lastSource_);
 }
 
 std::optional<std::string> Shell::substituted(const std::string& text) {
@@ -262,6 +279,8 @@ bool Shell::run(const ScriptStatement& statement, const Source& source) {
   if (settings_.echo && !source.file.empty()) {
     out(statement.text + (isPlsqlUnit(statement.text) ? "\n/\n" : ";\n"));
   }
+  last_ = statement;
+  lastSource_ = source;
   auto text = substituted(statement.text);
   if (!text) return true;
   if (settings_.verify && *text != statement.text) {
@@ -449,6 +468,7 @@ int Shell::abandon() {
 void Shell::interrupt() {
   std::lock_guard<std::mutex> lock(sessionMutex_);
   if (running_ && session_) {
+    cancelled_ = true;
     interruptSession(*session_);
   }
 }

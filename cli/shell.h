@@ -3,6 +3,7 @@
 // and ends the transaction when it leaves. Input (a script, a terminal) is read by the caller.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -80,8 +81,16 @@ class Shell {
   // Turns commit-after-each-statement on (--autocommit).
   void setAutocommit(bool on) { settings_.autocommit = on ? 1 : 0; }
 
-  // Cancels the statement running now, from any thread (Ctrl+C): it ends with ORA-01013.
+  // Cancels the statement running now, from any thread (Ctrl+C): it ends with ORA-01013, and
+  // the scripts (@file) it was called from stop, until clearCancel().
   void interrupt();
+  void clearCancel() { cancelled_ = false; }
+
+  // Copies what was typed at the prompt (prompt included) to the spool file, if one is open.
+  void spoolInput(const std::string& text);
+
+  // Runs the last SQL statement again (a '/' alone at the prompt).
+  bool runAgain();
 
   // The session's dictionary names for completion: the user's tables, views, sequences,
   // procedures, functions and packages, read once and again after DDL; and a table's columns.
@@ -122,6 +131,9 @@ class Shell {
   std::unique_ptr<engine::Session> session_;
   std::mutex sessionMutex_;  // held while the session is swapped, and while interrupting
   bool running_ = false;
+  std::atomic<bool> cancelled_{false};
+  ScriptStatement last_;  // the last SQL statement run
+  Source lastSource_;
   std::string databasePath_;
   bool csv_;
   Terminal* terminal_;

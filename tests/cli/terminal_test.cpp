@@ -81,6 +81,8 @@ TEST_F(Terminal, UpRecallsAWholeMultiLineStatement) {
   t->type(kUp);
   t->type("\r");
   ASSERT_TRUE(t->waitFor("first\r\n\r\n1 row selected.\r\n\r\nSQL> ")) << t->screen();
+  t->type("/\r");  // runs the last statement again
+  ASSERT_TRUE(t->waitFor("first\r\n\r\n1 row selected.\r\n\r\nSQL> ")) << t->screen();
   t->type("\x04");  // Ctrl+D leaves
   EXPECT_EQ(t->wait(), 0) << t->screen();
   // Both statements were kept, the first with its two lines.
