@@ -12,7 +12,7 @@
 
 namespace cli {
 
-volatile int gInterrupted = 0;
+volatile std::sig_atomic_t gInterrupted = 0;
 
 LineEditor::LineEditor(std::string historyFile,
                        std::function<Completion(const std::string&, size_t)> completer)

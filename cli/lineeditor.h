@@ -2,6 +2,7 @@
 // Ctrl+R search), a history kept in a file of the user's own, and Tab completion.
 #pragma once
 
+#include <csignal>
 #include <functional>
 #include <string>
 
@@ -45,6 +46,6 @@ class LineEditor {
 };
 
 // Set by the shell's SIGINT handler; read and cleared by the line editor and the shell.
-extern volatile int gInterrupted;
+extern volatile std::sig_atomic_t gInterrupted;
 
 }  // namespace cli

@@ -364,7 +364,10 @@ bool Shell::runSql(const std::string& text, const ScriptStatement& statement,
       if (r.warningCode != 0) err("Warning: " + r.warning);
     }
   } catch (const engine::OraError& e) {
-    if (changesDictionary(text)) objectsLoaded_ = false, columns_.clear();
+    if (changesDictionary(text)) {
+      objectsLoaded_ = false;
+      columns_.clear();
+    }
     return sqlFailed(e.what(), e.code(), statement, source);
   } catch (const std::exception& e) {
     return sqlFailed(std::string("ORA-00600: internal error code, arguments: [") + e.what() + "]",
