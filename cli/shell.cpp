@@ -9,6 +9,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "cli/describe.h"
 #include "cli/options.h"
 #include "cli/output.h"
 
@@ -1007,6 +1008,19 @@ void Shell::doDescribe(const std::string& args) {
       text += line + "\n";
     }
     if (text.empty()) {
+      // A procedure or function: its arguments, from its source.
+      auto source = session_->query(
+          "select text from user_source where name = :1 and type in ('PROCEDURE', 'FUNCTION') "
+          "order by line",
+          {engine::Value::text(name)});
+      std::string code;
+      while (source->next(row)) {
+        if (!row.empty()) code += row[0].data;
+      }
+      if (auto unit = parseSignature(code)) {
+        out(describeUnit(*unit));
+        return;
+      }
       err("ORA-04043: object " + words[0] + " does not exist");
       return;
     }

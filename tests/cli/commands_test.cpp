@@ -7,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/completion.h"
+#include "cli/describe.h"
 #include "cli/output.h"
 #include "cli/script.h"
 
@@ -283,6 +284,32 @@ TEST(Output, TablesFittedToAWidth) {
   }
   EXPECT_EQ(cli::elapsedText(0.004), "Elapsed: 00:00:00.00");
   EXPECT_EQ(cli::elapsedText(3723.456), "Elapsed: 01:02:03.46");
+}
+
+TEST(Describe, ProcedureAndFunctionHeadings) {
+  auto p = cli::parseSignature(
+      "procedure Raise_Salary (p_emp in number, p_pct number := 10,\n"
+      "  p_note in out nocopy varchar2, p_out out emp.sal%type,\n"
+      "  p_when date default trunc(sysdate, 'MM'), \"Quoted\" number(10, 2)) is\n"
+      "begin\n  null;\nend;");
+  ASSERT_TRUE(p.has_value());
+  EXPECT_EQ(cli::describeUnit(*p),
+            "PROCEDURE RAISE_SALARY\n"
+            " Argument Name                  Type                    In/Out Default?\n"
+            " ------------------------------ ----------------------- ------ --------\n"
+            " P_EMP                          NUMBER                  IN\n"
+            " P_PCT                          NUMBER                  IN     DEFAULT\n"
+            " P_NOTE                         VARCHAR2                IN/OUT\n"
+            " P_OUT                          EMP.SAL%TYPE            OUT\n"
+            " P_WHEN                         DATE                    IN     DEFAULT\n"
+            " Quoted                         NUMBER(10,2)            IN\n"
+            "\n");
+  auto f = cli::parseSignature("CREATE OR REPLACE FUNCTION s.f RETURN varchar2 DETERMINISTIC AS "
+                               "BEGIN RETURN 'x'; END;");
+  ASSERT_TRUE(f.has_value());
+  EXPECT_EQ(cli::describeUnit(*f), "FUNCTION F RETURNS VARCHAR2\n\n");
+  EXPECT_FALSE(cli::parseSignature("package k is end;").has_value());
+  EXPECT_FALSE(cli::parseSignature("").has_value());
 }
 
 }  // namespace
