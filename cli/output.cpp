@@ -137,6 +137,32 @@ std::string formatTable(const std::vector<std::string>& header,
     if (widest == n) break;
     --width[widest];
   }
+  if (total() > maxWidth) {
+    // Too many columns even at their narrowest: each row as a record, a line per column.
+    size_t nameWidth = 0;
+    for (const auto& h : header) nameWidth = std::max(nameWidth, displayWidth(h));
+    const size_t valueWidth = maxWidth > nameWidth + 3 + kNarrowest ? maxWidth - nameWidth - 3
+                                                                    : kNarrowest;
+    std::string out;
+    for (size_t r = 0; r < rows.size(); ++r) {
+      if (r > 0) out += "\n";
+      for (size_t c = 0; c < n; ++c) {
+        const std::string cell = c < rows[r].size() ? rows[r][c] : std::string();
+        std::string name = header[c];
+        name.append(nameWidth - displayWidth(name), ' ');
+        size_t from = 0;
+        bool firstPart = true;
+        do {
+          std::string line = (firstPart ? name + " : " : std::string(nameWidth + 3, ' ')) +
+                             takeChars(cell, from, valueWidth);
+          while (!line.empty() && line.back() == ' ') line.pop_back();
+          out += line + "\n";
+          firstPart = false;
+        } while (from < cell.size());
+      }
+    }
+    return out;
+  }
 
   // One row of cells, each wrapped within its column, as lines.
   auto lines = [&](const std::vector<std::string>& cells) {

@@ -282,6 +282,18 @@ TEST(Output, TablesFittedToAWidth) {
       EXPECT_LE(eol - start, width) << t;
     }
   }
+  // Too many columns for the width: records.
+  EXPECT_EQ(cli::formatTable({"A", "B", "CC"}, {{"1", "two", "three and more"}, {"4", "", "6"}},
+                             {true, false, false}, 10),
+            "A  : 1\n"
+            "B  : two\n"
+            "CC : three\n"
+            "      and\n"
+            "     more\n"
+            "\n"
+            "A  : 4\n"
+            "B  :\n"
+            "CC : 6\n");
   EXPECT_EQ(cli::elapsedText(0.004), "Elapsed: 00:00:00.00");
   EXPECT_EQ(cli::elapsedText(3723.456), "Elapsed: 01:02:03.46");
 }
