@@ -139,7 +139,7 @@ const char* const kHelp =
     "  CONN[ECT] user[/pw][@db]  sign on as another user (the password is asked for)\n"
     "  DEF[INE] [name [= text]]  set or list substitution variables (&name, &&name)\n"
     "  UNDEF[INE] name ...       forget substitution variables\n"
-    "  DESC[RIBE] object         the columns of a table or view\n"
+    "  DESC[RIBE] object         a table's or view's columns, a procedure's arguments\n"
     "  EXEC[UTE] call            run one PL/SQL call\n"
     "  PRO[MPT] [text]           print text\n"
     "  REM[ARK] text             a comment line\n"
