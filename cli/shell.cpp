@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <sstream>
@@ -217,8 +215,6 @@ void Shell::page(const std::string& text) {
     out(text);
   }
 }
-
-void Shell::commandError(const std::string& message) { err(message); }
 
 bool Shell::runScript(std::string_view text, const Source& source) {
   for (const ScriptStatement& s : splitScript(text)) {
@@ -547,9 +543,7 @@ bool Shell::runCommand(const LineCommand& c, const ScriptStatement& statement,
     case CommandKind::Execute: {
       std::string call = c.args;
       while (!call.empty() && call.back() == ';') call.pop_back();
-      ScriptStatement block = statement;
-      block.text = "BEGIN " + call + "; END;";
-      return runSql(block.text, statement, source);
+      return runSql("BEGIN " + call + "; END;", statement, source);
     }
     case CommandKind::Describe:
       doDescribe(c.args);

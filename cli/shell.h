@@ -104,7 +104,6 @@ class Shell {
   void endTransaction(bool commit);
   bool sqlFailed(const std::string& message, int code, const ScriptStatement& statement,
                  const Source& source);
-  void commandError(const std::string& message);
 
   void doSet(const std::string& args);
   void doShow(const std::string& args);
