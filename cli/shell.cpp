@@ -758,25 +758,29 @@ void Shell::showErrors(const std::string& type, const std::string& name) {
   }
   std::vector<std::vector<std::string>> errors;
   std::string unitType = type;
-  try {
-    std::string sql =
-        "select type, line, position, text from user_errors where name = :1";
-    std::vector<engine::Value> binds = {engine::Value::text(name)};
-    if (!type.empty()) {
-      sql += " and type = :2";
-      binds.push_back(engine::Value::text(type));
+  std::string sql = "select type, line, position, text from user_errors where name = :1";
+  std::vector<engine::Value> binds = {engine::Value::text(name)};
+  if (!type.empty()) {
+    sql += " and type = :2";
+    binds.push_back(engine::Value::text(type));
+  }
+  // In Oracle's order (SEQUENCE); by place where the dictionary has no such column.
+  for (const char* order : {" order by sequence", " order by line, position"}) {
+    try {
+      auto c = session_->query(sql + order, binds);
+      engine::Row row;
+      while (c->next(row)) {
+        if (row.size() < 4) continue;
+        if (unitType.empty()) unitType = row[0].data;
+        errors.push_back({row[1].data + "/" + row[2].data, row[3].data});
+      }
+      break;
+    } catch (const engine::OraError& e) {
+      if (e.code() == 942) return;  // the engine keeps no compilation errors: nothing to show
+      if (e.code() == 904) continue;
+      err(e.what());
+      return;
     }
-    sql += " order by sequence";
-    auto c = session_->query(sql, binds);
-    engine::Row row;
-    while (c->next(row)) {
-      if (row.size() < 4) continue;
-      if (unitType.empty()) unitType = row[0].data;
-      errors.push_back({row[1].data + "/" + row[2].data, row[3].data});
-    }
-  } catch (const std::exception&) {
-    // The engine keeps no compilation errors: there is nothing to show.
-    return;
   }
   if (errors.empty()) {
     out("No errors.\n");
