@@ -168,8 +168,9 @@ extern "C" void onInterrupt(int) {
 int interactive(cli::Shell& shell) {
   // Ctrl+C: at the prompt it clears the line; while a statement runs, a thread of its own asks
   // the session to cancel it (the signal handler only writes to a pipe).
+  std::thread canceller;
   if (pipe2(interruptPipe, O_CLOEXEC) == 0) {
-    std::thread([&shell] {
+    canceller = std::thread([&shell] {
       sigset_t all;
       sigfillset(&all);
       pthread_sigmask(SIG_BLOCK, &all, nullptr);
@@ -180,8 +181,21 @@ int interactive(cli::Shell& shell) {
         if (n <= 0) break;
         shell.interrupt();
       }
-    }).detach();
+    });
   }
+  // On leaving, Ctrl+C ends the program again and the thread ends before the shell does.
+  struct Restore {
+    std::thread& thread;
+    ~Restore() {
+      signal(SIGINT, SIG_DFL);
+      if (interruptPipe[1] >= 0) {
+        close(interruptPipe[1]);
+        interruptPipe[1] = -1;
+      }
+      if (thread.joinable()) thread.join();
+      if (interruptPipe[0] >= 0) close(interruptPipe[0]);
+    }
+  } restore{canceller};
   struct sigaction sa {};
   sa.sa_handler = onInterrupt;
   sigemptyset(&sa.sa_mask);
