@@ -1,5 +1,7 @@
 // quandrel-sql: the command-line SQL shell over the embedded engine.
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -8,7 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <thread>
+#include <csignal>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -17,9 +22,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/completion.h"
+#include "cli/lineeditor.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/script.h"
+#include "cli/shell.h"
 #include "engine/engine.h"
 
 namespace {
@@ -76,6 +84,28 @@ std::optional<std::string> promptNoEcho(const char* prompt) {
   return line;
 }
 
+// Reads one line from the terminal with echo; nullopt when there is no terminal.
+std::optional<std::string> promptLine(const char* prompt) {
+  int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  (void)!write(fd, prompt, std::strlen(prompt));
+  std::string line;
+  char c;
+  bool gotAny = false;
+  while (true) {
+    ssize_t n = read(fd, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    gotAny = true;
+    if (c == '\n') break;
+    line += c;
+  }
+  close(fd);
+  if (!gotAny) return std::nullopt;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
 std::optional<std::string> password(bool confirm) {
   if (const char* env = std::getenv("QUANDREL_PASSWORD")) return std::string(env);
   auto first = promptNoEcho("Password: ");
@@ -103,90 +133,140 @@ bool makeFolders(const std::string& path) {
   return true;
 }
 
-bool isQuery(const std::string& statement) {
-  std::string k = cli::firstKeyword(statement);
-  return k == "SELECT" || k == "WITH";
-}
-
-class Shell {
+// Questions at the terminal, asked on /dev/tty; results fitted to the terminal when standard
+// output is one (only at the interactive prompt).
+class Tty : public cli::Terminal {
  public:
-  Shell(engine::Session& session, bool csv) : session_(session), csv_(csv) {}
-
-  // Runs one statement and prints its result; false when it failed.
-  bool run(const std::string& statement) {
-    bool ok = true;
-    try {
-      if (isQuery(statement)) {
-        printQuery(statement);
-      } else {
-        engine::ExecResult r = session_.execute(statement);
-        if (!csv_) {
-          std::string line = cli::feedback(statement, r.rowsAffected);
-          if (r.warningCode != 0 && line.size() > 1 && line.back() == '.') {
-            // "Procedure created." becomes "Warning: Procedure created with compilation errors."
-            line = "Warning: " + line.substr(0, line.size() - 1) + " with compilation errors.";
-          }
-          std::fputs((line + "\n\n").c_str(), stdout);
-        }
-        if (r.warningCode != 0) {
-          std::fflush(stdout);
-          printError("Warning: " + r.warning);
-        }
-      }
-    } catch (const engine::OraError& e) {
-      std::fflush(stdout);
-      printError(e.what());
-      ok = false;
-    } catch (const std::exception& e) {
-      std::fflush(stdout);
-      printError(std::string("ORA-00600: internal error code, arguments: [") + e.what() + "]");
-      ok = false;
-    }
-    std::fflush(stdout);
-    return ok;
+  explicit Tty(bool interactive) : interactive_(interactive) {}
+  std::optional<std::string> ask(const std::string& prompt, bool echo) override {
+    if (!echo) return promptNoEcho(prompt.c_str());
+    return promptLine(prompt.c_str());
   }
+  size_t width() override { return interactive_ ? size(true) : 0; }
+  size_t height() override { return interactive_ ? size(false) : 0; }
 
  private:
-  void printQuery(const std::string& statement) {
-    std::unique_ptr<engine::Cursor> cursor = session_.query(statement);
-    const auto& columns = cursor->columns();
-    std::vector<std::string> header;
-    std::vector<bool> right;
-    for (const auto& c : columns) {
-      header.push_back(c.name);
-      right.push_back(c.type == engine::FieldType::Number);
-    }
-    engine::Row row;
-    if (csv_) {
-      // Rows go out as they come, the header first; the first row is read before anything is
-      // printed, so that a query failing at once prints only its error.
-      bool more = cursor->next(row);
-      std::string out = cli::csvRecord(header);
-      std::fputs(out.c_str(), stdout);
-      std::vector<std::string> fields;
-      for (; more; more = cursor->next(row)) {
-        fields.clear();
-        for (const auto& v : row) fields.push_back(cli::valueText(v));
-        std::string rec = cli::csvRecord(fields);
-        std::fwrite(rec.data(), 1, rec.size(), stdout);
-      }
-      return;
-    }
-    std::vector<std::vector<std::string>> rows;
-    while (cursor->next(row)) {
-      std::vector<std::string> cells;
-      for (const auto& v : row) cells.push_back(cli::valueText(v));
-      rows.push_back(std::move(cells));
-    }
-    std::string out;
-    if (!rows.empty()) out = cli::formatTable(header, rows, right) + "\n";
-    out += cli::rowsSelected(rows.size()) + "\n\n";
-    std::fwrite(out.data(), 1, out.size(), stdout);
+  static size_t size(bool columns) {
+    winsize ws{};
+    if (!isatty(STDOUT_FILENO) || ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) return 0;
+    return columns ? ws.ws_col : ws.ws_row;
   }
-
-  engine::Session& session_;
-  bool csv_;
+  bool interactive_;
 };
+
+int interruptPipe[2] = {-1, -1};
+
+extern "C" void onInterrupt(int) {
+  cli::gInterrupted = 1;
+  if (interruptPipe[1] >= 0) {
+    char c = 1;
+    (void)!write(interruptPipe[1], &c, 1);
+  }
+}
+
+// The prompt loop at a terminal: each statement runs as soon as it is complete.
+int interactive(cli::Shell& shell) {
+  // Ctrl+C: at the prompt it clears the line; while a statement runs, a thread of its own asks
+  // the session to cancel it (the signal handler only writes to a pipe).
+  std::thread canceller;
+  if (pipe2(interruptPipe, O_CLOEXEC) == 0) {
+    canceller = std::thread([&shell] {
+      sigset_t all;
+      sigfillset(&all);
+      pthread_sigmask(SIG_BLOCK, &all, nullptr);
+      char c;
+      while (true) {
+        ssize_t n = read(interruptPipe[0], &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        shell.interrupt();
+      }
+    });
+  }
+  // On leaving, Ctrl+C ends the program again and the thread ends before the shell does.
+  struct Restore {
+    std::thread& thread;
+    ~Restore() {
+      signal(SIGINT, SIG_DFL);
+      if (interruptPipe[1] >= 0) {
+        close(interruptPipe[1]);
+        interruptPipe[1] = -1;
+      }
+      if (thread.joinable()) thread.join();
+      if (interruptPipe[0] >= 0) close(interruptPipe[0]);
+    }
+  } restore{canceller};
+  struct sigaction sa {};
+  sa.sa_handler = onInterrupt;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no SA_RESTART: a read at the prompt returns
+  sigaction(SIGINT, &sa, nullptr);
+  signal(SIGPIPE, SIG_IGN);  // a pager that quits early
+
+  std::string historyFile = cli::dataFolder() + "/history";
+  if (!makeFolders(historyFile)) historyFile.clear();
+  cli::LineEditor editor(historyFile, [&shell](const std::string& text, size_t cursor) {
+    return cli::complete(text, cursor, shell.objectNames(),
+                         [&shell](const std::string& t) { return shell.columnNames(t); });
+  });
+
+  cli::ScriptSplitter splitter;
+  std::string entry, before;
+  while (true) {
+    char prompt[16];
+    if (splitter.pending()) {
+      std::snprintf(prompt, sizeof prompt, "%3d  ", splitter.pendingLines() + 1);
+    } else {
+      std::snprintf(prompt, sizeof prompt, "SQL> ");
+    }
+    std::string input;
+    auto r = editor.read(prompt, before, input);
+    if (r == cli::LineEditor::Result::Line) shell.spoolInput(prompt + input + "\n");
+    if (r == cli::LineEditor::Result::Interrupted) {
+      splitter.clear();
+      entry.clear();
+      before.clear();
+      continue;
+    }
+    if (r == cli::LineEditor::Result::End) {
+      return splitter.pending() ? shell.abandon() : shell.leave();
+    }
+    // A statement recalled from the history comes as several lines at once.
+    size_t pos = 0;
+    while (pos <= input.size()) {
+      size_t eol = input.find('\n', pos);
+      if (eol == std::string::npos) eol = input.size();
+      const std::string line = input.substr(pos, eol - pos);
+      pos = eol + 1;
+      if (!entry.empty()) entry += '\n';
+      entry += line;
+      before += line + "\n";
+      const size_t first = line.find_first_not_of(" \t");
+      const bool slashLine = first != std::string::npos && line[first] == '/' &&
+                             line.find_first_not_of(" \t", first + 1) == std::string::npos;
+      if (slashLine && !splitter.pending()) {
+        // A '/' alone runs the last statement again.
+        entry.clear();
+        before.clear();
+        shell.clearCancel();
+        if (!shell.runAgain()) return shell.leave();
+        continue;
+      }
+      auto done = splitter.feed(line);
+      if (!splitter.pending()) {
+        if (entry.find_first_not_of(" \t\r") != std::string::npos && !cli::holdsSecret(entry)) {
+          editor.remember(entry);
+        }
+        entry.clear();
+        before.clear();
+      }
+      for (const auto& s : done) {
+        shell.clearCancel();
+        if (!shell.run(s, cli::Source{})) return shell.leave();
+      }
+    }
+  }
+}
 
 std::optional<std::string> readAll(const std::string& file) {
   if (file == "-") {
@@ -223,8 +303,11 @@ int main(int argc, char** argv) {
   // Statements come from each -e, then from FILE; with neither, from standard input.
   std::vector<std::string> texts = options->statements;
   std::string file = options->file;
-  if (file.empty() && texts.empty() && !options->create) file = "-";
-  if (!file.empty()) {
+  if (file.empty() && texts.empty() && !options->create) file = std::string(1, '-');
+  // At a terminal, standard input is read line by line at a prompt.
+  const bool atTerminal = file == "-" && isatty(STDIN_FILENO);
+  Tty tty(atTerminal);
+  if (!file.empty() && !atTerminal) {
     auto text = readAll(file);
     if (!text) {
       std::fprintf(stderr, "quandrel-sql: cannot read %s: %s\n", file.c_str(),
@@ -252,7 +335,7 @@ int main(int argc, char** argv) {
       }
       engine::createDatabase(*path, *secret);
     }
-    if (!texts.empty()) session = engine::Session::connect(*path, options->user, *secret);
+    if (!texts.empty() || atTerminal) session = engine::Session::connect(*path, options->user, *secret);
   } catch (const engine::OraError& e) {
     wipe(*secret);
     printError(e.what());
@@ -265,12 +348,16 @@ int main(int argc, char** argv) {
   wipe(*secret);
   if (!session) return 0;
 
-  Shell shell(*session, options->csv);
-  bool failed = false;
-  for (const std::string& text : texts) {
-    for (const cli::ScriptStatement& s : cli::splitScript(text)) {
-      if (!shell.run(s.text)) failed = true;
+  cli::Shell shell(std::move(session), *path, options->csv, &tty);
+  if (options->autocommit) shell.setAutocommit(true);
+  for (size_t k = 0; k < texts.size(); ++k) {
+    cli::Source source;
+    if (k == texts.size() - 1 && !file.empty() && file != "-") {
+      source.file = file;
+      source.folder = std::filesystem::path(file).parent_path().string();
     }
+    if (!shell.runScript(texts[k], source)) return shell.leave();
   }
-  return failed ? 1 : 0;
+  if (atTerminal) return interactive(shell);
+  return shell.leave();
 }

@@ -8,13 +8,20 @@
 namespace cli {
 
 const char* const kUsage =
-    "usage: quandrel-sql --database NAME [--user U] [--csv] [-e STATEMENT]... [FILE|-]\n"
+    "usage: quandrel-sql --database NAME [--user U] [--csv] [--autocommit] [-e STATEMENT]...\n"
+    "                    [FILE|-]\n"
     "       quandrel-sql --database NAME --create [-e STATEMENT]... [FILE|-]\n"
     "\n"
     "NAME is a database file path, or a bare name for NAME.qdb in $XDG_DATA_HOME/quandrel\n"
     "(~/.local/share/quandrel). The password comes from QUANDREL_PASSWORD, or is asked for\n"
     "without echo. --create makes a new database whose SYSTEM password is that password.\n"
-    "Statements come from each -e, then from FILE (\"-\" or nothing: standard input).\n";
+    "Statements come from each -e, then from FILE (\"-\" or nothing: standard input); at a\n"
+    "terminal each statement runs as soon as it is complete (HELP lists the shell's commands).\n"
+    "\n"
+    "Transactions are as in Oracle's own shell: AUTOCOMMIT is off, COMMIT, ROLLBACK and\n"
+    "SAVEPOINT are honoured, pending work is committed when the shell ends normally (end of\n"
+    "input, EXIT) and rolled back when it is killed or its input ends inside a statement at a\n"
+    "terminal. --autocommit commits after each statement (SET AUTOCOMMIT ON).\n";
 
 std::optional<Options> parseArguments(const std::vector<std::string>& args, std::string& error) {
   Options o;
@@ -44,6 +51,8 @@ std::optional<Options> parseArguments(const std::vector<std::string>& args, std:
       endOfOptions = true;
     } else if (a == "--csv") {
       o.csv = true;
+    } else if (a == "--autocommit") {
+      o.autocommit = true;
     } else if (a == "--create") {
       o.create = true;
     } else if (a == "--help" || a == "-h") {

@@ -12,6 +12,7 @@ struct Options {
   std::string user = "SYSTEM";          // --user U, as the dictionary holds it
   bool csv = false;                     // --csv
   bool create = false;                  // --create
+  bool autocommit = false;              // --autocommit
   bool help = false;                    // --help
   std::vector<std::string> statements;  // each -e STATEMENT, in order
   std::string file;                     // FILE, "-" for standard input; empty when none

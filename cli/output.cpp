@@ -1,6 +1,7 @@
 #include "cli/output.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "cli/script.h"
 
@@ -93,6 +94,127 @@ std::string formatTable(const std::vector<std::string>& header,
   return out;
 }
 
+namespace {
+
+// The first `count` characters of UTF-8 text `s` from byte `from`; `from` moves past them.
+std::string takeChars(const std::string& s, size_t& from, size_t count) {
+  size_t end = from, n = 0;
+  while (end < s.size() && n < count) {
+    ++end;
+    while (end < s.size() && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) ++end;
+    ++n;
+  }
+  std::string out = s.substr(from, end - from);
+  from = end;
+  return out;
+}
+
+}  // namespace
+
+std::string formatTable(const std::vector<std::string>& header,
+                        const std::vector<std::vector<std::string>>& rows,
+                        const std::vector<bool>& rightAligned, size_t maxWidth) {
+  const size_t n = header.size();
+  std::vector<size_t> width(n, 0);
+  for (size_t c = 0; c < n; ++c) width[c] = displayWidth(header[c]);
+  for (const auto& row : rows) {
+    for (size_t c = 0; c < n && c < row.size(); ++c) {
+      width[c] = std::max(width[c], displayWidth(row[c]));
+    }
+  }
+  auto total = [&] {
+    size_t t = n > 0 ? 2 * (n - 1) : 0;
+    for (size_t w : width) t += w;
+    return t;
+  };
+  if (maxWidth == 0 || total() <= maxWidth) return formatTable(header, rows, rightAligned);
+  constexpr size_t kNarrowest = 4;
+  while (total() > maxWidth) {
+    size_t widest = n;
+    for (size_t c = 0; c < n; ++c) {
+      if (width[c] > kNarrowest && (widest == n || width[c] > width[widest])) widest = c;
+    }
+    if (widest == n) break;
+    --width[widest];
+  }
+  if (total() > maxWidth) {
+    // Too many columns even at their narrowest: each row as a record, a line per column.
+    size_t nameWidth = 0;
+    for (const auto& h : header) nameWidth = std::max(nameWidth, displayWidth(h));
+    const size_t valueWidth = maxWidth > nameWidth + 3 + kNarrowest ? maxWidth - nameWidth - 3
+                                                                    : kNarrowest;
+    std::string out;
+    for (size_t r = 0; r < rows.size(); ++r) {
+      if (r > 0) out += "\n";
+      for (size_t c = 0; c < n; ++c) {
+        const std::string cell = c < rows[r].size() ? rows[r][c] : std::string();
+        std::string name = header[c];
+        name.append(nameWidth - displayWidth(name), ' ');
+        size_t from = 0;
+        bool firstPart = true;
+        do {
+          std::string line = (firstPart ? name + " : " : std::string(nameWidth + 3, ' ')) +
+                             takeChars(cell, from, valueWidth);
+          while (!line.empty() && line.back() == ' ') line.pop_back();
+          out += line + "\n";
+          firstPart = false;
+        } while (from < cell.size());
+      }
+    }
+    return out;
+  }
+
+  // One row of cells, each wrapped within its column, as lines.
+  auto lines = [&](const std::vector<std::string>& cells) {
+    std::vector<std::vector<std::string>> parts(n);
+    size_t height = 1;
+    for (size_t c = 0; c < n; ++c) {
+      const std::string cell = c < cells.size() ? cells[c] : std::string();
+      size_t from = 0;
+      do {
+        parts[c].push_back(takeChars(cell, from, std::max<size_t>(width[c], 1)));
+      } while (from < cell.size());
+      height = std::max(height, parts[c].size());
+    }
+    std::string out;
+    for (size_t k = 0; k < height; ++k) {
+      std::string line;
+      for (size_t c = 0; c < n; ++c) {
+        const std::string part = k < parts[c].size() ? parts[c][k] : std::string();
+        const size_t pad = width[c] - std::min(width[c], displayWidth(part));
+        if (c > 0) line += "  ";
+        if (c < rightAligned.size() && rightAligned[c]) {
+          line.append(pad, ' ');
+          line += part;
+        } else {
+          line += part;
+          line.append(pad, ' ');
+        }
+      }
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      out += line + "\n";
+    }
+    return out;
+  };
+  std::string out = lines(header);
+  std::string dashes;
+  for (size_t c = 0; c < n; ++c) {
+    if (c > 0) dashes += "  ";
+    dashes.append(width[c], '-');
+  }
+  out += dashes + "\n";
+  for (const auto& row : rows) out += lines(row);
+  return out;
+}
+
+std::string elapsedText(double seconds) {
+  long long centis = static_cast<long long>(seconds * 100 + 0.5);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "Elapsed: %02lld:%02lld:%02lld.%02lld", centis / 360000,
+                centis / 6000 % 60, centis / 100 % 60, centis % 100);
+  return buf;
+}
+
 std::string csvRecord(const std::vector<std::string>& fields) {
   std::string out;
   for (size_t k = 0; k < fields.size(); ++k) {
@@ -129,6 +251,10 @@ std::string feedback(std::string_view statement, int64_t rowsAffected) {
   if (verb == "COMMIT") return "Commit complete.";
   if (verb == "ROLLBACK") return "Rollback complete.";
   if (verb == "COMMENT") return "Comment created.";
+  if (verb == "SAVEPOINT") return "Savepoint created.";
+  if (verb == "BEGIN" || verb == "DECLARE") return "PL/SQL procedure successfully completed.";
+  if (verb == "CALL") return "Call completed.";
+  if (verb == "SET" && w.size() > 1 && w[1] == "TRANSACTION") return "Transaction set.";
   const char* done = verb == "CREATE" ? "created" : verb == "ALTER" ? "altered"
                      : verb == "DROP" ? "dropped" : nullptr;
   if (!done) return "Statement processed.";

@@ -24,6 +24,19 @@ std::string formatTable(const std::vector<std::string>& header,
                         const std::vector<std::vector<std::string>>& rows,
                         const std::vector<bool>& rightAligned);
 
+// The same table fitted into lines of at most `maxWidth` characters (0: no limit, as above). When
+// the columns do not fit, the widest are narrowed in turn (to no fewer than 4 characters, or the
+// width they need when that is less), and a cell longer than its column is wrapped over as many
+// lines as it needs, its columns staying aligned; headings wrap alike. When even the narrowest
+// columns do not fit, each row is printed as a record instead: a line "NAME : value" per column
+// (values wrapped, names padded to the longest), an empty line between rows.
+std::string formatTable(const std::vector<std::string>& header,
+                        const std::vector<std::vector<std::string>>& rows,
+                        const std::vector<bool>& rightAligned, size_t maxWidth);
+
+// The elapsed time as Oracle's shell shows it with SET TIMING ON: "Elapsed: 00:00:01.25".
+std::string elapsedText(double seconds);
+
 // One RFC 4180 record: fields separated by ',', a field quoted when it holds ',', '"', CR or LF
 // (or begins or ends with a blank), inner quotes doubled, ended by CR LF.
 std::string csvRecord(const std::vector<std::string>& fields);

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "cli/commands.h"
+
 namespace cli {
 
 namespace {
@@ -79,116 +81,172 @@ bool isPlsqlUnit(std::string_view statement) {
          kind == "TYPE";
 }
 
-std::vector<ScriptStatement> splitScript(std::string_view script) {
+void ScriptSplitter::emit(std::vector<ScriptStatement>& out) {
+  std::string text = trim(buffer_);
+  if (hasCode_ && !text.empty()) out.push_back({std::move(text), startLine_});
+  buffer_.clear();
+  hasCode_ = false;
+  bufferLines_ = 0;
+  state_ = State::Code;
+}
+
+bool ScriptSplitter::pending() const { return hasCode_ || !command_.empty(); }
+
+int ScriptSplitter::pendingLines() const {
+  if (!command_.empty()) return lineNo_ - commandLine_ + 1;
+  return hasCode_ ? bufferLines_ : 0;
+}
+
+void ScriptSplitter::clear() {
+  buffer_.clear();
+  command_.clear();
+  hasCode_ = false;
+  bufferLines_ = 0;
+  state_ = State::Code;
+}
+
+std::vector<ScriptStatement> ScriptSplitter::finish() {
   std::vector<ScriptStatement> out;
-  std::string buffer;
-  bool hasCode = false;
-  int startLine = 0;
+  if (!command_.empty()) {
+    out.push_back({trim(command_), commandLine_, true});
+    command_.clear();
+  }
+  emit(out);
+  return out;
+}
 
-  enum class State { Code, String, QQuote, Ident, BlockComment };
-  State state = State::Code;
-  char qClose = 0;
+std::vector<ScriptStatement> ScriptSplitter::feed(std::string_view line) {
+  std::vector<ScriptStatement> out;
+  ++lineNo_;
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
 
-  auto emit = [&](std::string text) {
-    text = trim(text);
-    if (hasCode && !text.empty()) out.push_back({std::move(text), startLine});
-    buffer.clear();
-    hasCode = false;
-    state = State::Code;
+  // A line command: on a line of its own where a statement may begin.
+  auto commandEnds = [&](std::string_view text) {
+    std::string t = trim(text);
+    if (t.size() >= 2 && t.back() == '-' && isBlank(t[t.size() - 2])) {
+      auto c = parseLineCommand(t);
+      if (c && c->kind != CommandKind::Remark) {
+        t.pop_back();
+        command_ = trim(t);
+        return false;
+      }
+    }
+    out.push_back({t, commandLine_, true});
+    command_.clear();
+    return true;
   };
+  if (!command_.empty()) {
+    command_ += ' ';
+    commandEnds(command_ + trim(line));
+    return out;
+  }
+  if (state_ == State::Code && !hasCode_ && isLineCommand(line)) {
+    buffer_.clear();  // comments before it belong to no statement
+    bufferLines_ = 0;
+    commandLine_ = lineNo_;
+    commandEnds(line);
+    return out;
+  }
 
-  int lineNo = 0;
+  if (state_ == State::Code && trim(line) == "/") {
+    emit(out);
+    return out;
+  }
+
+  const size_t lineStart = buffer_.size();
+  buffer_.append(line);
+  buffer_ += '\n';
+  ++bufferLines_;
+
+  // Scan the line, following strings and comments; note where its last code character is.
+  std::string& buffer = buffer_;
+  size_t lastCode = std::string::npos;
+  for (size_t i = lineStart; i < buffer.size(); ++i) {
+    char c = buffer[i];
+    switch (state_) {
+      case State::Code:
+        if (c == '-' && i + 1 < buffer.size() && buffer[i + 1] == '-') {
+          i = buffer.size();  // the rest of the line is a comment
+          break;
+        }
+        if (c == '/' && i + 1 < buffer.size() && buffer[i + 1] == '*') {
+          state_ = State::BlockComment;
+          ++i;
+          break;
+        }
+        if (isBlank(c)) break;
+        if (!hasCode_) {
+          hasCode_ = true;
+          startLine_ = lineNo_;
+          bufferLines_ = 1;
+        }
+        lastCode = i;
+        if ((c == 'q' || c == 'Q') && i + 2 < buffer.size() && buffer[i + 1] == '\'' &&
+            (i == 0 || !isWordChar(buffer[i - 1]) ||
+             ((buffer[i - 1] == 'n' || buffer[i - 1] == 'N') &&
+              (i < 2 || !isWordChar(buffer[i - 2]))))) {
+          state_ = State::QQuote;
+          qClose_ = closingQuote(buffer[i + 2]);
+          i += 2;
+          lastCode = i;
+        } else if (c == '\'') {
+          state_ = State::String;
+        } else if (c == '"') {
+          state_ = State::Ident;
+        }
+        break;
+      case State::String:
+        lastCode = i;
+        if (c == '\'') {
+          if (i + 1 < buffer.size() && buffer[i + 1] == '\'') {
+            ++i;
+            lastCode = i;
+          } else {
+            state_ = State::Code;
+          }
+        }
+        break;
+      case State::QQuote:
+        lastCode = i;
+        if (c == qClose_ && i + 1 < buffer.size() && buffer[i + 1] == '\'') {
+          ++i;
+          lastCode = i;
+          state_ = State::Code;
+        }
+        break;
+      case State::Ident:
+        lastCode = i;
+        if (c == '"') state_ = State::Code;
+        break;
+      case State::BlockComment:
+        if (c == '*' && i + 1 < buffer.size() && buffer[i + 1] == '/') {
+          state_ = State::Code;
+          ++i;
+        }
+        break;
+    }
+  }
+
+  if (state_ == State::Code && lastCode != std::string::npos && buffer[lastCode] == ';' &&
+      !isPlsqlUnit(buffer)) {
+    buffer_.resize(lastCode);
+    emit(out);
+  }
+  return out;
+}
+
+std::vector<ScriptStatement> splitScript(std::string_view script) {
+  ScriptSplitter splitter;
+  std::vector<ScriptStatement> out;
   size_t pos = 0;
   while (pos < script.size()) {
     size_t eol = script.find('\n', pos);
     std::string_view line =
         script.substr(pos, eol == std::string_view::npos ? std::string_view::npos : eol - pos);
     pos = eol == std::string_view::npos ? script.size() : eol + 1;
-    ++lineNo;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-
-    if (state == State::Code && trim(line) == "/") {
-      emit(buffer);
-      continue;
-    }
-
-    const size_t lineStart = buffer.size();
-    buffer.append(line);
-    buffer += '\n';
-
-    // Scan the line, following strings and comments; note where its last code character is.
-    size_t lastCode = std::string::npos;
-    for (size_t i = lineStart; i < buffer.size(); ++i) {
-      char c = buffer[i];
-      switch (state) {
-        case State::Code:
-          if (c == '-' && i + 1 < buffer.size() && buffer[i + 1] == '-') {
-            i = buffer.size();  // the rest of the line is a comment
-            break;
-          }
-          if (c == '/' && i + 1 < buffer.size() && buffer[i + 1] == '*') {
-            state = State::BlockComment;
-            ++i;
-            break;
-          }
-          if (isBlank(c)) break;
-          if (!hasCode) {
-            hasCode = true;
-            startLine = lineNo;
-          }
-          lastCode = i;
-          if ((c == 'q' || c == 'Q') && i + 2 < buffer.size() && buffer[i + 1] == '\'' &&
-              (i == 0 || !isWordChar(buffer[i - 1]) ||
-               ((buffer[i - 1] == 'n' || buffer[i - 1] == 'N') &&
-                (i < 2 || !isWordChar(buffer[i - 2]))))) {
-            state = State::QQuote;
-            qClose = closingQuote(buffer[i + 2]);
-            i += 2;
-            lastCode = i;
-          } else if (c == '\'') {
-            state = State::String;
-          } else if (c == '"') {
-            state = State::Ident;
-          }
-          break;
-        case State::String:
-          lastCode = i;
-          if (c == '\'') {
-            if (i + 1 < buffer.size() && buffer[i + 1] == '\'') {
-              ++i;
-              lastCode = i;
-            } else {
-              state = State::Code;
-            }
-          }
-          break;
-        case State::QQuote:
-          lastCode = i;
-          if (c == qClose && i + 1 < buffer.size() && buffer[i + 1] == '\'') {
-            ++i;
-            lastCode = i;
-            state = State::Code;
-          }
-          break;
-        case State::Ident:
-          lastCode = i;
-          if (c == '"') state = State::Code;
-          break;
-        case State::BlockComment:
-          if (c == '*' && i + 1 < buffer.size() && buffer[i + 1] == '/') {
-            state = State::Code;
-            ++i;
-          }
-          break;
-      }
-    }
-
-    if (state == State::Code && lastCode != std::string::npos && buffer[lastCode] == ';' &&
-        !isPlsqlUnit(buffer)) {
-      emit(buffer.substr(0, lastCode));
-    }
+    for (auto& s : splitter.feed(line)) out.push_back(std::move(s));
   }
-  emit(buffer);
+  for (auto& s : splitter.finish()) out.push_back(std::move(s));
   return out;
 }
 

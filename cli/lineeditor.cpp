@@ -1,0 +1,130 @@
+#include "cli/lineeditor.h"
+
+#include <fcntl.h>
+#include <histedit.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+namespace cli {
+
+volatile std::sig_atomic_t gInterrupted = 0;
+
+LineEditor::LineEditor(std::string historyFile,
+                       std::function<Completion(const std::string&, size_t)> completer)
+    : historyFile_(std::move(historyFile)), completer_(std::move(completer)) {
+  el_ = el_init("quandrel-sql", stdin, stdout, stderr);
+  history_ = history_init();
+  HistEvent ev;
+  history(history_, &ev, H_SETSIZE, 2000);
+  history(history_, &ev, H_SETUNIQUE, 1);
+  if (!historyFile_.empty()) history(history_, &ev, H_LOAD, historyFile_.c_str());
+  el_set(el_, EL_CLIENTDATA, this);
+  el_set(el_, EL_EDITOR, "emacs");
+  el_set(el_, EL_PROMPT, &LineEditor::promptText);
+  el_set(el_, EL_HIST, history, history_);
+  el_set(el_, EL_ADDFN, "quandrel-complete", "Complete a name", &LineEditor::completeKey);
+  el_set(el_, EL_BIND, "^I", "quandrel-complete", nullptr);
+  el_set(el_, EL_BIND, "^R", "em-inc-search-prev", nullptr);
+  el_set(el_, EL_BIND, "^S", "em-inc-search-next", nullptr);
+  el_source(el_, nullptr);  // the user's ~/.editrc
+}
+
+LineEditor::~LineEditor() {
+  if (el_) el_end(el_);
+  if (history_) history_end(history_);
+}
+
+char* LineEditor::promptText(editline* el) {
+  void* data = nullptr;
+  el_get(el, EL_CLIENTDATA, &data);
+  return const_cast<char*>(static_cast<LineEditor*>(data)->prompt_.c_str());
+}
+
+unsigned char LineEditor::completeKey(editline* el, int) {
+  void* data = nullptr;
+  el_get(el, EL_CLIENTDATA, &data);
+  auto* self = static_cast<LineEditor*>(data);
+  const LineInfo* li = el_line(el);
+  const std::string line(li->buffer, static_cast<size_t>(li->lastchar - li->buffer));
+  const size_t cursor = static_cast<size_t>(li->cursor - li->buffer);
+  const std::string text = self->before_ + line;
+  Completion c = self->completer_(text, self->before_.size() + cursor);
+  if (c.words.empty()) return CC_ERROR;
+  const size_t typed = self->before_.size() + cursor - c.start;
+  std::string common = commonPrefix(c.words);
+  if (c.words.size() == 1) common += ' ';
+  // What the completion adds after what was typed (the case of the completion wins).
+  if (common.size() > typed) {
+    if (typed > 0) el_deletestr(el, static_cast<int>(typed));
+    el_insertstr(el, common.c_str());
+    return CC_REFRESH;
+  }
+  if (c.words.size() == 1) return CC_REFRESH;
+  // Several candidates and nothing more in common: list them below the line.
+  size_t widest = 0;
+  for (const auto& w : c.words) widest = std::max(widest, w.size());
+  const size_t perLine = std::max<size_t>(1, 78 / (widest + 2));
+  std::string list = "\n";
+  for (size_t i = 0; i < c.words.size(); ++i) {
+    std::string w = c.words[i];
+    if ((i + 1) % perLine != 0 && i + 1 < c.words.size()) w.resize(widest + 2, ' ');
+    list += w;
+    if ((i + 1) % perLine == 0 || i + 1 == c.words.size()) list += "\n";
+  }
+  std::fwrite(list.data(), 1, list.size(), stdout);
+  std::fflush(stdout);
+  return CC_REDISPLAY;
+}
+
+LineEditor::Result LineEditor::read(const std::string& prompt, const std::string& before,
+                                    std::string& line) {
+  prompt_ = prompt;
+  before_ = before;
+  gInterrupted = 0;
+  int count = 0;
+  const char* got = el_gets(el_, &count);
+  if (gInterrupted) {
+    gInterrupted = 0;
+    el_reset(el_);
+    std::fputs("\n", stdout);
+    std::fflush(stdout);
+    return Result::Interrupted;
+  }
+  if (!got || count <= 0) {
+    std::fputs("\n", stdout);
+    std::fflush(stdout);
+    return Result::End;
+  }
+  line.assign(got, static_cast<size_t>(count));
+  if (!line.empty() && line.back() == '\n') line.pop_back();
+  return Result::Line;
+}
+
+void LineEditor::remember(const std::string& entry) {
+  if (entry.empty()) return;
+  HistEvent ev;
+  history(history_, &ev, H_ENTER, entry.c_str());
+  save();
+}
+
+void LineEditor::save() {
+  if (historyFile_.empty()) return;
+  int fd = open(historyFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  fchmod(fd, 0600);
+  FILE* f = fdopen(fd, "w");
+  if (!f) {
+    close(fd);
+    return;
+  }
+  HistEvent ev;
+  history(history_, &ev, H_SAVE_FP, f);
+  std::fclose(f);
+}
+
+}  // namespace cli

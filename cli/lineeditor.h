@@ -1,0 +1,51 @@
+// Line editing at the terminal through libedit: the prompt, the keys people expect (arrows,
+// Ctrl+R search), a history kept in a file of the user's own, and Tab completion.
+#pragma once
+
+#include <csignal>
+#include <functional>
+#include <string>
+
+#include "cli/completion.h"
+
+struct editline;
+struct history;
+
+namespace cli {
+
+class LineEditor {
+ public:
+  // `completer(text, cursor)` gives the completions of the word ending at `cursor` of the
+  // statement typed so far (the current line last). `historyFile` is read now and rewritten
+  // after every entry, owner-only; empty for no history file.
+  LineEditor(std::string historyFile,
+             std::function<Completion(const std::string& text, size_t cursor)> completer);
+  ~LineEditor();
+  LineEditor(const LineEditor&) = delete;
+  LineEditor& operator=(const LineEditor&) = delete;
+
+  enum class Result { Line, Interrupted, End };
+  // Reads one line after `prompt`. `before` is the pending statement's earlier lines, for
+  // completion. A line recalled from the history may hold several lines ('\n' between them).
+  Result read(const std::string& prompt, const std::string& before, std::string& line);
+
+  // Adds one statement (its lines as typed, '\n' between them) to the history and saves it.
+  void remember(const std::string& entry);
+
+ private:
+  static unsigned char completeKey(editline* el, int ch);
+  static char* promptText(editline* el);
+  void save();
+
+  editline* el_ = nullptr;
+  history* history_ = nullptr;
+  std::string historyFile_;
+  std::function<Completion(const std::string&, size_t)> completer_;
+  std::string prompt_;
+  std::string before_;
+};
+
+// Set by the shell's SIGINT handler; read and cleared by the line editor and the shell.
+extern volatile std::sig_atomic_t gInterrupted;
+
+}  // namespace cli
