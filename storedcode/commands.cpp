@@ -16,27 +16,41 @@ namespace storedcode {
 
 namespace {
 
-// Sends the procedure statement, then refreshes the list keeping its position. A procedure the
-// database stored with compilation errors is reported: the list shows it INVALID, and the
-// warning is shown instead of passing for a plain success.
-void runProcedureStatement(widgets::MainWindowApi& main, const QString& name,
-                           const QString& source) {
+// Sends the procedure statement from the open editor. A procedure the database stored with
+// compilation errors is reported over the editor, which then stays open so that the text can be
+// corrected; the list shows the procedure INVALID once it is refreshed.
+bool sendProcedureStatement(widgets::MainWindowApi& main, QWidget* editor, const QString& name,
+                            const QString& source) {
   dbaccess::Command& command = main.command();
   command.setCommandText(procedureStatement(name, source));
   command.execute();
   const QString warning = command.lastWarning();
-  main.refreshKeepingPosition();
-  if (!warning.isEmpty()) {
-    widgets::prompts().message(main.window(), QStringLiteral("Create Procedure"), warning,
-                               widgets::Icon::Warning, QMessageBox::Ok);
-  }
+  if (warning.isEmpty()) return true;
+  widgets::prompts().message(editor, QStringLiteral("Create Procedure"), warning,
+                             widgets::Icon::Warning, QMessageBox::Ok);
+  return false;
 }
 
-void runViewStatement(widgets::MainWindowApi& main, const QString& name, const QString& query,
-                      const QString& columnList) {
-  dbaccess::Command& command = main.command();
-  command.setCommandText(viewStatement(name, query, columnList));
-  command.execute();
+// Shows the procedure editor; the statement is sent from it, and the list is refreshed keeping
+// its position once a statement has gone through.
+void runProcedureEditor(widgets::MainWindowApi& main, TCreateProcedure& editor) {
+  editor.setSender([&main, &editor](const QString& name, const QString& source) {
+    return sendProcedureStatement(main, &editor, name, source);
+  });
+  editor.exec();
+  if (editor.sent()) main.refreshKeepingPosition();
+}
+
+// Shows the view editor; the statement is sent from it, and with `refresh` the list is refreshed
+// keeping its position once a statement has gone through.
+void runViewEditor(widgets::MainWindowApi& main, TCreateView& editor, bool refresh) {
+  editor.setSender([&main](const QString& name, const QString& query, const QString& columnList) {
+    dbaccess::Command& command = main.command();
+    command.setCommandText(viewStatement(name, query, columnList));
+    command.execute();
+  });
+  editor.exec();
+  if (refresh && editor.sent()) main.refreshKeepingPosition();
 }
 
 bool confirmDrop(widgets::MainWindowApi& main, const QString& text) {
@@ -49,10 +63,7 @@ bool confirmDrop(widgets::MainWindowApi& main, const QString& text) {
 
 void createProcedure(widgets::MainWindowApi& main) {
   auto editor = std::make_unique<TCreateProcedure>(main.window());
-  editor->exec();
-  const QString source = editor->source();
-  const QString name = editor->name();
-  if (!source.isEmpty()) runProcedureStatement(main, name, source);
+  runProcedureEditor(main, *editor);
 }
 
 void modifyProcedure(widgets::MainWindowApi& main) {
@@ -87,10 +98,7 @@ void modifyProcedure(widgets::MainWindowApi& main) {
     further.close();
   }
 
-  editor->exec();
-  const QString source = editor->source();
-  const QString confirmedName = editor->name();
-  if (!source.isEmpty()) runProcedureStatement(main, confirmedName, source);
+  runProcedureEditor(main, *editor);
 }
 
 void dropProcedure(widgets::MainWindowApi& main) {
@@ -103,16 +111,9 @@ void dropProcedure(widgets::MainWindowApi& main) {
 }
 
 void createView(widgets::MainWindowApi& main) {
-  QString name, query, columnList;
-  {
-    auto editor = std::make_unique<TCreateView>(main.window());
-    editor->exec();
-    name = editor->name();
-    query = editor->query();
-    columnList = editor->columnList();
-  }
+  auto editor = std::make_unique<TCreateView>(main.window());
   // The list is not re-read: the new view shows when the list is next opened.
-  if (!name.isEmpty()) runViewStatement(main, name, query, columnList);
+  runViewEditor(main, *editor, false);
 }
 
 void dropView(widgets::MainWindowApi& main) {
@@ -133,20 +134,11 @@ void modifyViewSource(widgets::MainWindowApi& main) {
     if (!source.isEmpty()) storedQuery = source.fieldByName(QStringLiteral("TEXT")).asString();
     source.close();
   }
-  QString name, query, columnList;
-  {
-    auto editor = std::make_unique<TCreateView>(main.window());
-    editor->Edit1->setText(viewName);
-    editor->JvHLEditor1->addLines(storedQuery);
-    editor->exec();
-    name = editor->name();
-    query = editor->query();
-    columnList = editor->columnList();
-  }
-  if (name.isEmpty()) return;
-  runViewStatement(main, name, query, columnList);
-  // The list shows each view's query: show the replaced one.
-  main.refreshKeepingPosition();
+  auto editor = std::make_unique<TCreateView>(main.window());
+  editor->Edit1->setText(viewName);
+  editor->JvHLEditor1->addLines(storedQuery);
+  // The list shows each view's query: it shows the replaced one once the editor has closed.
+  runViewEditor(main, *editor, true);
 }
 
 }  // namespace storedcode

@@ -139,14 +139,15 @@ TEST_F(StoredCodeCommands, OneEmptyLineOrAnEmptyNameIsStillSent) {
       else
         d.JvHLEditor1->setText(c.text);
       d.BitBtn1->click();
+      // The database refuses the statement or stores it with compilation errors; either way it
+      // was sent as built, the box shows over the editor and the editor stays open.
+      EXPECT_TRUE(d.isVisible());
+      d.BitBtn2->click();
     });
-    // The database may refuse the statement or store it with compilation errors; either way it
-    // was sent as built.
     prompts->answers << QMessageBox::Ok;
-    try {
-      createProcedure(main);
-    } catch (const dbaccess::DbError&) {
-    }
+    createProcedure(main);
+    EXPECT_EQ(prompts->messages().size(), 1);
+    prompts->calls.clear();
     prompts->answers.clear();
     EXPECT_EQ(s(main.command().commandText()), s(c.expected));
   }
@@ -295,6 +296,9 @@ TEST_F(StoredCodeCommands, CompilationErrorIsShownAndTheListShowsStatus) {
     d.Edit1->setText("broken");
     d.JvHLEditor1->setText("IS\nBEGIN\n  NULL;\n");  // no END
     d.BitBtn1->click();
+    // The editor stays open for the text to be corrected.
+    EXPECT_TRUE(d.isVisible());
+    d.BitBtn2->click();
   });
   prompts->answers << QMessageBox::Ok;
   createProcedure(main);
@@ -336,36 +340,42 @@ TEST_F(StoredCodeCommands, CreateViewStatementForms) {
     const char* what;
     bool create;
     QString name, columns, query, expected;
+    bool refused;  // the database refuses what was typed (here: no table ORDERS)
   };
   const Case cases[] = {
       {"with column list", true, "OPEN_ORDERS", "ID,TOTAL",
        "select id,total from orders where closed=0",
        "Create or Replace View OPEN_ORDERS(ID,TOTAL) AS select id,total from orders where "
-       "closed=0\r\n"},
+       "closed=0\r\n",
+       true},
       {"blanks-only column list", true, "v_blank", "   ", "select 1 from dual",
-       "Create or Replace View v_blank(   ) AS select 1 from dual\r\n"},
-      {"empty query", true, "v_empty", "", "", "Create or Replace View v_empty  AS "},
-      {"empty name", true, "", "ID", "select 1 from dual", ""},
-      {"exit with a name typed", false, "v_exit", "", "select 1 from dual", ""},
+       "Create or Replace View v_blank(   ) AS select 1 from dual\r\n", true},
+      {"empty query", true, "v_empty", "", "", "Create or Replace View v_empty  AS ", true},
+      {"empty name", true, "", "ID", "select 1 from dual", "", false},
+      {"exit with a name typed", false, "v_exit", "", "select 1 from dual", "", false},
   };
   for (const Case& c : cases) {
     testsupport::TempDatabase fresh;
     testsupport::TestMain main(fresh);
-    onViewEditor([&c](TCreateView& d) {
+    bool stayedOpen = false;
+    onViewEditor([&c, &stayedOpen](TCreateView& d) {
       d.Edit1->setText(c.name);
       d.Edit2->setText(c.columns);
       if (!c.query.isEmpty()) d.JvHLEditor1->addLine(c.query);
       (c.create ? d.BitBtn1 : d.BitBtn2)->click();
+      // A refused statement leaves the editor open; the statement was sent as built.
+      stayedOpen = d.isVisible();
+      if (stayedOpen) d.BitBtn2->click();
     });
-    try {
-      createView(main);
-    } catch (const dbaccess::DbError&) {
-      // The database may refuse what was typed; the statement was sent as built.
-    }
+    prompts->answers << QMessageBox::Ok;
+    createView(main);
     EXPECT_EQ(s(main.command().commandText()), s(c.expected)) << c.what;
+    EXPECT_EQ(stayedOpen, c.refused) << c.what;
+    EXPECT_EQ(prompts->messages().size(), c.refused ? 1 : 0) << c.what;
     EXPECT_EQ(main.refreshes, 0) << c.what;
+    prompts->calls.clear();
+    prompts->answers.clear();
   }
-  EXPECT_TRUE(prompts->calls.isEmpty());
 }
 
 TEST_F(StoredCodeCommands, DropViewWithYes) {
@@ -404,4 +414,109 @@ TEST_F(StoredCodeCommands, ModifyViewSourceLoadsAndReplacesTheView) {
   onViewEditor([](TCreateView& d) { d.BitBtn2->click(); });
   modifyViewSource(main);
   EXPECT_EQ(main.refreshes, 1);
+}
+
+// --- The editors stay open after a refused statement ------------------------------------------
+
+TEST_F(StoredCodeCommands, ARefusedProcedureStatementKeepsTheEditorOpenWithItsText) {
+  struct Case {
+    const char* what;
+    void (*command)(widgets::MainWindowApi&);
+  };
+  const Case cases[] = {{"Create Procedure", createProcedure},
+                        {"Modify Procedure", modifyProcedure}};
+  for (const Case& c : cases) {
+    testsupport::TempDatabase fresh;
+    fresh.run({"CREATE TABLE ORDERS (ID NUMBER)",
+               "CREATE PROCEDURE P1 (n NUMBER) IS\nBEGIN\n  NULL;\nEND;"});
+    testsupport::TestMain main(fresh);
+    selectRow(main, 2, "P1");
+    const QString body = " (n NUMBER) IS\r\nBEGIN\r\n  n := 1;\r\nEND;\r\n";
+    bool openAfterRefusal = false, openAfterSuccess = true;
+    QString keptName, keptText;
+    QWidget* editor = nullptr;
+    onProcedureEditor([&](TCreateProcedure& d) {
+      editor = &d;
+      d.Edit1->setText("orders");  // the name of a table: the database refuses it
+      d.JvHLEditor1->setText(body);
+      prompts->answers << QMessageBox::Ok;
+      d.BitBtn1->click();
+      openAfterRefusal = d.isVisible();
+      keptName = d.Edit1->text();
+      keptText = d.JvHLEditor1->wholeText();
+      // Corrected, it goes through and the editor closes.
+      d.Edit1->setText("orders_proc");
+      d.BitBtn1->click();
+      openAfterSuccess = d.isVisible();
+      if (openAfterSuccess) d.BitBtn2->click();
+    });
+    c.command(main);
+    EXPECT_TRUE(openAfterRefusal) << c.what;
+    EXPECT_EQ(s(keptName), "orders") << c.what;
+    EXPECT_EQ(s(keptText), s(body)) << c.what;
+    ASSERT_EQ(prompts->calls.size(), 1) << c.what;
+    EXPECT_TRUE(prompts->calls[0].text.startsWith("ORA-00955")) << s(prompts->calls[0].text);
+    EXPECT_EQ(prompts->calls[0].icon, widgets::Icon::Error) << c.what;
+    EXPECT_EQ(prompts->calls[0].parent, editor) << c.what;  // the box shows over the editor
+    EXPECT_FALSE(openAfterSuccess) << c.what;
+    EXPECT_EQ(s(main.command().commandText()),
+              "CREATE OR REPLACE PROCEDURE \"ORDERS_PROC\" " + s(body))
+        << c.what;
+    EXPECT_EQ(storedSource(fresh, "ORDERS_PROC"), "PROCEDURE \"ORDERS_PROC\" " + s(body))
+        << c.what;
+    EXPECT_EQ(main.refreshes, 1) << c.what;
+    prompts->calls.clear();
+  }
+}
+
+TEST_F(StoredCodeCommands, ARefusedViewStatementKeepsTheEditorOpenWithItsText) {
+  struct Case {
+    const char* what;
+    void (*command)(widgets::MainWindowApi&);
+  };
+  const Case cases[] = {{"Create View", createView}, {"Modify View source", modifyViewSource}};
+  for (const Case& c : cases) {
+    testsupport::TempDatabase fresh;
+    fresh.run({"CREATE TABLE ORDERS (ID NUMBER, TOTAL NUMBER)",
+               "CREATE VIEW OPEN_ORDERS AS select id from orders"});
+    testsupport::TestMain main(fresh);
+    selectRow(main, 3, "OPEN_ORDERS");
+    bool openAfterRefusal = false, openAfterSuccess = true;
+    QString keptName, keptColumns, keptQuery;
+    QWidget* editor = nullptr;
+    onViewEditor([&](TCreateView& d) {
+      editor = &d;
+      d.Edit1->setText("OPEN_ORDERS");
+      d.Edit2->setText("NO,SUM");
+      d.JvHLEditor1->setText("select id,total from order_lines");  // no such table
+      prompts->answers << QMessageBox::Ok;
+      d.BitBtn1->click();
+      openAfterRefusal = d.isVisible();
+      keptName = d.Edit1->text();
+      keptColumns = d.Edit2->text();
+      keptQuery = d.JvHLEditor1->wholeText();
+      d.JvHLEditor1->setText("select id,total from orders");
+      d.BitBtn1->click();
+      openAfterSuccess = d.isVisible();
+      if (openAfterSuccess) d.BitBtn2->click();
+    });
+    c.command(main);
+    EXPECT_TRUE(openAfterRefusal) << c.what;
+    EXPECT_EQ(s(keptName), "OPEN_ORDERS") << c.what;
+    EXPECT_EQ(s(keptColumns), "NO,SUM") << c.what;
+    EXPECT_EQ(s(keptQuery), "select id,total from order_lines\r\n") << c.what;
+    ASSERT_EQ(prompts->calls.size(), 1) << c.what;
+    EXPECT_TRUE(prompts->calls[0].text.startsWith("ORA-00942")) << s(prompts->calls[0].text);
+    EXPECT_EQ(prompts->calls[0].parent, editor) << c.what;
+    EXPECT_FALSE(openAfterSuccess) << c.what;
+    EXPECT_EQ(s(main.command().commandText()),
+              "Create or Replace View OPEN_ORDERS(NO,SUM) AS select id,total from orders\r\n")
+        << c.what;
+    EXPECT_EQ(rows(fresh, "SELECT COLUMN_NAME FROM USER_TAB_COLUMNS WHERE TABLE_NAME = "
+                          "'OPEN_ORDERS' ORDER BY COLUMN_ID"),
+              (std::vector<std::string>{"NO", "SUM"}))
+        << c.what;
+    EXPECT_EQ(main.refreshes, c.command == modifyViewSource ? 1 : 0) << c.what;
+    prompts->calls.clear();
+  }
 }
