@@ -41,16 +41,16 @@ void runProcedureEditor(widgets::MainWindowApi& main, TCreateProcedure& editor) 
   if (editor.sent()) main.refreshKeepingPosition();
 }
 
-// Shows the view editor; the statement is sent from it, and with `refresh` the list is refreshed
-// keeping its position once a statement has gone through.
-void runViewEditor(widgets::MainWindowApi& main, TCreateView& editor, bool refresh) {
+// Shows the view editor; the statement is sent from it, and the list is refreshed keeping its
+// position once a statement has gone through, as after every other create.
+void runViewEditor(widgets::MainWindowApi& main, TCreateView& editor) {
   editor.setSender([&main](const QString& name, const QString& query, const QString& columnList) {
     dbaccess::Command& command = main.command();
     command.setCommandText(viewStatement(name, query, columnList));
     command.execute();
   });
   editor.exec();
-  if (refresh && editor.sent()) main.refreshKeepingPosition();
+  if (editor.sent()) main.refreshKeepingPosition();
 }
 
 bool confirmDrop(widgets::MainWindowApi& main, const QString& text) {
@@ -112,8 +112,7 @@ void dropProcedure(widgets::MainWindowApi& main) {
 
 void createView(widgets::MainWindowApi& main) {
   auto editor = std::make_unique<TCreateView>(main.window());
-  // The list is not re-read: the new view shows when the list is next opened.
-  runViewEditor(main, *editor, false);
+  runViewEditor(main, *editor);
 }
 
 void dropView(widgets::MainWindowApi& main) {
@@ -138,7 +137,7 @@ void modifyViewSource(widgets::MainWindowApi& main) {
   editor->Edit1->setText(viewName);
   editor->JvHLEditor1->addLines(storedQuery);
   // The list shows each view's query: it shows the replaced one once the editor has closed.
-  runViewEditor(main, *editor, true);
+  runViewEditor(main, *editor);
 }
 
 }  // namespace storedcode

@@ -310,7 +310,7 @@ TEST_F(StoredCodeCommands, CompilationErrorIsShownAndTheListShowsStatus) {
   EXPECT_EQ(s(main.currentField("STATUS")), "INVALID");
 }
 
-TEST_F(StoredCodeCommands, CreateViewWorkedExampleDoesNotRefresh) {
+TEST_F(StoredCodeCommands, CreateViewWorkedExampleRefreshesTheList) {
   db.run({"CREATE TABLE ORDERS (ID NUMBER, TOTAL NUMBER, CLOSED NUMBER)",
           "INSERT INTO ORDERS VALUES (1, 10, 0)", "INSERT INTO ORDERS VALUES (2, 20, 1)"});
   testsupport::TestMain main(db);
@@ -327,9 +327,8 @@ TEST_F(StoredCodeCommands, CreateViewWorkedExampleDoesNotRefresh) {
   EXPECT_EQ(s(main.command().commandText()),
             "Create or Replace View OPEN_ORDERS2  AS select id,total from orders where "
             "closed=0\r\n");
-  EXPECT_EQ(main.refreshes, 0);
-  EXPECT_EQ(main.listReads, 1);
-  EXPECT_TRUE(main.objectList().isEmpty());  // the list is not re-read
+  EXPECT_EQ(main.refreshes, 2);
+  EXPECT_EQ(main.objectList().recordCount(), 2);  // the new views are listed
   EXPECT_EQ(rows(db, "SELECT VIEW_NAME FROM USER_VIEWS ORDER BY VIEW_NAME"),
             (std::vector<std::string>{"OPEN_ORDERS", "OPEN_ORDERS2"}));
   EXPECT_EQ(rows(db, "SELECT ID, TOTAL FROM OPEN_ORDERS"), std::vector<std::string>{"1|10"});
@@ -516,7 +515,27 @@ TEST_F(StoredCodeCommands, ARefusedViewStatementKeepsTheEditorOpenWithItsText) {
                           "'OPEN_ORDERS' ORDER BY COLUMN_ID"),
               (std::vector<std::string>{"NO", "SUM"}))
         << c.what;
-    EXPECT_EQ(main.refreshes, c.command == modifyViewSource ? 1 : 0) << c.what;
+    EXPECT_EQ(main.refreshes, 1) << c.what;
     prompts->calls.clear();
   }
+}
+
+TEST_F(StoredCodeCommands, CreateViewRefreshesTheListKeepingPosition) {
+  db.run({"CREATE VIEW V1 AS SELECT 1 X FROM DUAL", "CREATE VIEW V3 AS SELECT 3 X FROM DUAL"});
+  testsupport::TestMain main(db);
+  selectRow(main, 3, "V3");  // the second row
+  onViewEditor([](TCreateView& d) {
+    d.Edit1->setText("V2");
+    d.JvHLEditor1->addLine("SELECT 2 X FROM DUAL");
+    d.BitBtn1->click();
+  });
+  createView(main);
+  EXPECT_EQ(main.refreshes, 1);
+  EXPECT_EQ(main.objectList().recordCount(), 3);  // the new view is listed
+  EXPECT_EQ(s(main.currentField("VIEW_NAME")), "V2");  // still the second row
+
+  // "&Exit" sends nothing and the list is not re-read.
+  onViewEditor([](TCreateView& d) { d.BitBtn2->click(); });
+  createView(main);
+  EXPECT_EQ(main.refreshes, 1);
 }
