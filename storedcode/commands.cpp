@@ -80,7 +80,7 @@ void modifyProcedure(widgets::MainWindowApi& main) {
     first.close();
   }
   const QString name = upperAtoZ(listedName);
-  firstLine = withoutLineEnd(cutOpeningWordAndName(firstLine));
+  firstLine = withoutLineEnd(textAfterProcedureName(firstLine));
 
   editor->JvHLEditor1->addLine(firstLine);
   editor->Edit1->setText(name);

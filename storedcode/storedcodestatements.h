@@ -23,6 +23,13 @@ QString procedureFurtherLinesQuery(const QString& upperName);
 // finds no double quote removes nothing.
 QString cutOpeningWordAndName(const QString& firstLine);
 
+// What Modify Procedure puts into the editor's first line: the stored first line without the word
+// PROCEDURE and the procedure's name. Quoted and unquoted names are read alike: PROCEDURE name,
+// PROCEDURE "name", owner.name, the word in any case, blanks and /* comments */ before and
+// between them; what follows the name stays as it is. A line not of that form is cut twice
+// through its first double quote (cutOpeningWordAndName).
+QString textAfterProcedureName(const QString& firstLine);
+
 // A stored source line as it goes into the editor: without its final line feed and a carriage
 // return before it.
 QString withoutLineEnd(const QString& line);

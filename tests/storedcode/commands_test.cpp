@@ -198,17 +198,67 @@ TEST_F(StoredCodeCommands, ModifyProcedureReadsFirstLineAsListedAndTheRestUpperC
   EXPECT_EQ(main.refreshes, 0);
 }
 
-TEST_F(StoredCodeCommands, ModifyProcedureKeepsAFirstLineWithoutDoubleQuoteWhole) {
-  db.run({"CREATE PROCEDURE plain_proc IS\nBEGIN\n  NULL;\nEND;"});
-  testsupport::TestMain main(db);
-  selectRow(main, 2, "PLAIN_PROC");
-  QString text;
-  onProcedureEditor([&](TCreateProcedure& d) {
-    text = d.JvHLEditor1->wholeText();
-    d.BitBtn2->click();
-  });
-  modifyProcedure(main);
-  EXPECT_EQ(s(text), "PROCEDURE plain_proc IS\r\nBEGIN\r\n  NULL;\r\nEND;\r\n");
+TEST_F(StoredCodeCommands, ModifyThenCreateUnchangedGivesBackTheSameProcedure) {
+  // Procedures created outside the tool, with their names written in every way the first line
+  // allows: the name and the rest of the line are read alike for quoted and unquoted names.
+  struct Case {
+    std::string create;     // the statement that made it
+    QString listed;         // PROCEDURE_NAME in the list
+    std::string firstLine;  // what the editor's first line holds
+  };
+  const Case cases[] = {
+      {"CREATE PROCEDURE ADD_TIMESHEET (\n  p_hours NUMBER\n) IS\nBEGIN\n  NULL;\nEND;",
+       "ADD_TIMESHEET", " ("},
+      {"CREATE PROCEDURE add_timesheet(p_hours NUMBER) IS\nBEGIN\n  NULL;\nEND;",
+       "ADD_TIMESHEET", "(p_hours NUMBER) IS"},
+      {"create or replace procedure   Add_Timesheet   is\nbegin\n  null;\nend;",
+       "ADD_TIMESHEET", "   is"},
+      {"CREATE PROCEDURE /* hours */ add_timesheet /* kept */ (p NUMBER) IS\nBEGIN\n  NULL;\n"
+       "END;",
+       "ADD_TIMESHEET", " /* kept */ (p NUMBER) IS"},
+      {"CREATE PROCEDURE scott.add_timesheet (p NUMBER) IS\nBEGIN\n  NULL;\nEND;",
+       "ADD_TIMESHEET", " (p NUMBER) IS"},
+      {"CREATE PROCEDURE \"SCOTT\" . \"ADD_TIMESHEET\" IS\nBEGIN\n  NULL;\nEND;",
+       "ADD_TIMESHEET", " IS"},
+      {"CREATE PROCEDURE \"ADD_TIMESHEET\"(p NUMBER) IS\nBEGIN\n  NULL;\nEND;",
+       "ADD_TIMESHEET", "(p NUMBER) IS"},
+  };
+  // The stored lines without their line ends (the editor sends CR LF).
+  auto lines = [](const testsupport::TempDatabase& db, const std::string& condition) {
+    std::vector<std::string> out =
+        rows(db, "SELECT LINE, TEXT FROM USER_SOURCE WHERE " + condition + " ORDER BY LINE");
+    for (std::string& l : out)
+      while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
+    return out;
+  };
+  for (const Case& c : cases) {
+    testsupport::TempDatabase fresh;
+    fresh.run({c.create});
+    const std::vector<std::string> before = lines(fresh, "LINE > 1");
+    testsupport::TestMain main(fresh);
+    selectRow(main, 2, c.listed);
+    QString firstLine, name;
+    onProcedureEditor([&](TCreateProcedure& d) {
+      firstLine = d.JvHLEditor1->text(0);
+      name = d.Edit1->text();
+      d.BitBtn1->click();
+      if (d.isVisible()) d.BitBtn2->click();
+    });
+    modifyProcedure(main);
+    EXPECT_EQ(s(firstLine), c.firstLine + "\r\n") << c.create;
+    EXPECT_EQ(s(name), s(c.listed)) << c.create;
+    EXPECT_TRUE(prompts->calls.isEmpty()) << c.create;
+    prompts->calls.clear();
+    prompts->answers.clear();
+    // The same procedure, still valid, with the rest of its first line and its further lines.
+    EXPECT_EQ(rows(fresh, "SELECT OBJECT_NAME, STATUS FROM USER_OBJECTS"),
+              std::vector<std::string>{s(c.listed) + "|VALID"})
+        << c.create;
+    EXPECT_EQ(lines(fresh, "LINE = 1"),
+              std::vector<std::string>{"1|PROCEDURE \"" + s(c.listed) + "\" " + c.firstLine})
+        << c.create;
+    EXPECT_EQ(lines(fresh, "LINE > 1"), before) << c.create;
+  }
 }
 
 TEST_F(StoredCodeCommands, ModifyProcedureOfAnUnknownNameOpensWithOneEmptyLine) {
