@@ -16,9 +16,30 @@ namespace storedcode {
 
 namespace {
 
+// The compilation errors the database lists for a stored unit. A USER_ERRORS that cannot be read
+// (a provider without it) gives none: the warning is then shown as it came.
+QList<CompilationError> compilationErrors(widgets::MainWindowApi& main, const QString& name,
+                                          const QString& type) {
+  QList<CompilationError> errors;
+  try {
+    dbaccess::DataSet rows(main.connection(), main.window());
+    rows.setCommandText(compilationErrorsQuery(name, type));
+    rows.open();
+    for (; !rows.eof(); rows.next())
+      errors.append({rows.fieldByName(QStringLiteral("LINE")).asString(),
+                     rows.fieldByName(QStringLiteral("POSITION")).asString(),
+                     rows.fieldByName(QStringLiteral("TEXT")).asString()});
+    rows.close();
+  } catch (const dbaccess::DbError&) {
+    errors.clear();
+  }
+  return errors;
+}
+
 // Sends the procedure statement from the open editor. A procedure the database stored with
-// compilation errors is reported over the editor, which then stays open so that the text can be
-// corrected; the list shows the procedure INVALID once it is refreshed.
+// compilation errors is reported over the editor with the errors the database lists, and the
+// editor then stays open so that the text can be corrected; the list shows the procedure INVALID
+// once it is refreshed.
 bool sendProcedureStatement(widgets::MainWindowApi& main, QWidget* editor, const QString& name,
                             const QString& source) {
   dbaccess::Command& command = main.command();
@@ -26,8 +47,11 @@ bool sendProcedureStatement(widgets::MainWindowApi& main, QWidget* editor, const
   command.execute();
   const QString warning = command.lastWarning();
   if (warning.isEmpty()) return true;
-  widgets::prompts().message(editor, QStringLiteral("Create Procedure"), warning,
-                             widgets::Icon::Warning, QMessageBox::Ok);
+  const QList<CompilationError> errors =
+      compilationErrors(main, upperAtoZ(name), QStringLiteral("PROCEDURE"));
+  widgets::prompts().message(editor, QStringLiteral("Create Procedure"),
+                             compilationErrorMessage(warning, errors), widgets::Icon::Warning,
+                             QMessageBox::Ok);
   return false;
 }
 

@@ -110,6 +110,24 @@ QString withoutLineEnd(const QString& line) {
   return out;
 }
 
+QString compilationErrorsQuery(const QString& objectName, const QString& objectType) {
+  return QStringLiteral("Select LINE, POSITION, TEXT from User_Errors Where NAME = ") +
+         mainwindow::quoted(objectName) + QStringLiteral(" And TYPE = ") +
+         mainwindow::quoted(objectType) + QStringLiteral(" Order By SEQUENCE");
+}
+
+QString compilationErrorMessage(const QString& warning, const QList<CompilationError>& errors) {
+  if (errors.isEmpty()) return warning;
+  QString message = warning + QStringLiteral("\n");
+  for (const CompilationError& e : errors) {
+    QString text = e.text;
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))) text.chop(1);
+    message += QStringLiteral("\nLine ") + e.line + QStringLiteral(", position ") + e.position +
+               QStringLiteral(": ") + text;
+  }
+  return message;
+}
+
 QString viewStatement(const QString& name, const QString& query, const QString& columnList) {
   if (columnList.isEmpty())
     return QStringLiteral("Create or Replace View ") + name + QStringLiteral("  AS ") + query;

@@ -589,3 +589,66 @@ TEST_F(StoredCodeCommands, CreateViewRefreshesTheListKeepingPosition) {
   createView(main);
   EXPECT_EQ(main.refreshes, 1);
 }
+
+// --- Compilation errors ------------------------------------------------------------------------
+
+TEST_F(StoredCodeCommands, CompilationErrorsFromUserErrorsAreShownWithTheWarning) {
+  // USER_ERRORS as the provider returns it: a table of that name in the user's own schema comes
+  // before the dictionary's view, as in Oracle, so the rows here are the ones the message lists.
+  db.run({"CREATE TABLE USER_ERRORS (NAME VARCHAR2(128), TYPE VARCHAR2(12), SEQUENCE NUMBER, "
+          "LINE NUMBER, POSITION NUMBER, TEXT VARCHAR2(4000))",
+          "INSERT INTO USER_ERRORS VALUES ('BROKEN', 'PROCEDURE', 2, 4, 1, 'PLS-00103: "
+          "Encountered the symbol \"end-of-file\" when expecting one of the following: end')",
+          "INSERT INTO USER_ERRORS VALUES ('BROKEN', 'PROCEDURE', 1, 3, 7, 'PLS-00201: "
+          "identifier ''NOPE'' must be declared')",
+          "INSERT INTO USER_ERRORS VALUES ('OTHER', 'PROCEDURE', 1, 1, 1, 'not this one')",
+          "INSERT INTO USER_ERRORS VALUES ('BROKEN', 'FUNCTION', 1, 1, 1, 'nor this one')"});
+  testsupport::TestMain main(db);
+  main.readList(2);
+  QWidget* editor = nullptr;
+  onProcedureEditor([&](TCreateProcedure& d) {
+    editor = &d;
+    d.Edit1->setText("broken");
+    d.JvHLEditor1->setText("IS\nBEGIN\n  nope;\n");  // no END
+    d.BitBtn1->click();
+    d.BitBtn2->click();
+  });
+  prompts->answers << QMessageBox::Ok;
+  createProcedure(main);
+  ASSERT_EQ(prompts->calls.size(), 1);
+  EXPECT_EQ(s(prompts->calls[0].caption), "Create Procedure");
+  EXPECT_EQ(s(prompts->calls[0].text),
+            "ORA-24344: success with compilation error\n"
+            "\n"
+            "Line 3, position 7: PLS-00201: identifier 'NOPE' must be declared\n"
+            "Line 4, position 1: PLS-00103: Encountered the symbol \"end-of-file\" when "
+            "expecting one of the following: end");
+  EXPECT_EQ(prompts->calls[0].icon, widgets::Icon::Warning);
+  EXPECT_EQ(prompts->calls[0].parent, editor);
+}
+
+TEST_F(StoredCodeCommands, CompilationWarningAloneWhenUserErrorsHasNoRowsOrCannotBeRead) {
+  // Whether or not the engine serves USER_ERRORS yet, a name it has no rows for, and a
+  // USER_ERRORS that cannot be read, leave the warning as the provider gave it.
+  for (bool unreadable : {false, true}) {
+    testsupport::TempDatabase fresh;
+    if (unreadable) fresh.run({"CREATE TABLE USER_ERRORS (X NUMBER)"});
+    testsupport::TestMain main(fresh);
+    main.readList(2);
+    onProcedureEditor([](TCreateProcedure& d) {
+      d.Edit1->setText("broken");
+      d.JvHLEditor1->setText("IS\nBEGIN\n  NULL;\n");
+      d.BitBtn1->click();
+      d.BitBtn2->click();
+    });
+    prompts->answers << QMessageBox::Ok;
+    createProcedure(main);
+    ASSERT_EQ(prompts->calls.size(), 1) << unreadable;
+    const QString text = prompts->calls[0].text;
+    EXPECT_TRUE(text.startsWith("ORA-24344: success with compilation error")) << s(text);
+    if (unreadable) {
+      EXPECT_EQ(s(text), "ORA-24344: success with compilation error");
+    }
+    prompts->calls.clear();
+  }
+}

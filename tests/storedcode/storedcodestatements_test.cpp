@@ -125,3 +125,15 @@ TEST(DropStatements, NameUnquoted) {
   EXPECT_EQ(s(viewSourceQuery("it's")),
             "Select TEXT from User_Views Where VIEW_NAME = 'it''s'");
 }
+
+TEST(CompilationErrors, QueryAndMessage) {
+  EXPECT_EQ(s(compilationErrorsQuery("O'HARA", "PROCEDURE")),
+            "Select LINE, POSITION, TEXT from User_Errors Where NAME = 'O''HARA' And TYPE = "
+            "'PROCEDURE' Order By SEQUENCE");
+  const QString warning = "ORA-24344: success with compilation error";
+  EXPECT_EQ(s(compilationErrorMessage(warning, {})), s(warning));
+  EXPECT_EQ(s(compilationErrorMessage(warning, {{"3", "7", "PLS-00201: a\n"},
+                                                {"10", "1", "PLS-00103: b"}})),
+            "ORA-24344: success with compilation error\n\nLine 3, position 7: PLS-00201: a\n"
+            "Line 10, position 1: PLS-00103: b");
+}
