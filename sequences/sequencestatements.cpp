@@ -44,12 +44,15 @@ QString drawAsTextQuery(const QString& sequence) {
   return QStringLiteral("Select TO_CHAR(") + sequence + QStringLiteral(".nextval) as mynum from Dual");
 }
 
-QString differenceExpression(const QString& drawn, const QString& answer) {
+QString differenceExpression(const QString& drawn, const QString& answer,
+                             const QString& increment) {
   // A negative drawn value goes in parentheses: "--" would start a comment.
   const QString c = drawn.startsWith(QLatin1Char('-'))
                         ? QStringLiteral("(") + drawn + QStringLiteral(")")
                         : drawn;
-  return QStringLiteral("-") + c + QStringLiteral("+") + answer + QStringLiteral("-1");
+  const QString step = absoluteIncrement(increment);
+  return QStringLiteral("-") + c + QStringLiteral("+") + answer + QStringLiteral("-") +
+         (step.isEmpty() ? QStringLiteral("1") : step);
 }
 
 QString incrementQuery(const QString& sequence) {

@@ -28,8 +28,11 @@ QString dropStatement(const QString& name);
 
 // Next value change, step by step.
 QString drawAsTextQuery(const QString& sequence);  // step 2, field "mynum"
-// Step 3: "-C+V-1"; a negative C is put in parentheses.
-QString differenceExpression(const QString& drawn, const QString& answer);
+// Step 3: "-C+V-I", with I the increment the sequence steps by afterwards (its absolute value,
+// "1" in the worked example): the draw by the difference then ends at V - I, and the next draw
+// gives V. A negative C is put in parentheses.
+QString differenceExpression(const QString& drawn, const QString& answer,
+                             const QString& increment = QStringLiteral("1"));
 QString incrementQuery(const QString& sequence);   // step 4, field "INCREMENT_BY"
 QString differenceQuery(const QString& expression);  // step 5, field "Mynum"
 QString alterIncrementStatement(const QString& sequence, const QString& increment);  // steps 7, 9

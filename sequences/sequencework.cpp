@@ -38,10 +38,11 @@ void SequenceSession::send(const QString& sql) {
 void nextValueChange(SequenceSession& session, const QString& sequence, const QString& answer) {
   session.open(drawAsTextQuery(sequence));
   const QString drawn = session.text(QStringLiteral("mynum"));
-  const QString expression = differenceExpression(drawn, answer);
   // The increment is read as text, so that increments beyond 32 bits come back unchanged.
   session.open(incrementQuery(sequence));
   const QString increment = session.text(QStringLiteral("INCREMENT_BY"));
+  // The draw by the difference ends one step (the increment put back below) before the answer.
+  const QString expression = differenceExpression(drawn, answer, increment);
   session.open(differenceQuery(expression));
   const QString difference = session.text(QStringLiteral("Mynum"));
   session.freeWorkingDataSet();

@@ -40,8 +40,8 @@ class SequenceSession {
 };
 
 // Moves sequence `sequence` so that its next value is `answer` (a whole number, as text):
-// draws once, steps by the difference, draws again and puts back the absolute value of the old
-// increment. A failing second draw still puts the increment back, then the error goes on.
+// draws once, steps by the difference V - C - |I| so that the second draw gives V - |I|, and puts
+// back |I|, the absolute value of the old increment: the next draw gives V. A failing second draw still puts the increment back, then the error goes on.
 void nextValueChange(SequenceSession& session, const QString& sequence, const QString& answer);
 
 // The script line that re-creates `sequence`, read from the dictionary.

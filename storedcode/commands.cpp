@@ -17,27 +17,65 @@ namespace storedcode {
 
 namespace {
 
-// Sends the procedure statement, then refreshes the list keeping its position. A procedure the
-// database stored with compilation errors is reported: the list shows it INVALID, and the
-// warning is shown instead of passing for a plain success.
-void runProcedureStatement(widgets::MainWindowApi& main, const QString& name,
-                           const QString& source) {
+// The compilation errors the database lists for a stored unit. A USER_ERRORS that cannot be read
+// (a provider without it) gives none: the warning is then shown as it came.
+QList<CompilationError> compilationErrors(widgets::MainWindowApi& main, const QString& name,
+                                          const QString& type) {
+  QList<CompilationError> errors;
+  try {
+    dbaccess::DataSet rows(main.connection(), main.window());
+    rows.setCommandText(compilationErrorsQuery(name, type));
+    rows.open();
+    for (; !rows.eof(); rows.next())
+      errors.append({rows.fieldByName(QStringLiteral("LINE")).asString(),
+                     rows.fieldByName(QStringLiteral("POSITION")).asString(),
+                     rows.fieldByName(QStringLiteral("TEXT")).asString()});
+    rows.close();
+  } catch (const dbaccess::DbError&) {
+    errors.clear();
+  }
+  return errors;
+}
+
+// Sends the procedure statement from the open editor. A procedure the database stored with
+// compilation errors is reported over the editor with the errors the database lists, and the
+// editor then stays open so that the text can be corrected; the list shows the procedure INVALID
+// once it is refreshed.
+bool sendProcedureStatement(widgets::MainWindowApi& main, QWidget* editor, const QString& name,
+                            const QString& source) {
   dbaccess::Command& command = main.command();
   command.setCommandText(procedureStatement(name, source));
   command.execute();
   const QString warning = command.lastWarning();
-  main.refreshKeepingPosition();
-  if (!warning.isEmpty()) {
-    widgets::prompts().message(main.window(), QStringLiteral("Create Procedure"), warning,
-                               widgets::Icon::Warning, QMessageBox::Ok);
-  }
+  if (warning.isEmpty()) return true;
+  const QList<CompilationError> errors =
+      compilationErrors(main, statements::upperAtoZ(name), QStringLiteral("PROCEDURE"));
+  widgets::prompts().message(editor, QStringLiteral("Create Procedure"),
+                             compilationErrorMessage(warning, errors), widgets::Icon::Warning,
+                             QMessageBox::Ok);
+  return false;
 }
 
-void runViewStatement(widgets::MainWindowApi& main, const QString& name, const QString& query,
-                      const QString& columnList) {
-  dbaccess::Command& command = main.command();
-  command.setCommandText(viewStatement(name, query, columnList));
-  command.execute();
+// Shows the procedure editor; the statement is sent from it, and the list is refreshed keeping
+// its position once a statement has gone through.
+void runProcedureEditor(widgets::MainWindowApi& main, TCreateProcedure& editor) {
+  editor.setSender([&main, &editor](const QString& name, const QString& source) {
+    return sendProcedureStatement(main, &editor, name, source);
+  });
+  editor.exec();
+  if (editor.sent()) main.refreshKeepingPosition();
+}
+
+// Shows the view editor; the statement is sent from it, and the list is refreshed keeping its
+// position once a statement has gone through, as after every other create.
+void runViewEditor(widgets::MainWindowApi& main, TCreateView& editor) {
+  editor.setSender([&main](const QString& name, const QString& query, const QString& columnList) {
+    dbaccess::Command& command = main.command();
+    command.setCommandText(viewStatement(name, query, columnList));
+    command.execute();
+  });
+  editor.exec();
+  if (editor.sent()) main.refreshKeepingPosition();
 }
 
 bool confirmDrop(widgets::MainWindowApi& main, const QString& text) {
@@ -50,10 +88,7 @@ bool confirmDrop(widgets::MainWindowApi& main, const QString& text) {
 
 void createProcedure(widgets::MainWindowApi& main) {
   auto editor = std::make_unique<TCreateProcedure>(main.window());
-  editor->exec();
-  const QString source = editor->source();
-  const QString name = editor->name();
-  if (!source.isEmpty()) runProcedureStatement(main, name, source);
+  runProcedureEditor(main, *editor);
 }
 
 void modifyProcedure(widgets::MainWindowApi& main) {
@@ -70,7 +105,7 @@ void modifyProcedure(widgets::MainWindowApi& main) {
     first.close();
   }
   const QString name = statements::upperAtoZ(listedName);
-  firstLine = withoutLineEnd(cutOpeningWordAndName(firstLine));
+  firstLine = withoutLineEnd(textAfterProcedureName(firstLine));
 
   editor->JvHLEditor1->addLine(firstLine);
   editor->Edit1->setText(name);
@@ -88,10 +123,7 @@ void modifyProcedure(widgets::MainWindowApi& main) {
     further.close();
   }
 
-  editor->exec();
-  const QString source = editor->source();
-  const QString confirmedName = editor->name();
-  if (!source.isEmpty()) runProcedureStatement(main, confirmedName, source);
+  runProcedureEditor(main, *editor);
 }
 
 void dropProcedure(widgets::MainWindowApi& main) {
@@ -104,16 +136,8 @@ void dropProcedure(widgets::MainWindowApi& main) {
 }
 
 void createView(widgets::MainWindowApi& main) {
-  QString name, query, columnList;
-  {
-    auto editor = std::make_unique<TCreateView>(main.window());
-    editor->exec();
-    name = editor->name();
-    query = editor->query();
-    columnList = editor->columnList();
-  }
-  // The list is not re-read: the new view shows when the list is next opened.
-  if (!name.isEmpty()) runViewStatement(main, name, query, columnList);
+  auto editor = std::make_unique<TCreateView>(main.window());
+  runViewEditor(main, *editor);
 }
 
 void dropView(widgets::MainWindowApi& main) {
@@ -134,20 +158,11 @@ void modifyViewSource(widgets::MainWindowApi& main) {
     if (!source.isEmpty()) storedQuery = source.fieldByName(QStringLiteral("TEXT")).asString();
     source.close();
   }
-  QString name, query, columnList;
-  {
-    auto editor = std::make_unique<TCreateView>(main.window());
-    editor->Edit1->setText(viewName);
-    editor->JvHLEditor1->addLines(storedQuery);
-    editor->exec();
-    name = editor->name();
-    query = editor->query();
-    columnList = editor->columnList();
-  }
-  if (name.isEmpty()) return;
-  runViewStatement(main, name, query, columnList);
-  // The list shows each view's query: show the replaced one.
-  main.refreshKeepingPosition();
+  auto editor = std::make_unique<TCreateView>(main.window());
+  editor->Edit1->setText(viewName);
+  editor->JvHLEditor1->addLines(storedQuery);
+  // The list shows each view's query: it shows the replaced one once the editor has closed.
+  runViewEditor(main, *editor);
 }
 
 }  // namespace storedcode

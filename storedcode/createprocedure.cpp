@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "storedcode/sqleditor.h"
+#include "widgets/application.h"
 
 namespace storedcode {
 
@@ -86,6 +87,15 @@ void TCreateProcedure::showEvent(QShowEvent* event) {
 void TCreateProcedure::BitBtn1Click() {
   source_ = JvHLEditor1->wholeText();
   name_ = Edit1->text();
+  if (sender_ && !source_.isEmpty()) {
+    bool close = false;
+    // A refused statement shows its error over the editor, which keeps its text.
+    widgets::guarded(this, [this, &close] {
+      close = sender_(name_, source_);
+      sent_ = true;
+    });
+    if (!close) return;
+  }
   accept();
 }
 

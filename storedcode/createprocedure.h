@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QFrame;
@@ -19,9 +21,19 @@ class TCreateProcedure : public QDialog {
  public:
   explicit TCreateProcedure(QWidget* parent = nullptr);
 
+  // Sends the procedure statement for what "&Create" took, while the editor is still open; set
+  // by the opener before showing. It throws the database's error when the statement is refused:
+  // the error box then shows over the editor, which stays open with its text. It returns false
+  // to keep the editor open after a statement the database took but reported on (a procedure
+  // stored with compilation errors), true to let it close.
+  using Sender = std::function<bool(const QString& name, const QString& source)>;
+  void setSender(Sender sender) { sender_ = std::move(sender); }
+
   // Read by the opener after the dialog has closed. An empty source: nothing is to be sent.
   QString source() const { return source_; }
   QString name() const { return name_; }
+  // True when the sender has sent a statement that the database took.
+  bool sent() const { return sent_; }
 
   QLabel* Label1 = nullptr;
   QLineEdit* Edit1 = nullptr;
@@ -40,8 +52,10 @@ class TCreateProcedure : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  Sender sender_;
   QString source_;
   QString name_;
+  bool sent_ = false;
 };
 
 }  // namespace storedcode

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "storedcode/sqleditor.h"
+#include "widgets/application.h"
 
 namespace storedcode {
 
@@ -90,6 +91,15 @@ void TCreateView::BitBtn1Click() {
   name_ = Edit1->text();
   query_ = JvHLEditor1->wholeText();
   columnList_ = Edit2->text();
+  if (sender_ && !name_.isEmpty()) {
+    bool done = false;
+    // A refused statement shows its error over the editor, which keeps its texts.
+    widgets::guarded(this, [this, &done] {
+      sender_(name_, query_, columnList_);
+      sent_ = done = true;
+    });
+    if (!done) return;
+  }
   accept();
 }
 

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QFrame;
@@ -19,8 +21,17 @@ class TCreateView : public QDialog {
  public:
   explicit TCreateView(QWidget* parent = nullptr);
 
+  // Sends the view statement for what "&Create" took, while the editor is still open; set by the
+  // opener before showing. It throws the database's error when the statement is refused: the
+  // error box then shows over the editor, which stays open with its texts.
+  using Sender =
+      std::function<void(const QString& name, const QString& query, const QString& columnList)>;
+  void setSender(Sender sender) { sender_ = std::move(sender); }
+
   // Read by the opener after the dialog has closed. An empty name: nothing is to be sent.
   QString name() const { return name_; }
+  // True when the sender has sent a statement that the database took.
+  bool sent() const { return sent_; }
   QString query() const { return query_; }
   QString columnList() const { return columnList_; }
 
@@ -41,9 +52,11 @@ class TCreateView : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  Sender sender_;
   QString name_;
   QString query_;
   QString columnList_;
+  bool sent_ = false;
 };
 
 }  // namespace storedcode

@@ -18,6 +18,56 @@ QString cutThroughFirstQuote(const QString& text) {
   return at < 0 ? text : text.mid(at + 1);
 }
 
+// Moves `at` over blanks and /* comments */ (a line end counts as a blank); false when a comment
+// is left open.
+bool skipBlanksAndComments(const QString& text, qsizetype& at) {
+  for (;;) {
+    while (at < text.size() && text[at].isSpace()) ++at;
+    if (!text.mid(at, 2).startsWith(QStringLiteral("/*"))) return true;
+    const qsizetype end = text.indexOf(QStringLiteral("*/"), at + 2);
+    if (end < 0) return false;
+    at = end + 2;
+  }
+}
+
+bool isNameChar(QChar c) {
+  return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') ||
+         c == QLatin1Char('#');
+}
+
+// Moves `at` over one name, quoted ("...") or unquoted (a letter, then letters, digits, _ $ #).
+bool skipName(const QString& text, qsizetype& at) {
+  if (at >= text.size()) return false;
+  if (text[at] == QLatin1Char('"')) {
+    const qsizetype end = text.indexOf(QLatin1Char('"'), at + 1);
+    if (end < 0 || end == at + 1) return false;
+    at = end + 1;
+    return true;
+  }
+  if (!text[at].isLetter()) return false;
+  while (at < text.size() && isNameChar(text[at])) ++at;
+  return true;
+}
+
+// The position after "PROCEDURE [owner.]name" at the start of `line`, or -1.
+qsizetype endOfProcedureName(const QString& line) {
+  static const QString word = QStringLiteral("PROCEDURE");
+  qsizetype at = 0;
+  if (!skipBlanksAndComments(line, at)) return -1;
+  if (line.mid(at, word.size()).compare(word, Qt::CaseInsensitive) != 0) return -1;
+  at += word.size();
+  if (at < line.size() && isNameChar(line[at])) return -1;
+  if (!skipBlanksAndComments(line, at) || !skipName(line, at)) return -1;
+  // An owner before the name: owner.name, blanks and comments allowed around the dot.
+  qsizetype next = at;
+  if (skipBlanksAndComments(line, next) && next < line.size() && line[next] == QLatin1Char('.')) {
+    ++next;
+    if (!skipBlanksAndComments(line, next) || !skipName(line, next)) return -1;
+    at = next;
+  }
+  return at;
+}
+
 }  // namespace
 
 QString procedureStatement(const QString& name, const QString& source) {
@@ -37,6 +87,12 @@ QString cutOpeningWordAndName(const QString& firstLine) {
   return cutThroughFirstQuote(cutThroughFirstQuote(firstLine));
 }
 
+QString textAfterProcedureName(const QString& firstLine) {
+  const qsizetype end = endOfProcedureName(firstLine);
+  if (end < 0) return cutOpeningWordAndName(firstLine);
+  return firstLine.mid(end);
+}
+
 QString withoutLineEnd(const QString& line) {
   QString out = line;
   if (out.endsWith(QLatin1Char('\n'))) {
@@ -44,6 +100,24 @@ QString withoutLineEnd(const QString& line) {
     if (out.endsWith(QLatin1Char('\r'))) out.chop(1);
   }
   return out;
+}
+
+QString compilationErrorsQuery(const QString& objectName, const QString& objectType) {
+  return QStringLiteral("Select LINE, POSITION, TEXT from User_Errors Where NAME = ") +
+         statements::quoteLiteral(objectName) + QStringLiteral(" And TYPE = ") +
+         statements::quoteLiteral(objectType) + QStringLiteral(" Order By SEQUENCE");
+}
+
+QString compilationErrorMessage(const QString& warning, const QList<CompilationError>& errors) {
+  if (errors.isEmpty()) return warning;
+  QString message = warning + QStringLiteral("\n");
+  for (const CompilationError& e : errors) {
+    QString text = e.text;
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))) text.chop(1);
+    message += QStringLiteral("\nLine ") + e.line + QStringLiteral(", position ") + e.position +
+               QStringLiteral(": ") + text;
+  }
+  return message;
 }
 
 QString viewStatement(const QString& name, const QString& query, const QString& columnList) {

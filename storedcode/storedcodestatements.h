@@ -2,6 +2,7 @@
 // fixed pieces and the user's texts. Plain functions: texts in, statement texts out.
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace storedcode {
@@ -20,9 +21,27 @@ QString procedureFurtherLinesQuery(const QString& upperName);
 // finds no double quote removes nothing.
 QString cutOpeningWordAndName(const QString& firstLine);
 
+// What Modify Procedure puts into the editor's first line: the stored first line without the word
+// PROCEDURE and the procedure's name. Quoted and unquoted names are read alike: PROCEDURE name,
+// PROCEDURE "name", owner.name, the word in any case, blanks and /* comments */ before and
+// between them; what follows the name stays as it is. A line not of that form is cut twice
+// through its first double quote (cutOpeningWordAndName).
+QString textAfterProcedureName(const QString& firstLine);
+
 // A stored source line as it goes into the editor: without its final line feed and a carriage
 // return before it.
 QString withoutLineEnd(const QString& line);
+
+// The compilation errors of a stored unit, in the order the database reports them.
+QString compilationErrorsQuery(const QString& objectName, const QString& objectType);
+
+// One row of USER_ERRORS.
+struct CompilationError {
+  QString line, position, text;
+};
+// The warning followed by a blank line and one line per error ("Line 3, position 7: text");
+// the warning alone when there are none.
+QString compilationErrorMessage(const QString& warning, const QList<CompilationError>& errors);
 
 // Create or Replace View <name>  AS <query>             (empty column list)
 // Create or Replace View <name>(<column list>) AS <query>

@@ -104,13 +104,49 @@ TEST_F(SequenceCommands, ChangeNextValueAsksThenMovesTheSequence) {
   EXPECT_EQ(nextval("ORDER_SEQ"), QStringLiteral("100"));
 }
 
-TEST_F(SequenceCommands, ChangeNextValueWithIncrementFive) {
+TEST_F(SequenceCommands, ChangeNextValueGivesTheAnswerForAnyIncrement) {
+  struct Case {
+    QString name, create;
+    int draws;
+    QString answer, expectedIncrement;
+  };
+  const Case cases[] = {
+      {"A", "Create sequence A Increment By 5", 3, "50", "5"},  // 1, 6, 11; next would be 16
+      {"B", "Create sequence B Increment By 5", 0, "7", "5"},
+      {"C", "Create sequence C Increment By 3 Minvalue -100", 2, "-20", "3"},
+      {"D", "Create sequence D Increment By 1000000000000", 1, "5000000000000", "1000000000000"},
+      {"E", "Create sequence E Increment By -1 Start With 100 Maxvalue 1000 Minvalue -1000", 2,
+       "50", "1"},
+  };
+  for (const Case& c : cases) {
+    run({c.create});
+    draw(c.name, c.draws);
+    selectSequence(c.name);
+    changeNextValueTo(c.answer);
+    EXPECT_EQ(nextval(c.name), c.answer) << c.create.toStdString();
+    EXPECT_EQ(sequenceField(c.name, "INCREMENT_BY"), c.expectedIncrement)
+        << c.create.toStdString();
+    // It goes on by its increment.
+    EXPECT_EQ(nextval(c.name),
+              QString::number(c.answer.toLongLong() + c.expectedIncrement.toLongLong()))
+        << c.create.toStdString();
+  }
+}
+
+TEST_F(SequenceCommands, NextValueChangeWithIncrementFiveSendsTheStatementsInOrder) {
   run({"Create sequence S5 Increment By 5"});
-  draw("S5", 3);  // 1, 6, 11
-  selectSequence("S5");
-  changeNextValueTo(QStringLiteral("50"));
-  EXPECT_EQ(nextval("S5"), QStringLiteral("54"));
-  EXPECT_EQ(sequenceField("S5", "INCREMENT_BY"), QStringLiteral("5"));
+  draw("S5", 3);  // 1, 6, 11; the next value would be 16
+  RecordingSession session(main.connection(), main.command(), main.window());
+  sequences::nextValueChange(session, QStringLiteral("S5"), QStringLiteral("50"));
+  EXPECT_EQ(session.sent,
+            QStringList({b("Select·TO_CHAR(S5.nextval)·as·mynum·from·Dual"),
+                         b("Select··INCREMENT_BY·From·User_Sequences·Where··Sequence_name·="
+                           "'S5'"),
+                         b("Select·TO_CHAR(-16+50-5)·as·Mynum·from·Dual"),
+                         b("Alter·Sequence·S5·Increment·by·29"),
+                         b("Select·S5.nextval·from·Dual"),
+                         b("Alter·Sequence·S5·Increment·by·5")}));
+  EXPECT_EQ(nextval("S5"), QStringLiteral("50"));
 }
 
 TEST_F(SequenceCommands, ChangeNextValueWithIncrementMinusOneAscendsAfterwards) {
@@ -138,7 +174,7 @@ TEST_F(SequenceCommands, ChangeNextValueWithAnIncrementBeyondThirtyTwoBits) {
   selectSequence("BIG");
   changeNextValueTo(QStringLiteral("5000000000000"));
   EXPECT_EQ(sequenceField("BIG", "INCREMENT_BY"), QStringLiteral("1000000000000"));
-  EXPECT_EQ(nextval("BIG"), QStringLiteral("5999999999999"));
+  EXPECT_EQ(nextval("BIG"), QStringLiteral("5000000000000"));
 }
 
 TEST_F(SequenceCommands, AFailingSecondDrawStillRestoresTheIncrement) {

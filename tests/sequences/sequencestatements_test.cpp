@@ -60,6 +60,15 @@ TEST(SequenceStatements, NextValueChangeWorkedExample) {
   EXPECT_EQ(drawStatement("ORDER_SEQ"), b("Select·ORDER_SEQ.nextval·from·Dual"));
 }
 
+TEST(SequenceStatements, DifferenceExpressionEndsOneIncrementBeforeTheAnswer) {
+  EXPECT_EQ(differenceExpression("21", "100", "1"), QStringLiteral("-21+100-1"));
+  EXPECT_EQ(differenceExpression("16", "50", "5"), QStringLiteral("-16+50-5"));
+  // The increment put back is the absolute value.
+  EXPECT_EQ(differenceExpression("98", "50", "-1"), QStringLiteral("-98+50-1"));
+  EXPECT_EQ(differenceExpression("-3", "7", "1000000000000"),
+            QStringLiteral("-(-3)+7-1000000000000"));
+}
+
 TEST(SequenceStatements, QuotedNameInWhereClause) {
   EXPECT_EQ(incrementQuery("O'S"),
             QStringLiteral("Select  INCREMENT_BY From User_Sequences Where  Sequence_name ='O''S'"));

@@ -139,14 +139,15 @@ TEST_F(StoredCodeCommands, OneEmptyLineOrAnEmptyNameIsStillSent) {
       else
         d.JvHLEditor1->setText(c.text);
       d.BitBtn1->click();
+      // The database refuses the statement or stores it with compilation errors; either way it
+      // was sent as built, the box shows over the editor and the editor stays open.
+      EXPECT_TRUE(d.isVisible());
+      d.BitBtn2->click();
     });
-    // The database may refuse the statement or store it with compilation errors; either way it
-    // was sent as built.
     prompts->answers << QMessageBox::Ok;
-    try {
-      createProcedure(main);
-    } catch (const dbaccess::DbError&) {
-    }
+    createProcedure(main);
+    EXPECT_EQ(prompts->messages().size(), 1);
+    prompts->calls.clear();
     prompts->answers.clear();
     EXPECT_EQ(s(main.command().commandText()), s(c.expected));
   }
@@ -197,17 +198,67 @@ TEST_F(StoredCodeCommands, ModifyProcedureReadsFirstLineAsListedAndTheRestUpperC
   EXPECT_EQ(main.refreshes, 0);
 }
 
-TEST_F(StoredCodeCommands, ModifyProcedureKeepsAFirstLineWithoutDoubleQuoteWhole) {
-  db.run({"CREATE PROCEDURE plain_proc IS\nBEGIN\n  NULL;\nEND;"});
-  testsupport::TestMain main(db);
-  selectRow(main, statements::ObjectKind::Procedures, "PLAIN_PROC");
-  QString text;
-  onProcedureEditor([&](TCreateProcedure& d) {
-    text = d.JvHLEditor1->wholeText();
-    d.BitBtn2->click();
-  });
-  modifyProcedure(main);
-  EXPECT_EQ(s(text), "PROCEDURE plain_proc IS\r\nBEGIN\r\n  NULL;\r\nEND;\r\n");
+TEST_F(StoredCodeCommands, ModifyThenCreateUnchangedGivesBackTheSameProcedure) {
+  // Procedures created outside the tool, with their names written in every way the first line
+  // allows: the name and the rest of the line are read alike for quoted and unquoted names.
+  struct Case {
+    std::string create;     // the statement that made it
+    QString listed;         // PROCEDURE_NAME in the list
+    std::string firstLine;  // what the editor's first line holds
+  };
+  const Case cases[] = {
+      {"CREATE PROCEDURE ADD_TIMESHEET (\n  p_hours NUMBER\n) IS\nBEGIN\n  NULL;\nEND;",
+       "ADD_TIMESHEET", " ("},
+      {"CREATE PROCEDURE add_timesheet(p_hours NUMBER) IS\nBEGIN\n  NULL;\nEND;",
+       "ADD_TIMESHEET", "(p_hours NUMBER) IS"},
+      {"create or replace procedure   Add_Timesheet   is\nbegin\n  null;\nend;",
+       "ADD_TIMESHEET", "   is"},
+      {"CREATE PROCEDURE /* hours */ add_timesheet /* kept */ (p NUMBER) IS\nBEGIN\n  NULL;\n"
+       "END;",
+       "ADD_TIMESHEET", " /* kept */ (p NUMBER) IS"},
+      {"CREATE PROCEDURE scott.add_timesheet (p NUMBER) IS\nBEGIN\n  NULL;\nEND;",
+       "ADD_TIMESHEET", " (p NUMBER) IS"},
+      {"CREATE PROCEDURE \"SCOTT\" . \"ADD_TIMESHEET\" IS\nBEGIN\n  NULL;\nEND;",
+       "ADD_TIMESHEET", " IS"},
+      {"CREATE PROCEDURE \"ADD_TIMESHEET\"(p NUMBER) IS\nBEGIN\n  NULL;\nEND;",
+       "ADD_TIMESHEET", "(p NUMBER) IS"},
+  };
+  // The stored lines without their line ends (the editor sends CR LF).
+  auto lines = [](const testsupport::TempDatabase& db, const std::string& condition) {
+    std::vector<std::string> out =
+        rows(db, "SELECT LINE, TEXT FROM USER_SOURCE WHERE " + condition + " ORDER BY LINE");
+    for (std::string& l : out)
+      while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
+    return out;
+  };
+  for (const Case& c : cases) {
+    testsupport::TempDatabase fresh;
+    fresh.run({c.create});
+    const std::vector<std::string> before = lines(fresh, "LINE > 1");
+    testsupport::TestMain main(fresh);
+    selectRow(main, statements::ObjectKind::Procedures, c.listed);
+    QString firstLine, name;
+    onProcedureEditor([&](TCreateProcedure& d) {
+      firstLine = d.JvHLEditor1->text(0);
+      name = d.Edit1->text();
+      d.BitBtn1->click();
+      if (d.isVisible()) d.BitBtn2->click();
+    });
+    modifyProcedure(main);
+    EXPECT_EQ(s(firstLine), c.firstLine + "\r\n") << c.create;
+    EXPECT_EQ(s(name), s(c.listed)) << c.create;
+    EXPECT_TRUE(prompts->calls.isEmpty()) << c.create;
+    prompts->calls.clear();
+    prompts->answers.clear();
+    // The same procedure, still valid, with the rest of its first line and its further lines.
+    EXPECT_EQ(rows(fresh, "SELECT OBJECT_NAME, STATUS FROM USER_OBJECTS"),
+              std::vector<std::string>{s(c.listed) + "|VALID"})
+        << c.create;
+    EXPECT_EQ(lines(fresh, "LINE = 1"),
+              std::vector<std::string>{"1|PROCEDURE \"" + s(c.listed) + "\" " + c.firstLine})
+        << c.create;
+    EXPECT_EQ(lines(fresh, "LINE > 1"), before) << c.create;
+  }
 }
 
 TEST_F(StoredCodeCommands, ModifyProcedureOfAnUnknownNameOpensWithOneEmptyLine) {
@@ -295,6 +346,9 @@ TEST_F(StoredCodeCommands, CompilationErrorIsShownAndTheListShowsStatus) {
     d.Edit1->setText("broken");
     d.JvHLEditor1->setText("IS\nBEGIN\n  NULL;\n");  // no END
     d.BitBtn1->click();
+    // The editor stays open for the text to be corrected.
+    EXPECT_TRUE(d.isVisible());
+    d.BitBtn2->click();
   });
   prompts->answers << QMessageBox::Ok;
   createProcedure(main);
@@ -306,7 +360,7 @@ TEST_F(StoredCodeCommands, CompilationErrorIsShownAndTheListShowsStatus) {
   EXPECT_EQ(s(main.currentField("STATUS")), "INVALID");
 }
 
-TEST_F(StoredCodeCommands, CreateViewWorkedExampleDoesNotRefresh) {
+TEST_F(StoredCodeCommands, CreateViewWorkedExampleRefreshesTheList) {
   db.run({"CREATE TABLE ORDERS (ID NUMBER, TOTAL NUMBER, CLOSED NUMBER)",
           "INSERT INTO ORDERS VALUES (1, 10, 0)", "INSERT INTO ORDERS VALUES (2, 20, 1)"});
   testsupport::TestMain main(db);
@@ -323,9 +377,8 @@ TEST_F(StoredCodeCommands, CreateViewWorkedExampleDoesNotRefresh) {
   EXPECT_EQ(s(main.command().commandText()),
             "Create or Replace View OPEN_ORDERS2  AS select id,total from orders where "
             "closed=0\r\n");
-  EXPECT_EQ(main.refreshes, 0);
-  EXPECT_EQ(main.listReads, 1);
-  EXPECT_TRUE(main.objectList().isEmpty());  // the list is not re-read
+  EXPECT_EQ(main.refreshes, 2);
+  EXPECT_EQ(main.objectList().recordCount(), 2);  // the new views are listed
   EXPECT_EQ(rows(db, "SELECT VIEW_NAME FROM USER_VIEWS ORDER BY VIEW_NAME"),
             (std::vector<std::string>{"OPEN_ORDERS", "OPEN_ORDERS2"}));
   EXPECT_EQ(rows(db, "SELECT ID, TOTAL FROM OPEN_ORDERS"), std::vector<std::string>{"1|10"});
@@ -336,36 +389,42 @@ TEST_F(StoredCodeCommands, CreateViewStatementForms) {
     const char* what;
     bool create;
     QString name, columns, query, expected;
+    bool refused;  // the database refuses what was typed (here: no table ORDERS)
   };
   const Case cases[] = {
       {"with column list", true, "OPEN_ORDERS", "ID,TOTAL",
        "select id,total from orders where closed=0",
        "Create or Replace View OPEN_ORDERS(ID,TOTAL) AS select id,total from orders where "
-       "closed=0\r\n"},
+       "closed=0\r\n",
+       true},
       {"blanks-only column list", true, "v_blank", "   ", "select 1 from dual",
-       "Create or Replace View v_blank(   ) AS select 1 from dual\r\n"},
-      {"empty query", true, "v_empty", "", "", "Create or Replace View v_empty  AS "},
-      {"empty name", true, "", "ID", "select 1 from dual", ""},
-      {"exit with a name typed", false, "v_exit", "", "select 1 from dual", ""},
+       "Create or Replace View v_blank(   ) AS select 1 from dual\r\n", true},
+      {"empty query", true, "v_empty", "", "", "Create or Replace View v_empty  AS ", true},
+      {"empty name", true, "", "ID", "select 1 from dual", "", false},
+      {"exit with a name typed", false, "v_exit", "", "select 1 from dual", "", false},
   };
   for (const Case& c : cases) {
     testsupport::TempDatabase fresh;
     testsupport::TestMain main(fresh);
-    onViewEditor([&c](TCreateView& d) {
+    bool stayedOpen = false;
+    onViewEditor([&c, &stayedOpen](TCreateView& d) {
       d.Edit1->setText(c.name);
       d.Edit2->setText(c.columns);
       if (!c.query.isEmpty()) d.JvHLEditor1->addLine(c.query);
       (c.create ? d.BitBtn1 : d.BitBtn2)->click();
+      // A refused statement leaves the editor open; the statement was sent as built.
+      stayedOpen = d.isVisible();
+      if (stayedOpen) d.BitBtn2->click();
     });
-    try {
-      createView(main);
-    } catch (const dbaccess::DbError&) {
-      // The database may refuse what was typed; the statement was sent as built.
-    }
+    prompts->answers << QMessageBox::Ok;
+    createView(main);
     EXPECT_EQ(s(main.command().commandText()), s(c.expected)) << c.what;
+    EXPECT_EQ(stayedOpen, c.refused) << c.what;
+    EXPECT_EQ(prompts->messages().size(), c.refused ? 1 : 0) << c.what;
     EXPECT_EQ(main.refreshes, 0) << c.what;
+    prompts->calls.clear();
+    prompts->answers.clear();
   }
-  EXPECT_TRUE(prompts->calls.isEmpty());
 }
 
 TEST_F(StoredCodeCommands, DropViewWithYes) {
@@ -404,4 +463,192 @@ TEST_F(StoredCodeCommands, ModifyViewSourceLoadsAndReplacesTheView) {
   onViewEditor([](TCreateView& d) { d.BitBtn2->click(); });
   modifyViewSource(main);
   EXPECT_EQ(main.refreshes, 1);
+}
+
+// --- The editors stay open after a refused statement ------------------------------------------
+
+TEST_F(StoredCodeCommands, ARefusedProcedureStatementKeepsTheEditorOpenWithItsText) {
+  struct Case {
+    const char* what;
+    void (*command)(widgets::MainWindowApi&);
+  };
+  const Case cases[] = {{"Create Procedure", createProcedure},
+                        {"Modify Procedure", modifyProcedure}};
+  for (const Case& c : cases) {
+    testsupport::TempDatabase fresh;
+    fresh.run({"CREATE TABLE ORDERS (ID NUMBER)",
+               "CREATE PROCEDURE P1 (n NUMBER) IS\nBEGIN\n  NULL;\nEND;"});
+    testsupport::TestMain main(fresh);
+    selectRow(main, statements::ObjectKind::Procedures, "P1");
+    const QString body = " (n NUMBER) IS\r\nBEGIN\r\n  n := 1;\r\nEND;\r\n";
+    bool openAfterRefusal = false, openAfterSuccess = true;
+    QString keptName, keptText;
+    QWidget* editor = nullptr;
+    onProcedureEditor([&](TCreateProcedure& d) {
+      editor = &d;
+      d.Edit1->setText("orders");  // the name of a table: the database refuses it
+      d.JvHLEditor1->setText(body);
+      prompts->answers << QMessageBox::Ok;
+      d.BitBtn1->click();
+      openAfterRefusal = d.isVisible();
+      keptName = d.Edit1->text();
+      keptText = d.JvHLEditor1->wholeText();
+      // Corrected, it goes through and the editor closes.
+      d.Edit1->setText("orders_proc");
+      d.BitBtn1->click();
+      openAfterSuccess = d.isVisible();
+      if (openAfterSuccess) d.BitBtn2->click();
+    });
+    c.command(main);
+    EXPECT_TRUE(openAfterRefusal) << c.what;
+    EXPECT_EQ(s(keptName), "orders") << c.what;
+    EXPECT_EQ(s(keptText), s(body)) << c.what;
+    ASSERT_EQ(prompts->calls.size(), 1) << c.what;
+    EXPECT_TRUE(prompts->calls[0].text.startsWith("ORA-00955")) << s(prompts->calls[0].text);
+    EXPECT_EQ(prompts->calls[0].icon, widgets::Icon::Error) << c.what;
+    EXPECT_EQ(prompts->calls[0].parent, editor) << c.what;  // the box shows over the editor
+    EXPECT_FALSE(openAfterSuccess) << c.what;
+    EXPECT_EQ(s(main.command().commandText()),
+              "CREATE OR REPLACE PROCEDURE \"ORDERS_PROC\" " + s(body))
+        << c.what;
+    EXPECT_EQ(storedSource(fresh, "ORDERS_PROC"), "PROCEDURE \"ORDERS_PROC\" " + s(body))
+        << c.what;
+    EXPECT_EQ(main.refreshes, 1) << c.what;
+    prompts->calls.clear();
+  }
+}
+
+TEST_F(StoredCodeCommands, ARefusedViewStatementKeepsTheEditorOpenWithItsText) {
+  struct Case {
+    const char* what;
+    void (*command)(widgets::MainWindowApi&);
+  };
+  const Case cases[] = {{"Create View", createView}, {"Modify View source", modifyViewSource}};
+  for (const Case& c : cases) {
+    testsupport::TempDatabase fresh;
+    fresh.run({"CREATE TABLE ORDERS (ID NUMBER, TOTAL NUMBER)",
+               "CREATE VIEW OPEN_ORDERS AS select id from orders"});
+    testsupport::TestMain main(fresh);
+    selectRow(main, statements::ObjectKind::Views, "OPEN_ORDERS");
+    bool openAfterRefusal = false, openAfterSuccess = true;
+    QString keptName, keptColumns, keptQuery;
+    QWidget* editor = nullptr;
+    onViewEditor([&](TCreateView& d) {
+      editor = &d;
+      d.Edit1->setText("OPEN_ORDERS");
+      d.Edit2->setText("NO,SUM");
+      d.JvHLEditor1->setText("select id,total from order_lines");  // no such table
+      prompts->answers << QMessageBox::Ok;
+      d.BitBtn1->click();
+      openAfterRefusal = d.isVisible();
+      keptName = d.Edit1->text();
+      keptColumns = d.Edit2->text();
+      keptQuery = d.JvHLEditor1->wholeText();
+      d.JvHLEditor1->setText("select id,total from orders");
+      d.BitBtn1->click();
+      openAfterSuccess = d.isVisible();
+      if (openAfterSuccess) d.BitBtn2->click();
+    });
+    c.command(main);
+    EXPECT_TRUE(openAfterRefusal) << c.what;
+    EXPECT_EQ(s(keptName), "OPEN_ORDERS") << c.what;
+    EXPECT_EQ(s(keptColumns), "NO,SUM") << c.what;
+    EXPECT_EQ(s(keptQuery), "select id,total from order_lines\r\n") << c.what;
+    ASSERT_EQ(prompts->calls.size(), 1) << c.what;
+    EXPECT_TRUE(prompts->calls[0].text.startsWith("ORA-00942")) << s(prompts->calls[0].text);
+    EXPECT_EQ(prompts->calls[0].parent, editor) << c.what;
+    EXPECT_FALSE(openAfterSuccess) << c.what;
+    EXPECT_EQ(s(main.command().commandText()),
+              "Create or Replace View OPEN_ORDERS(NO,SUM) AS select id,total from orders\r\n")
+        << c.what;
+    EXPECT_EQ(rows(fresh, "SELECT COLUMN_NAME FROM USER_TAB_COLUMNS WHERE TABLE_NAME = "
+                          "'OPEN_ORDERS' ORDER BY COLUMN_ID"),
+              (std::vector<std::string>{"NO", "SUM"}))
+        << c.what;
+    EXPECT_EQ(main.refreshes, 1) << c.what;
+    prompts->calls.clear();
+  }
+}
+
+TEST_F(StoredCodeCommands, CreateViewRefreshesTheListKeepingPosition) {
+  db.run({"CREATE VIEW V1 AS SELECT 1 X FROM DUAL", "CREATE VIEW V3 AS SELECT 3 X FROM DUAL"});
+  testsupport::TestMain main(db);
+  selectRow(main, statements::ObjectKind::Views, "V3");  // the second row
+  onViewEditor([](TCreateView& d) {
+    d.Edit1->setText("V2");
+    d.JvHLEditor1->addLine("SELECT 2 X FROM DUAL");
+    d.BitBtn1->click();
+  });
+  createView(main);
+  EXPECT_EQ(main.refreshes, 1);
+  EXPECT_EQ(main.objectList().recordCount(), 3);  // the new view is listed
+  EXPECT_EQ(s(main.currentField("VIEW_NAME")), "V2");  // still the second row
+
+  // "&Exit" sends nothing and the list is not re-read.
+  onViewEditor([](TCreateView& d) { d.BitBtn2->click(); });
+  createView(main);
+  EXPECT_EQ(main.refreshes, 1);
+}
+
+// --- Compilation errors ------------------------------------------------------------------------
+
+TEST_F(StoredCodeCommands, CompilationErrorsFromUserErrorsAreShownWithTheWarning) {
+  // USER_ERRORS as the provider returns it: a table of that name in the user's own schema comes
+  // before the dictionary's view, as in Oracle, so the rows here are the ones the message lists.
+  db.run({"CREATE TABLE USER_ERRORS (NAME VARCHAR2(128), TYPE VARCHAR2(12), SEQUENCE NUMBER, "
+          "LINE NUMBER, POSITION NUMBER, TEXT VARCHAR2(4000))",
+          "INSERT INTO USER_ERRORS VALUES ('BROKEN', 'PROCEDURE', 2, 4, 1, 'PLS-00103: "
+          "Encountered the symbol \"end-of-file\" when expecting one of the following: end')",
+          "INSERT INTO USER_ERRORS VALUES ('BROKEN', 'PROCEDURE', 1, 3, 7, 'PLS-00201: "
+          "identifier ''NOPE'' must be declared')",
+          "INSERT INTO USER_ERRORS VALUES ('OTHER', 'PROCEDURE', 1, 1, 1, 'not this one')",
+          "INSERT INTO USER_ERRORS VALUES ('BROKEN', 'FUNCTION', 1, 1, 1, 'nor this one')"});
+  testsupport::TestMain main(db);
+  main.readList(statements::ObjectKind::Procedures);
+  QWidget* editor = nullptr;
+  onProcedureEditor([&](TCreateProcedure& d) {
+    editor = &d;
+    d.Edit1->setText("broken");
+    d.JvHLEditor1->setText("IS\nBEGIN\n  nope;\n");  // no END
+    d.BitBtn1->click();
+    d.BitBtn2->click();
+  });
+  prompts->answers << QMessageBox::Ok;
+  createProcedure(main);
+  ASSERT_EQ(prompts->calls.size(), 1);
+  EXPECT_EQ(s(prompts->calls[0].caption), "Create Procedure");
+  EXPECT_EQ(s(prompts->calls[0].text),
+            "ORA-24344: success with compilation error\n"
+            "\n"
+            "Line 3, position 7: PLS-00201: identifier 'NOPE' must be declared\n"
+            "Line 4, position 1: PLS-00103: Encountered the symbol \"end-of-file\" when "
+            "expecting one of the following: end");
+  EXPECT_EQ(prompts->calls[0].icon, widgets::Icon::Warning);
+  EXPECT_EQ(prompts->calls[0].parent, editor);
+}
+
+TEST_F(StoredCodeCommands, CompilationWarningAloneWhenUserErrorsHasNoRowsOrCannotBeRead) {
+  // Whether or not the engine serves USER_ERRORS yet, a name it has no rows for, and a
+  // USER_ERRORS that cannot be read, leave the warning as the provider gave it.
+  for (bool unreadable : {false, true}) {
+    testsupport::TempDatabase fresh;
+    if (unreadable) fresh.run({"CREATE TABLE USER_ERRORS (X NUMBER)"});
+    testsupport::TestMain main(fresh);
+    main.readList(statements::ObjectKind::Procedures);
+    onProcedureEditor([](TCreateProcedure& d) {
+      d.Edit1->setText("broken");
+      d.JvHLEditor1->setText("IS\nBEGIN\n  NULL;\n");
+      d.BitBtn1->click();
+      d.BitBtn2->click();
+    });
+    prompts->answers << QMessageBox::Ok;
+    createProcedure(main);
+    ASSERT_EQ(prompts->calls.size(), 1) << unreadable;
+    const QString text = prompts->calls[0].text;
+    EXPECT_TRUE(text.startsWith("ORA-24344: success with compilation error")) << s(text);
+    if (unreadable) {
+      EXPECT_EQ(s(text), "ORA-24344: success with compilation error");
+    }
+    prompts->calls.clear();
+  }
 }

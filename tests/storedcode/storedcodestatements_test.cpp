@@ -69,6 +69,34 @@ TEST(ModifyProcedure, TwoCutsThroughTheSecondDoubleQuote) {
   for (const Case& c : cases) EXPECT_EQ(s(cutOpeningWordAndName(c.line)), s(c.expected));
 }
 
+TEST(ModifyProcedure, TextAfterTheNameForQuotedAndUnquotedNames) {
+  struct Case {
+    QString line, expected;
+  };
+  const Case cases[] = {
+      // The worked example.
+      {"PROCEDURE \"ADD_ORDER\" (p_id NUMBER) IS\n", " (p_id NUMBER) IS\n"},
+      {"PROCEDURE ADD_TIMESHEET (\n", " (\n"},
+      {"procedure add_timesheet(p NUMBER) IS", "(p NUMBER) IS"},
+      {"  Procedure\tAdd$Time#1   is", "   is"},
+      {"PROCEDURE /* a */ /* b */ ADD_TIMESHEET /* kept */ IS", " /* kept */ IS"},
+      {"/* lead */ PROCEDURE P", ""},
+      {"PROCEDURE scott . add_timesheet (p NUMBER)", " (p NUMBER)"},
+      {"PROCEDURE \"SCOTT\".\"Close_Old_Sales\" IS", " IS"},
+      {"PROCEDURE \"Close Old Sales\"(a VARCHAR2 := '\"x\"') IS", "(a VARCHAR2 := '\"x\"') IS"},
+      {"PROCEDURE P -- the rest is a comment", " -- the rest is a comment"},
+      // Not of that form: cut twice through the first double quote, as before.
+      {"PROCEDURE \"BROKEN IS", "BROKEN IS"},
+      {"PROCEDURES X IS", "PROCEDURES X IS"},
+      {"PROCEDURE -- the name is on the next line", "PROCEDURE -- the name is on the next line"},
+      {"PROCEDURE /* open comment", "PROCEDURE /* open comment"},
+      {"PROCEDURE scott.", "PROCEDURE scott."},
+      {"", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(s(textAfterProcedureName(c.line)), s(c.expected)) << s(c.line);
+}
+
 TEST(ModifyProcedure, StoredLineLosesItsLineEndOnly) {
   EXPECT_EQ(s(withoutLineEnd("BEGIN\r\n")), "BEGIN");
   EXPECT_EQ(s(withoutLineEnd("BEGIN\n")), "BEGIN");
@@ -97,4 +125,16 @@ TEST(DropStatements, NameUnquoted) {
   EXPECT_EQ(s(dropViewStatement("OPEN_ORDERS")), "Drop View OPEN_ORDERS");
   EXPECT_EQ(s(viewSourceQuery("it's")),
             "Select TEXT from User_Views Where VIEW_NAME = 'it''s'");
+}
+
+TEST(CompilationErrors, QueryAndMessage) {
+  EXPECT_EQ(s(compilationErrorsQuery("O'HARA", "PROCEDURE")),
+            "Select LINE, POSITION, TEXT from User_Errors Where NAME = 'O''HARA' And TYPE = "
+            "'PROCEDURE' Order By SEQUENCE");
+  const QString warning = "ORA-24344: success with compilation error";
+  EXPECT_EQ(s(compilationErrorMessage(warning, {})), s(warning));
+  EXPECT_EQ(s(compilationErrorMessage(warning, {{"3", "7", "PLS-00201: a\n"},
+                                                {"10", "1", "PLS-00103: b"}})),
+            "ORA-24344: success with compilation error\n\nLine 3, position 7: PLS-00201: a\n"
+            "Line 10, position 1: PLS-00103: b");
 }

@@ -23,6 +23,7 @@ class ScriptedPrompts : public widgets::Prompts {
  public:
   struct Call {
     QString kind;  // "message", "input", "save"
+    QWidget* parent = nullptr;  // the window the prompt shows over
     QString caption;
     QString text;  // message text or input prompt
     widgets::Icon icon = widgets::Icon::None;
@@ -37,11 +38,12 @@ class ScriptedPrompts : public widgets::Prompts {
   QList<std::optional<std::pair<QString, int>>> saves;  // for save(); name + filter, nullopt = Cancel
   int beeps = 0;
 
-  QMessageBox::StandardButton message(QWidget*, const QString& caption, const QString& text,
-                                      widgets::Icon icon,
+  QMessageBox::StandardButton message(QWidget* parent, const QString& caption,
+                                      const QString& text, widgets::Icon icon,
                                       QMessageBox::StandardButtons buttons) override {
     Call c;
     c.kind = QStringLiteral("message");
+    c.parent = parent;
     c.caption = caption;
     c.text = text;
     c.icon = icon;
