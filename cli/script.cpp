@@ -81,7 +81,7 @@ bool isPlsqlUnit(std::string_view statement) {
          kind == "TYPE";
 }
 
-void ScriptSplitter::emit(std::vector<ScriptStatement>& out) {
+void ScriptSplitter::finishStatement(std::vector<ScriptStatement>& out) {
   std::string text = trim(buffer_);
   if (hasCode_ && !text.empty()) out.push_back({std::move(text), startLine_});
   buffer_.clear();
@@ -111,7 +111,7 @@ std::vector<ScriptStatement> ScriptSplitter::finish() {
     out.push_back({trim(command_), commandLine_, true});
     command_.clear();
   }
-  emit(out);
+  finishStatement(out);
   return out;
 }
 
@@ -149,7 +149,7 @@ std::vector<ScriptStatement> ScriptSplitter::feed(std::string_view line) {
   }
 
   if (state_ == State::Code && trim(line) == "/") {
-    emit(out);
+    finishStatement(out);
     return out;
   }
 
@@ -230,7 +230,7 @@ std::vector<ScriptStatement> ScriptSplitter::feed(std::string_view line) {
   if (state_ == State::Code && lastCode != std::string::npos && buffer[lastCode] == ';' &&
       !isPlsqlUnit(buffer)) {
     buffer_.resize(lastCode);
-    emit(out);
+    finishStatement(out);
   }
   return out;
 }

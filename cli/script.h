@@ -31,7 +31,7 @@ class ScriptSplitter {
 
  private:
   enum class State { Code, String, QQuote, Ident, BlockComment };
-  void emit(std::vector<ScriptStatement>& out);
+  void finishStatement(std::vector<ScriptStatement>& out);
 
   std::string buffer_;
   std::string command_;  // a line command continued with '-'
