@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "widgets/application.h"
+
 namespace dataview {
 
 TEditValue_Form::TEditValue_Form(QWidget* parent) : QDialog(parent) {
@@ -51,8 +53,8 @@ TEditValue_Form::TEditValue_Form(QWidget* parent) : QDialog(parent) {
   setTabOrder(Edit1, BitBtn1);
   setTabOrder(BitBtn1, BitBtn2);
 
-  connect(BitBtn1, &QPushButton::clicked, this, &TEditValue_Form::Bitbtn1Click);
-  connect(BitBtn2, &QPushButton::clicked, this, &TEditValue_Form::Bitbtn2Click);
+  widgets::onSignal(BitBtn1, &QPushButton::clicked, this, &TEditValue_Form::Bitbtn1Click);
+  widgets::onSignal(BitBtn2, &QPushButton::clicked, this, &TEditValue_Form::Bitbtn2Click);
 }
 
 void TEditValue_Form::FormShow() {

@@ -7,10 +7,10 @@
 #include <QTableView>
 
 #include "access/access.h"
-#include "widgets/fixedcolumnsmodel.h"
 #include "indexes/dialogframe.h"
 #include "indexes/indexstatements.h"
 #include "widgets/application.h"
+#include "widgets/datasetmodel.h"
 
 namespace indexes {
 
@@ -39,7 +39,11 @@ TDisplayConstraintColumn::TDisplayConstraintColumn(dbaccess::Connection& connect
   ADODataSet1->setObjectName(QStringLiteral("ADODataSet1"));
   QStringList fields;
   for (const GridColumn& c : kColumns) fields << QString::fromLatin1(c.field);
-  model_ = new widgets::FixedColumnsModel(*ADODataSet1, fields, this);
+  model_ = new widgets::DataSetModel(ADODataSet1, this);
+  model_->setRowIndicator(false);
+  model_->setFixedColumns(fields);
+  connect(model_, &widgets::DataSetModel::readFailed, this,
+          [this](const std::exception& e) { widgets::reportError(this, e); });
 
   Bevel1 = makeBevel(this, QStringLiteral("Bevel1"), QRect(0, 0, 536, 298));
   Bevel2 = makeBevel(this, QStringLiteral("Bevel2"), QRect(0, 298, 536, 50));
@@ -62,7 +66,7 @@ TDisplayConstraintColumn::TDisplayConstraintColumn(dbaccess::Connection& connect
   BitBtn1 = makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("&Close"),
                        QRect(16, 312, 75, 25));
   setTabOrder(DBGrid1, BitBtn1);
-  connect(BitBtn1, &QPushButton::clicked, this, &TDisplayConstraintColumn::BitBtn1Click);
+  widgets::onSignal(BitBtn1, &QPushButton::clicked, this, &TDisplayConstraintColumn::BitBtn1Click);
 }
 
 TDisplayConstraintColumn::~TDisplayConstraintColumn() {

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+#include "widgets/application.h"
+
 namespace mainwindow {
 
 TAbout::TAbout(QWidget* parent) : QDialog(parent) {
@@ -31,7 +33,7 @@ TAbout::TAbout(QWidget* parent) : QDialog(parent) {
   BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
   BitBtn1->setGeometry(266, 30, 75, 25);
   BitBtn1->setAutoDefault(false);
-  connect(BitBtn1, &QPushButton::clicked, this, &TAbout::BitBtn1Click);
+  widgets::onSignal(BitBtn1, &QPushButton::clicked, this, &TAbout::BitBtn1Click);
 }
 
 void TAbout::BitBtn1Click() { done(QDialog::Accepted); }

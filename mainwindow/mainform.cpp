@@ -82,9 +82,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   Setting1->setObjectName(QStringLiteral("Setting1"));
   About1 = Setting1->addAction(QStringLiteral("About"));
   About1->setObjectName(QStringLiteral("About1"));
-  connect(Changeuser1, &QAction::triggered, this, [this] { Changeuser1Click(); });
-  connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
-  connect(About1, &QAction::triggered, this, [this] { About1Click(); });
+  widgets::onSignal(Changeuser1, &QAction::triggered, this, &TMainForm::Changeuser1Click);
+  widgets::onSignal(Exit1, &QAction::triggered, this, &TMainForm::Exit1Click);
+  widgets::onSignal(About1, &QAction::triggered, this, &TMainForm::About1Click);
 
   auto* central = new QWidget(this);
   auto* row = new QHBoxLayout(central);
@@ -119,11 +119,12 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   DataSource1 = new widgets::DataSetModel(this);
   DataSource1->setObjectName(QStringLiteral("DataSource1"));
   DataSource1->bindView(DBGrid1);
+  connect(DataSource1, &widgets::DataSetModel::readFailed, this,
+          [this](const std::exception& e) { widgets::reportError(this, e); });
 
   connect(JvOutlookBar1, &QToolBox::currentChanged, this, &TMainForm::onPageChanged);
-  connect(DBGrid1, &DBGrid::keyDown, this, [this](int key, Qt::KeyboardModifiers m) {
-    widgets::guarded(this, [&] { DBGrid1KeyDown(key, m); });
-  });
+  widgets::onSignal(DBGrid1, &DBGrid::keyDown, this,
+                    [this](int key, Qt::KeyboardModifiers m) { DBGrid1KeyDown(key, m); });
 
   using Slot = void (TMainForm::*)();
   const QVector<QVector<Slot>> handlers = {
@@ -145,9 +146,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   for (int p = 0; p < handlers.size(); ++p)
     for (int b = 0; b < handlers[p].size(); ++b)
       if (handlers[p][b]) {
-        Slot s = handlers[p][b];
-        connect(JvOutlookBar1->button(p, b), &QPushButton::clicked, this,
-                [this, s] { widgets::guarded(this, [&] { (this->*s)(); }); });
+        widgets::onSignal(JvOutlookBar1->button(p, b), &QPushButton::clicked, this,
+                          handlers[p][b]);
       }
 }
 

@@ -268,9 +268,9 @@ TEditTableFields::TEditTableFields(dbaccess::Connection& connection, const QStri
   BitBtn3 = button(QStringLiteral("BitBtn3"), QStringLiteral("&Close"));
   layout->addWidget(Panel1);
 
-  connect(BitBtn1, &QPushButton::clicked, this, &TEditTableFields::BitBtn1Click);
-  connect(BitBtn2, &QPushButton::clicked, this, &TEditTableFields::BitBtn2Click);
-  connect(BitBtn3, &QPushButton::clicked, this, &TEditTableFields::BitBtn3Click);
+  widgets::onSignal(BitBtn1, &QPushButton::clicked, this, &TEditTableFields::BitBtn1Click);
+  widgets::onSignal(BitBtn2, &QPushButton::clicked, this, &TEditTableFields::BitBtn2Click);
+  widgets::onSignal(BitBtn3, &QPushButton::clicked, this, &TEditTableFields::BitBtn3Click);
   connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) { model_->setCurrentRow(current.row()); });
 }

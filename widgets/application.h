@@ -5,6 +5,8 @@
 
 #include <QApplication>
 
+#include <type_traits>
+
 namespace widgets {
 
 class Application : public QApplication {
@@ -21,6 +23,13 @@ void guarded(QWidget* parent, F&& handler);
 
 void reportError(QWidget* parent, const std::exception& error);
 
+// Connects a window's handler to a signal. This is how every window connects its handlers: the
+// handler runs inside guarded(), so an error it raises ends the handler and shows the error box
+// over `window`, and no exception crosses the event loop. `handler` is a member function of the
+// window taking no arguments, or a callable taking the signal's arguments or none.
+template <typename Sender, typename Signal, typename Window, typename Handler>
+QMetaObject::Connection onSignal(Sender* sender, Signal signal, Window* window, Handler handler);
+
 template <typename F>
 void guarded(QWidget* parent, F&& handler) {
   try {
@@ -28,6 +37,20 @@ void guarded(QWidget* parent, F&& handler) {
   } catch (const std::exception& e) {
     reportError(parent, e);
   }
+}
+
+template <typename Sender, typename Signal, typename Window, typename Handler>
+QMetaObject::Connection onSignal(Sender* sender, Signal signal, Window* window, Handler handler) {
+  return QObject::connect(sender, signal, window, [window, handler](auto&&... args) {
+    guarded(window, [&] {
+      if constexpr (std::is_member_function_pointer_v<Handler>)
+        (window->*handler)();
+      else if constexpr (std::is_invocable_v<const Handler&, decltype(args)...>)
+        handler(args...);
+      else
+        handler();
+    });
+  });
 }
 
 }  // namespace widgets
