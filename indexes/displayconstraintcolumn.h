@@ -17,7 +17,7 @@ class DataSet;
 }  // namespace dbaccess
 
 namespace widgets {
-class FixedColumnsModel;
+class DataSetModel;
 }  // namespace widgets
 
 namespace indexes {
@@ -36,7 +36,7 @@ class TDisplayConstraintColumn : public QDialog {
 
   // The window's own data set, open while the window is.
   dbaccess::DataSet& dataSet() { return *ADODataSet1; }
-  widgets::FixedColumnsModel* model() const { return model_; }
+  widgets::DataSetModel* model() const { return model_; }
 
   QFrame* Bevel1;
   QFrame* Bevel2;
@@ -56,7 +56,7 @@ class TDisplayConstraintColumn : public QDialog {
 
  private:
   dbaccess::DataSet* ADODataSet1;
-  widgets::FixedColumnsModel* model_;
+  widgets::DataSetModel* model_;
   int listingMode_ = kListByConstraint;
   QString tableName_;
   QString constraintName_;

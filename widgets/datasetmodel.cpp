@@ -51,9 +51,23 @@ void DataSetModel::setDataSet(dbaccess::DataSet* dataSet) {
   reset();
 }
 
+void DataSetModel::setFixedColumns(const QStringList& fieldNames) {
+  fixedNames_ = fieldNames;
+  reset();
+}
+
+int DataSetModel::fieldOf(int column) const {
+  if (!ds_ || !ds_->isOpen() || column < 0) return -1;
+  if (fixedNames_.isEmpty()) return column < ds_->fieldCount() ? column : -1;
+  return column < fixedFields_.size() ? fixedFields_[column] : -1;
+}
+
 void DataSetModel::reset() {
   beginResetModel();
-  rows_ = (ds_ && ds_->isOpen()) ? ds_->fetchedCount() : 0;
+  const bool open = ds_ && ds_->isOpen();
+  rows_ = open ? ds_->fetchedCount() : 0;
+  fixedFields_.clear();
+  for (const QString& name : fixedNames_) fixedFields_ << (open ? ds_->fieldIndex(name) : -1);
   endResetModel();
   syncViewToDataSet();
 }
@@ -89,16 +103,25 @@ int DataSetModel::rowCount(const QModelIndex& parent) const {
 }
 
 int DataSetModel::columnCount(const QModelIndex& parent) const {
-  if (parent.isValid() || !ds_ || !ds_->isOpen()) return 0;
+  if (parent.isValid()) return 0;
+  if (!fixedNames_.isEmpty()) return int(fixedNames_.size());
+  if (!ds_ || !ds_->isOpen()) return 0;
   return ds_->fieldCount();
 }
 
 QVariant DataSetModel::data(const QModelIndex& index, int role) const {
-  if (!ds_ || !index.isValid() || !ds_->isOpen()) return QVariant();
+  if (!ds_ || !index.isValid() || !ds_->isOpen() || index.row() >= rows_) return QVariant();
+  const int field = fieldOf(index.column());
+  if (field < 0) return QVariant();
   if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::ToolTipRole) {
-    const QVariant v = ds_->value(index.row(), index.column());
+    const QVariant v = ds_->value(index.row(), field);
     if (role == Qt::EditRole) return v;
-    return dbaccess::fieldText(v, ds_->fieldDef(index.column()).type);
+    return dbaccess::fieldText(v, ds_->fieldDef(field).type);
+  }
+  if (role == Qt::TextAlignmentRole && !fixedNames_.isEmpty()) {
+    // Numbers stand on the right of their cells, everything else on the left.
+    const bool number = ds_->fieldDef(field).type == dbaccess::FieldType::Number;
+    return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
   }
   return QVariant();
 }
@@ -106,6 +129,9 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
 QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole) return QVariant();
   if (orientation == Qt::Horizontal) {
+    if (!fixedNames_.isEmpty())
+      return section >= 0 && section < fixedNames_.size() ? QVariant(fixedNames_[section])
+                                                          : QVariant();
     if (!ds_ || !ds_->isOpen() || section < 0 || section >= ds_->fieldCount()) return QVariant();
     return ds_->fieldDef(section).name;
   }
@@ -125,7 +151,11 @@ bool DataSetModel::canFetchMore(const QModelIndex& parent) const {
 
 void DataSetModel::fetchMore(const QModelIndex& parent) {
   if (parent.isValid() || !ds_) return;
-  ds_->fetchMore(256);
+  try {
+    ds_->fetchMore(256);
+  } catch (const std::exception& e) {
+    emit readFailed(e);
+  }
 }
 
 int columnWidthFor(dbaccess::FieldType type) {

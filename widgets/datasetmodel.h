@@ -1,6 +1,9 @@
-// A read-only table model over an dbaccess::DataSet: one column per field titled with the field
-// name, rows fetched as the view scrolls, and the data set's current row kept in step with a
-// QTableView's selection. The grids of the tool show their data sets through it.
+// A read-only table model over a dbaccess::DataSet: one column per field titled with the field
+// name (or a fixed list of fields, by name, whatever the data set's own order), rows fetched as
+// the view scrolls, numbers on the right of their cells, and the data set's current row kept in
+// step with a QTableView's selection. The read-only grids of the tool show their data sets
+// through it. A row that cannot be read is reported through readFailed(); the model never shows
+// a message itself.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -24,6 +27,10 @@ class DataSetModel : public QAbstractTableModel {
   // Shows a row indicator (a triangle) in the vertical header of the current row.
   void setRowIndicator(bool on) { indicator_ = on; }
 
+  // Shows these fields, by name, in this order (a name the data set lacks gives an empty column)
+  // instead of every field of the data set.
+  void setFixedColumns(const QStringList& fieldNames);
+
   // Keeps the data set's current row and the view's current row in step, both ways.
   void bindView(QTableView* view);
 
@@ -36,8 +43,14 @@ class DataSetModel : public QAbstractTableModel {
   bool canFetchMore(const QModelIndex& parent) const override;
   void fetchMore(const QModelIndex& parent) override;
 
+ signals:
+  // Reading more rows failed; the rows read so far stay shown.
+  void readFailed(const std::exception& error);
+
  private:
   void reset();
+  // The data set's field shown in `column`; -1 for none.
+  int fieldOf(int column) const;
   void syncViewToDataSet();
 
   QPointer<dbaccess::DataSet> ds_;
@@ -45,6 +58,8 @@ class DataSetModel : public QAbstractTableModel {
   QList<QMetaObject::Connection> links_;
   bool indicator_ = true;
   bool syncing_ = false;
+  QStringList fixedNames_;  // empty: every field of the data set
+  QList<int> fixedFields_;
   int rows_ = 0;  // rows announced to the views
 };
 

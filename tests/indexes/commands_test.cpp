@@ -8,7 +8,7 @@
 
 #include "access/access.h"
 #include "indexes/commands.h"
-#include "widgets/fixedcolumnsmodel.h"
+#include "widgets/datasetmodel.h"
 #include "indexes/displayconstraintcolumn.h"
 #include "indexesfixture.h"
 

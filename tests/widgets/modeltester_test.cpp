@@ -8,7 +8,6 @@
 #include "access/access.h"
 #include "tests/support/tempdatabase.h"
 #include "widgets/datasetmodel.h"
-#include "widgets/fixedcolumnsmodel.h"
 
 namespace {
 
@@ -61,10 +60,10 @@ TEST_F(ModelContractTest, DataSetModelWithAndWithoutAView) {
   exercise(ds, model);
 }
 
-TEST_F(ModelContractTest, FixedColumnsModel) {
+TEST_F(ModelContractTest, DataSetModelWithFixedColumns) {
   dbaccess::DataSet ds(connection);
-  widgets::FixedColumnsModel model(ds, {QStringLiteral("NAME"), QStringLiteral("MISSING"),
-                                        QStringLiteral("ID")});
+  widgets::DataSetModel model(&ds);
+  model.setFixedColumns({QStringLiteral("NAME"), QStringLiteral("MISSING"), QStringLiteral("ID")});
   QAbstractItemModelTester tester(&model, Mode::Fatal);
   exercise(ds, model);
   EXPECT_EQ(model.columnCount(), 3);
