@@ -52,23 +52,18 @@ void createSequence(widgets::MainWindowApi& main) {
 }
 
 void modifySequence(widgets::MainWindowApi& main) {
-  const QString name = main.currentField(QStringLiteral("SEQUENCE_NAME"));
-  const QString minValue = main.currentField(QStringLiteral("MIN_VALUE"));
-  const QString maxValue = main.currentField(QStringLiteral("MAX_VALUE"));
+  SequenceDescription s;
+  s.name = main.currentField(QStringLiteral("SEQUENCE_NAME"));
+  s.minValue = main.currentField(QStringLiteral("MIN_VALUE"));
+  s.maxValue = main.currentField(QStringLiteral("MAX_VALUE"));
   // The increment goes over as the text the list gives, so increments beyond 32 bits survive.
-  QString increment = main.currentField(QStringLiteral("INCREMENT_BY"));
-  if (increment.isEmpty()) increment = QStringLiteral("0");
-  const quint32 cacheSize = cacheSizeOf(main.currentField(QStringLiteral("CACHE_SIZE")));
-  const bool order = flagIsTrue(main.currentField(QStringLiteral("ORDER_FLAG")));
-  const bool cycle = flagIsTrue(main.currentField(QStringLiteral("CYCLE_FLAG")));
+  s.increment = main.currentField(QStringLiteral("INCREMENT_BY"));
+  if (s.increment.isEmpty()) s.increment = QStringLiteral("0");
+  s.cacheSize = cacheSizeOf(main.currentField(QStringLiteral("CACHE_SIZE")));
+  s.order = flagIsTrue(main.currentField(QStringLiteral("ORDER_FLAG")));
+  s.cycle = flagIsTrue(main.currentField(QStringLiteral("CYCLE_FLAG")));
   openDialog(main, [&](TSequnces& d) {
-    d.SeqName = name;
-    d.MinValue = minValue;
-    d.MaxValue = maxValue;
-    d.Increment = increment;
-    d.CacheSize = cacheSize;
-    d.Order = order;
-    d.Cycle = cycle;
+    d.setSequence(s);
     d.DialogMode = TSequnces::ModifyMode;
   });
 }

@@ -127,15 +127,14 @@ void TSequnces::showEvent(QShowEvent* event) {
 
 void TSequnces::FormShow() {
   if (DialogMode == ModifyMode) {
-    LoadedName = SeqName;
-    LoadedMinValue = MinValue;
-    Edit1->setText(SeqName);
-    IntEdit1->setText(MinValue);
-    IntEdit2->setText(MaxValue);
-    IntEdit3->setText(Increment);
-    IntEdit4->setValue(CacheSize);
-    if (Cycle) CheckBox1->setChecked(true);
-    if (Order) CheckBox2->setChecked(true);
+    loaded_ = sequence_;
+    Edit1->setText(sequence_.name);
+    IntEdit1->setText(sequence_.minValue);
+    IntEdit2->setText(sequence_.maxValue);
+    IntEdit3->setText(sequence_.increment);
+    IntEdit4->setValue(sequence_.cacheSize);
+    if (sequence_.cycle) CheckBox1->setChecked(true);
+    if (sequence_.order) CheckBox2->setChecked(true);
     Label1->setText(QStringLiteral("Modify Sequence..."));
     BitBtn1->setText(QStringLiteral("&Update"));
   } else {
@@ -160,38 +159,37 @@ void TSequnces::BitBtn1Click() {
     checkMessage(QStringLiteral("Sequnce name is empty!"));
     return;
   }
-  SeqName = Edit1->text();
+  sequence_.name = Edit1->text();
   if (IntEdit1->text().isEmpty()) {
     checkMessage(QStringLiteral("Min value is empty!"));
     return;
   }
-  MinValue = IntEdit1->text();
+  sequence_.minValue = IntEdit1->text();
   if (IntEdit2->text().isEmpty()) {
     checkMessage(QStringLiteral("Max value is empty!"));
     return;
   }
-  MaxValue = IntEdit2->text();
+  sequence_.maxValue = IntEdit2->text();
   if (IntEdit3->text().isEmpty()) {
     checkMessage(QStringLiteral("Increment value is empty!"));
     return;
   }
-  Increment = IntEdit3->text();
+  sequence_.increment = IntEdit3->text();
   if (IntEdit4->text().isEmpty()) {
-    CacheSize = 0;
+    sequence_.cacheSize = 0;
   } else {
     const qint64 v = IntEdit4->value();
     if (v < 0 || v > qint64(0xFFFFFFFFu)) throw std::range_error("Range check error");
-    CacheSize = quint32(v);
+    sequence_.cacheSize = quint32(v);
   }
-  Cycle = CheckBox1->isChecked();
-  Order = CheckBox2->isChecked();
+  sequence_.cycle = CheckBox1->isChecked();
+  sequence_.order = CheckBox2->isChecked();
 
   if (DialogMode == ModifyMode) {
-    send(alterStatement(LoadedName, LoadedMinValue, MinValue, MaxValue, Increment, Cycle, Order,
-                        CacheSize));
-    if (SeqName != LoadedName) send(renameStatement(LoadedName, SeqName));
+    send(alterStatement(loaded_, sequence_));
+    if (sequence_.name != loaded_.name) send(renameStatement(loaded_.name, sequence_.name));
   } else {
-    send(createStatement(SeqName, MinValue, MaxValue, Increment, Cycle, Order, CacheSize));
+    send(createStatement(sequence_));
   }
   QDialog::done(QDialog::Accepted);
 }

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "sequences/sequencestatements.h"
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -24,18 +26,13 @@ class TSequnces : public QDialog {
 
   TSequnces(dbaccess::Command& command, QWidget* parent = nullptr);
 
-  // Set by the opener before showing (the sequence values in modify mode).
+  // Set by the opener before showing: the mode, and in modify mode the sequence as it is.
   quint8 DialogMode = CreateMode;
-  QString SeqName;
-  QString MinValue;
-  QString MaxValue;
-  QString Increment;
-  quint32 CacheSize = 0;
-  bool Cycle = false;
-  bool Order = false;
-  // Modify mode: name and min value as they were when the dialog was shown.
-  QString LoadedName;
-  QString LoadedMinValue;
+  void setSequence(const SequenceDescription& sequence) { sequence_ = sequence; }
+  // The sequence as the dialog last took it from its fields (on "&Create" / "&Update").
+  const SequenceDescription& sequence() const { return sequence_; }
+  // Modify mode: the sequence as it was when the dialog was shown.
+  const SequenceDescription& loadedSequence() const { return loaded_; }
 
   QLabel* Label1;
   QLineEdit* Edit1;
@@ -66,6 +63,8 @@ class TSequnces : public QDialog {
   void checkMessage(const QString& text);
 
   dbaccess::Command& command_;
+  SequenceDescription sequence_;
+  SequenceDescription loaded_;
 };
 
 }  // namespace sequences

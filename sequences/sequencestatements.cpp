@@ -17,21 +17,18 @@ QString cachePiece(quint32 cacheSize) {
   return QStringLiteral(" CACHE ") + QString::number(cacheSize);
 }
 
-QString createStatement(const QString& name, const QString& minValue, const QString& maxValue,
-                        const QString& increment, bool cycle, bool order, quint32 cacheSize) {
-  return QStringLiteral("Create sequence ") + name + QStringLiteral(" Start With ") + minValue +
-         QStringLiteral(" Increment By ") + increment + QStringLiteral(" Maxvalue ") + maxValue +
-         QStringLiteral(" MINVALUE ") + minValue + cyclePiece(cycle) + orderPiece(order) +
-         cachePiece(cacheSize);
+QString createStatement(const SequenceDescription& s) {
+  return QStringLiteral("Create sequence ") + s.name + QStringLiteral(" Start With ") +
+         s.minValue + QStringLiteral(" Increment By ") + s.increment +
+         QStringLiteral(" Maxvalue ") + s.maxValue + QStringLiteral(" MINVALUE ") + s.minValue +
+         cyclePiece(s.cycle) + orderPiece(s.order) + cachePiece(s.cacheSize);
 }
 
-QString alterStatement(const QString& loadedName, const QString& loadedMinValue,
-                       const QString& minValue, const QString& maxValue,
-                       const QString& increment, bool cycle, bool order, quint32 cacheSize) {
-  QString s = QStringLiteral("Alter Sequence ") + loadedName + QStringLiteral(" Increment By ") +
-              increment + QStringLiteral(" Maxvalue ") + maxValue;
-  if (minValue != loadedMinValue) s += QStringLiteral(" MINVALUE ") + minValue;
-  return s + cyclePiece(cycle) + orderPiece(order) + cachePiece(cacheSize);
+QString alterStatement(const SequenceDescription& loaded, const SequenceDescription& edited) {
+  QString s = QStringLiteral("Alter Sequence ") + loaded.name + QStringLiteral(" Increment By ") +
+              edited.increment + QStringLiteral(" Maxvalue ") + edited.maxValue;
+  if (edited.minValue != loaded.minValue) s += QStringLiteral(" MINVALUE ") + edited.minValue;
+  return s + cyclePiece(edited.cycle) + orderPiece(edited.order) + cachePiece(edited.cacheSize);
 }
 
 QString renameStatement(const QString& loadedName, const QString& name) {

@@ -9,18 +9,29 @@
 
 namespace sequences {
 
+// One sequence as the sequence dialog shows and edits it: the values as the user typed them
+// (decimal texts, kept whole), and the flags.
+struct SequenceDescription {
+  QString name;
+  QString minValue;
+  QString maxValue;
+  QString increment;
+  quint32 cacheSize = 0;
+  bool cycle = false;
+  bool order = false;
+};
+
 // The sequence dialog.
 QString cyclePiece(bool cycle);  // " Cycle " / " NoCycle "
 QString orderPiece(bool order);  // " Order " / " NoOrder "
 QString cachePiece(quint32 cacheSize);  // " NOCACHE " for 0, else " CACHE n"
 
 // Create mode: the sequence starts with its min value.
-QString createStatement(const QString& name, const QString& minValue, const QString& maxValue,
-                        const QString& increment, bool cycle, bool order, quint32 cacheSize);
-// Modify mode: " MINVALUE " only when the min value text differs from the loaded one.
-QString alterStatement(const QString& loadedName, const QString& loadedMinValue,
-                       const QString& minValue, const QString& maxValue,
-                       const QString& increment, bool cycle, bool order, quint32 cacheSize);
+QString createStatement(const SequenceDescription& sequence);
+// Modify mode, from the sequence as loaded into the dialog to the sequence as edited: altered
+// under its loaded name, " MINVALUE " only when the min value text differs from the loaded one.
+QString alterStatement(const SequenceDescription& loaded, const SequenceDescription& edited);
+// Modify mode with a new name.
 QString renameStatement(const QString& loadedName, const QString& name);
 
 // Drop Sequence.

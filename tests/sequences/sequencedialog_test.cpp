@@ -52,13 +52,7 @@ void press(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 void setModify(TSequnces& d, const QString& name, const QString& minValue, const QString& maxValue,
                const QString& increment, quint32 cache, bool cycle, bool order) {
   d.DialogMode = TSequnces::ModifyMode;
-  d.SeqName = name;
-  d.MinValue = minValue;
-  d.MaxValue = maxValue;
-  d.Increment = increment;
-  d.CacheSize = cache;
-  d.Cycle = cycle;
-  d.Order = order;
+  d.setSequence({name, minValue, maxValue, increment, cache, cycle, order});
 }
 
 QString b(const char* text) {

@@ -11,29 +11,31 @@ QString b(const char* text) { return QString::fromUtf8(text).replace(QStringLite
 }  // namespace
 
 TEST(SequenceStatements, CreateWorkedExample) {
-  EXPECT_EQ(createStatement("ORDER_SEQ", "1", "999", "1", false, false, 20),
+  EXPECT_EQ(createStatement({"ORDER_SEQ", "1", "999", "1", 20, false, false}),
             b("Create·sequence·ORDER_SEQ·Start·With·1·Increment·By·1·Maxvalue·999·MINVALUE·1·"
               "NoCycle··NoOrder··CACHE·20"));
 }
 
 TEST(SequenceStatements, CreateWithBothBoxesAndNoCache) {
-  EXPECT_EQ(createStatement("S", "-5", "+10", "-1", true, true, 0),
+  EXPECT_EQ(createStatement({"S", "-5", "+10", "-1", 0, true, true}),
             b("Create·sequence·S·Start·With·-5·Increment·By·-1·Maxvalue·+10·MINVALUE·-5·"
               "Cycle··Order··NOCACHE·"));
 }
 
 TEST(SequenceStatements, ModifyWorkedExampleWithRename) {
-  EXPECT_EQ(alterStatement("ORDER_SEQ", "1", "1", "900", "1", true, false, 0),
+  EXPECT_EQ(alterStatement({"ORDER_SEQ", "1", "999", "1", 20, false, false},
+                           {"ORDER_NO_SEQ", "1", "900", "1", 0, true, false}),
             b("Alter·Sequence·ORDER_SEQ·Increment·By·1·Maxvalue·900·Cycle··NoOrder··NOCACHE·"));
   EXPECT_EQ(renameStatement("ORDER_SEQ", "ORDER_NO_SEQ"), b("Rename·ORDER_SEQ·To·ORDER_NO_SEQ"));
 }
 
 TEST(SequenceStatements, ModifyWithChangedMinValue) {
-  EXPECT_EQ(alterStatement("ORDER_SEQ", "1", "10", "900", "1", true, false, 0),
+  EXPECT_EQ(alterStatement({"ORDER_SEQ", "1", "999", "1", 0, false, false},
+                           {"ORDER_SEQ", "10", "900", "1", 0, true, false}),
             b("Alter·Sequence·ORDER_SEQ·Increment·By·1·Maxvalue·900·MINVALUE·10·Cycle··NoOrder··"
               "NOCACHE·"));
   // The comparison is of the texts: "01" is a change although it is the same number.
-  EXPECT_EQ(alterStatement("S", "1", "01", "9", "1", false, true, 5),
+  EXPECT_EQ(alterStatement({"S", "1", "9", "1", 5, false, true}, {"S", "01", "9", "1", 5, false, true}),
             b("Alter·Sequence·S·Increment·By·1·Maxvalue·9·MINVALUE·01·NoCycle··Order··CACHE·5"));
 }
 
