@@ -22,6 +22,7 @@
 #include "widgets/application.h"
 #include "widgets/datasetmodel.h"
 #include "widgets/objectlist.h"
+#include "worksheet/commands.h"
 
 namespace mainwindow {
 
@@ -75,6 +76,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   Database1->setObjectName(QStringLiteral("Database1"));
   Changeuser1 = Database1->addAction(QStringLiteral("Change user"));
   Changeuser1->setObjectName(QStringLiteral("Changeuser1"));
+  SqlWorksheet1 = Database1->addAction(QStringLiteral("SQL Worksheet"));
+  SqlWorksheet1->setObjectName(QStringLiteral("SqlWorksheet1"));
+  SqlWorksheet1->setShortcut(QKeySequence(Qt::Key_F6));  // letters search the list, even with Ctrl
   Database1->addSeparator();
   Exit1 = Database1->addAction(QStringLiteral("&Exit"));
   Exit1->setObjectName(QStringLiteral("Exit1"));
@@ -83,6 +87,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   About1 = Setting1->addAction(QStringLiteral("About"));
   About1->setObjectName(QStringLiteral("About1"));
   connect(Changeuser1, &QAction::triggered, this, [this] { Changeuser1Click(); });
+  connect(SqlWorksheet1, &QAction::triggered, this,
+          [this] { widgets::guarded(this, [this] { SqlWorksheet1Click(); }); });
   connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
   connect(About1, &QAction::triggered, this, [this] { About1Click(); });
 
@@ -278,6 +284,8 @@ void TMainForm::Changeuser1Click() {
     setWindowTitle(savedCaption_ + QStringLiteral("  | User : ") + module_->signedOnUser());
   });
 }
+
+void TMainForm::SqlWorksheet1Click() { worksheet::openWorksheet(*this); }
 
 void TMainForm::Exit1Click() { close(); }
 
