@@ -188,6 +188,7 @@ TWorksheet::TWorksheet(widgets::MainWindowApi& main)
   resultLayout->addWidget(ResultGrid1, 1);
   RowsLabel1 = new QLabel(resultArea);
   RowsLabel1->setObjectName(QStringLiteral("RowsLabel1"));
+  RowsLabel1->setContentsMargins(4, 0, 4, 0);
   resultLayout->addWidget(RowsLabel1);
   connect(Result1, &ResultModel::rowsRead, this, [this] { updateRowsLabel(); });
   connect(Result1, &ResultModel::fetchFailed, this, [this](const QString& message) {
