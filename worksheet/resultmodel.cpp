@@ -13,21 +13,16 @@ ResultModel::ResultModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 ResultModel::~ResultModel() = default;
 
-void ResultModel::setResult(std::unique_ptr<dbaccess::DataSet> result) {
+void ResultModel::setResult(std::unique_ptr<ResultRows> result, dbaccess::Connection* connection) {
   beginResetModel();
-  ds_ = std::move(result);
-  failed_ = false;
-  rows_ = 0;
-  columns_ = 0;
-  if (ds_ && ds_->isOpen()) {
-    rows_ = ds_->fetchedCount();
-    columns_ = ds_->fieldCount();
-    // Closing the connection (a new sign-on) closes the data set: the grid empties.
-    connect(ds_.get(), &dbaccess::DataSet::closed, this, [this] {
-      beginResetModel();
-      rows_ = 0;
-      columns_ = 0;
-      endResetModel();
+  disconnect(closing_);
+  rows_ = std::move(result);
+  rowCount_ = rows_ ? rows_->rowCount() : 0;
+  columns_ = rows_ ? rows_->columnCount() : 0;
+  if (rows_ && connection) {
+    // The cursor belongs to the connection's provider: it goes when the connection closes.
+    closing_ = connect(connection, &dbaccess::Connection::closing, this, [this] {
+      if (rows_) rows_->dropCursor();
       emit rowsRead();
     });
   }
@@ -35,54 +30,57 @@ void ResultModel::setResult(std::unique_ptr<dbaccess::DataSet> result) {
   emit rowsRead();
 }
 
-bool ResultModel::allRead() const {
-  return !ds_ || !ds_->isOpen() || failed_ || !ds_->canFetchMore();
-}
+bool ResultModel::allRead() const { return !rows_ || rows_->atEnd(); }
 
 int ResultModel::readMore(int rows) {
   if (allRead() || columns_ == 0) return 0;
-  ds_->fetchMore(rows);
-  const int now = ds_->fetchedCount();
-  if (now <= rows_) {
+  try {
+    rows_->read(rows);
+  } catch (...) {
+    emit rowsRead();
+    throw;
+  }
+  const int now = rows_->rowCount();
+  if (now <= rowCount_) {
     emit rowsRead();
     return 0;
   }
-  const int added = now - rows_;
-  beginInsertRows(QModelIndex(), rows_, now - 1);
-  rows_ = now;
+  const int added = now - rowCount_;
+  beginInsertRows(QModelIndex(), rowCount_, now - 1);
+  rowCount_ = now;
   endInsertRows();
   emit rowsRead();
   return added;
 }
 
 QString ResultModel::cellText(int row, int column) const {
-  if (row < 0 || row >= rows_ || column < 0 || column >= columns_) return QString();
-  return dbaccess::fieldText(ds_->value(row, column), ds_->fieldDef(column).type);
+  if (row < 0 || row >= rowCount_ || column < 0 || column >= columns_) return QString();
+  return rows_->text(row, column);
 }
 
 bool ResultModel::isNull(int row, int column) const {
-  if (row < 0 || row >= rows_ || column < 0 || column >= columns_) return false;
-  const QVariant v = ds_->value(row, column);
-  return !v.isValid() || v.isNull();
+  if (row < 0 || row >= rowCount_ || column < 0 || column >= columns_) return false;
+  return rows_->isNull(row, column);
 }
 
 QStringList ResultModel::titles() const {
   QStringList out;
-  for (int c = 0; c < columns_; ++c) out << ds_->fieldDef(c).name;
+  for (int c = 0; c < columns_; ++c) out << rows_->fields()[c].name;
   return out;
 }
 
 bool ResultModel::isNumber(int column) const {
-  return column >= 0 && column < columns_ && ds_->fieldDef(column).type == dbaccess::FieldType::Number;
+  return column >= 0 && column < columns_ &&
+         rows_->fields()[column].type == dbaccess::FieldType::Number;
 }
 
 QList<int> ResultModel::fittedWidths(const QFontMetrics& cells, const QFontMetrics& titleFont,
                                      int sampleRows, int maxWidth) const {
   QList<int> out;
   const int margin = 16;  // the cell's padding and the header's sort indicator room
-  const int rows = std::min(rows_, sampleRows);
+  const int rows = std::min(rowCount_, sampleRows);
   for (int c = 0; c < columns_; ++c) {
-    int w = titleFont.horizontalAdvance(ds_->fieldDef(c).name);
+    int w = titleFont.horizontalAdvance(rows_->fields()[c].name);
     for (int r = 0; r < rows && w < maxWidth; ++r) {
       const QString text = isNull(r, c) ? nullText() : cellText(r, c);
       w = std::max(w, cells.horizontalAdvance(text.left(200)));
@@ -92,14 +90,16 @@ QList<int> ResultModel::fittedWidths(const QFontMetrics& cells, const QFontMetri
   return out;
 }
 
-int ResultModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+int ResultModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : rowCount_;
+}
 
 int ResultModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : columns_;
 }
 
 QVariant ResultModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= rows_ || index.column() >= columns_) return QVariant();
+  if (!index.isValid() || index.row() >= rowCount_ || index.column() >= columns_) return QVariant();
   const int r = index.row(), c = index.column();
   switch (role) {
     case Qt::DisplayRole:
@@ -132,7 +132,7 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
 QVariant ResultModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation == Qt::Horizontal) {
     if (section < 0 || section >= columns_) return QVariant();
-    if (role == Qt::DisplayRole) return ds_->fieldDef(section).name;
+    if (role == Qt::DisplayRole) return rows_->fields()[section].name;
     if (role == Qt::TextAlignmentRole)
       return QVariant::fromValue(Qt::Alignment(
           (isNumber(section) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
@@ -157,8 +157,6 @@ void ResultModel::fetchMore(const QModelIndex& parent) {
   try {
     readMore(kFetchChunk);
   } catch (const dbaccess::DbError& e) {
-    failed_ = true;
-    emit rowsRead();
     emit fetchFailed(e.message());
   }
 }

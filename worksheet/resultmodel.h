@@ -1,6 +1,6 @@
-// The rows of a worksheet query for the result grid: read-only, read from the data set as the grid
-// scrolls (the first rows at once, kFetchChunk more each time the view asks), NULL shown as
-// "(null)" in grey italics, numbers right-aligned.
+// The rows of a worksheet query for the result grid: read-only, read from the query's cursor as
+// the grid scrolls (the first rows at once, kFetchChunk more each time the view asks), NULL shown
+// as "(null)" in grey italics, numbers right-aligned.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "access/access.h"
+#include "worksheet/resultrows.h"
 
 namespace worksheet {
 
@@ -25,10 +26,10 @@ class ResultModel : public QAbstractTableModel {
   explicit ResultModel(QObject* parent = nullptr);
   ~ResultModel() override;
 
-  // Shows an open data set (taking it over), or nothing with null. The rows the data set has read
-  // are shown at once.
-  void setResult(std::unique_ptr<dbaccess::DataSet> result);
-  dbaccess::DataSet* result() const { return ds_.get(); }
+  // Shows the rows of a query (taking them over; the rows read so far at once), or nothing with
+  // null. When `connection` closes, no more rows are read (those read stay).
+  void setResult(std::unique_ptr<ResultRows> result, dbaccess::Connection* connection = nullptr);
+  ResultRows* result() const { return rows_.get(); }
 
   // While off, the views cannot make the model read rows (the session is busy elsewhere).
   void setFetchingAllowed(bool on) { fetching_ = on; }
@@ -66,11 +67,11 @@ class ResultModel : public QAbstractTableModel {
   void fetchFailed(const QString& message);
 
  private:
-  std::unique_ptr<dbaccess::DataSet> ds_;
-  int rows_ = 0;
+  std::unique_ptr<ResultRows> rows_;
+  QMetaObject::Connection closing_;
+  int rowCount_ = 0;
   int columns_ = 0;
   bool fetching_ = true;
-  bool failed_ = false;
 };
 
 }  // namespace worksheet

@@ -40,6 +40,8 @@ namespace worksheet {
 namespace {
 
 const QString kTitle = QStringLiteral("SQL Worksheet");
+// Rows read with a query, before the grid asks for more.
+constexpr int kFirstRows = 512;
 
 QAction* makeAction(QWidget* owner, const QString& name, const QString& text,
                     const QList<QKeySequence>& keys = {}) {
@@ -317,14 +319,15 @@ TWorksheet::Outcome TWorksheet::runOne(const Statement& s, Runner& runner) {
   clock.start();
   try {
     if (isQuery(s.text)) {
-      auto ds = std::make_unique<dbaccess::DataSet>(connection_);
-      ds->setCommandText(s.text);
-      dbaccess::DataSet* raw = ds.get();
       // The old result goes first: its cursor belongs to the session the query runs on.
       Result1->setResult(nullptr);
-      runner.run(label, [raw] { raw->open(); });
+      std::unique_ptr<ResultRows> rows;
+      runner.run(label, [this, &rows, &s] {
+        rows = std::make_unique<ResultRows>(connection_.provider().query(s.text));
+        rows->read(kFirstRows);
+      });
       const qint64 ns = clock.nsecsElapsed();
-      Result1->setResult(std::move(ds));
+      Result1->setResult(std::move(rows), &connection_);
       fitColumns();
       const bool all = Result1->allRead();
       addMessage(messageLine(s.line, rowsLine(Result1->rowCount(), all), ns));

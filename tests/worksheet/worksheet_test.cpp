@@ -172,6 +172,45 @@ TEST_F(WorksheetTest, AMillionRowQueryShowsItsFirstRowsWithoutReadingThemAll) {
   EXPECT_LT(result().rowCount(), 10000);
 }
 
+TEST_F(WorksheetTest, TheRowsKeepEveryValueAsTheGridShowsIt) {
+  db.run({"CREATE TABLE V (ID NUMBER, A VARCHAR2(400), B NUMBER, C DATE, E NVARCHAR2(20))"});
+  const std::string longText(300, 'x');  // a cell longer than one length byte can say
+  auto s = db.session();
+  s->execute("INSERT INTO V VALUES (1, :1, :2, TO_DATE('2024-02-29 23:59:58', 'YYYY-MM-DD HH24:MI:SS'), :3)",
+             {engine::Value::text(longText), engine::Value::number("-.5"),
+              engine::Value::text("\xC3\xA9t\xC3\xA9 \xE2\x82\xAC")});
+  s->execute("INSERT INTO V VALUES (2, NULL, NULL, NULL, NULL)");
+  s->execute("INSERT INTO V VALUES (3, ' ', 0, TO_DATE('2024-01-01', 'YYYY-MM-DD'), 'z')");
+  type("select * from v order by id");
+  sheet->runStatementUnderCursor();
+  ASSERT_EQ(result().rowCount(), 3);
+  const QString expected[3][5] = {
+      {"1", QString::fromStdString(longText), "-0.5", "2024-02-29 23:59:58",
+       QString::fromUtf8("\xC3\xA9t\xC3\xA9 \xE2\x82\xAC")},
+      {"2", "", "", "", ""},
+      {"3", " ", "0", "2024-01-01", "z"}};
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 5; ++c) {
+      EXPECT_EQ(result().cellText(r, c), expected[r][c]) << r << "," << c;
+      EXPECT_EQ(result().isNull(r, c), r == 1 && c > 0) << r << "," << c;
+    }
+  }
+}
+
+TEST_F(WorksheetTest, ClosingTheConnectionKeepsTheRowsReadAndReadsNoMore) {
+  makeThousand(db);
+  type("select n from k order by n");
+  sheet->runStatementUnderCursor();
+  const int first = result().rowCount();
+  ASSERT_FALSE(result().allRead());
+  main->connection().close();  // as a new sign-on does
+  EXPECT_TRUE(result().allRead());
+  sheet->ResultGrid1->scrollToBottom();
+  QApplication::processEvents();
+  EXPECT_EQ(result().rowCount(), first);
+  EXPECT_EQ(cell(first - 1, 0), QString::number(first));
+}
+
 TEST_F(WorksheetTest, ExportWritesTheWholeResultAsCsv) {
   makeThousand(db);
   db.run({"CREATE TABLE E (ID NUMBER, NAME VARCHAR2(20), D DATE)",
