@@ -1,5 +1,6 @@
 // The shell's headers come before any Qt header: Qt's `emit` keyword would read their member
 // named emit as a macro.
+#include "cli/commands.h"
 #include "cli/output.h"
 #include "cli/script.h"
 
@@ -29,7 +30,7 @@ bool blank(const QString& line) { return line.trimmed().isEmpty(); }
 QList<Statement> scriptStatements(const QString& script, int firstLine) {
   QList<Statement> out;
   for (const cli::ScriptStatement& s : cli::splitScript(toStd(script)))
-    out.append({fromStd(s.text), firstLine + s.line - 1});
+    out.append({fromStd(s.text), firstLine + s.line - 1, s.command});
   return out;
 }
 
@@ -57,7 +58,7 @@ Statement statementAt(const QString& text, int cursorLine) {
     const int start = at + inParagraph.front().line - 1;
     if (start > cursorLine && !found.text.isEmpty()) break;  // the cursor is above: keep the last
     int end = paragraphEnd;
-    Statement s{fromStd(inParagraph.front().text), start};
+    Statement s{fromStd(inParagraph.front().text), start, inParagraph.front().command};
     if (cli::isPlsqlUnit(inParagraph.front().text)) {
       end = start;
       while (end < n && lines[end - 1].trimmed() != QLatin1String("/")) ++end;
@@ -71,6 +72,13 @@ Statement statementAt(const QString& text, int cursorLine) {
     at = end + 1;
   }
   return found;
+}
+
+QString lineCommandOutcome(const QString& command) {
+  const std::optional<cli::LineCommand> c = cli::parseLineCommand(toStd(command));
+  if (c && c->kind == cli::CommandKind::Remark) return QString();
+  if (c && c->kind == cli::CommandKind::Prompt) return fromStd(c->args);
+  return command.simplified() + QStringLiteral(": a command of quandrel-sql, not run in the worksheet.");
 }
 
 bool isQuery(const QString& statement) {

@@ -14,6 +14,8 @@ namespace worksheet {
 struct Statement {
   QString text;
   int line = 1;
+  // A line command of quandrel-sql (SET, PROMPT, REM, @file, ...): not SQL; see lineCommandOutcome.
+  bool command = false;
 };
 
 // The statements of `script`, split exactly as quandrel-sql splits a script (cli::splitScript);
@@ -26,6 +28,11 @@ QList<Statement> scriptStatements(const QString& script, int firstLine = 1);
 // blank line. On a blank line or a terminator line the statement above is taken (the first one
 // when there is none above). Empty text when the text holds no statement.
 Statement statementAt(const QString& text, int cursorLine);
+
+// What the worksheet does with a line command of quandrel-sql: a remark is passed over (empty
+// text), PROMPT shows its text, any other command is named as not run here:
+// "SET FEEDBACK OFF: a command of quandrel-sql, not run in the worksheet.".
+QString lineCommandOutcome(const QString& command);
 
 // A query: its rows are shown in the grid (SELECT or WITH, also after opening parentheses).
 bool isQuery(const QString& statement);

@@ -317,6 +317,11 @@ TWorksheet::Outcome TWorksheet::runOne(const Statement& s, Runner& runner) {
       s.line > 0 ? QStringLiteral("Line %1: %2").arg(s.line).arg(s.text) : s.text;
   QElapsedTimer clock;
   clock.start();
+  if (s.command) {
+    const QString outcome = lineCommandOutcome(s.text);
+    if (!outcome.isEmpty()) addMessage(QStringLiteral("Line %1: %2").arg(s.line).arg(outcome));
+    return {true, false};
+  }
   try {
     if (isQuery(s.text)) {
       // The old result goes first: its cursor belongs to the session the query runs on.

@@ -85,6 +85,21 @@ TEST(ScriptStatements, SplitAsTheShellSplitsWithEditorLines) {
   EXPECT_EQ(two[0].text, "select 1\nfrom dual\n\nselect 2 from dual");
 }
 
+TEST(LineCommands, MarkedAndAnswered) {
+  const QList<Statement> got = worksheet::scriptStatements(
+      "rem a remark\nprompt Making the table\nset feedback off\ncreate table t (n number);\n");
+  ASSERT_EQ(got.size(), 4);
+  EXPECT_TRUE(got[0].command);
+  EXPECT_TRUE(got[2].command);
+  EXPECT_FALSE(got[3].command);
+  EXPECT_EQ(worksheet::lineCommandOutcome(got[0].text), "");
+  EXPECT_EQ(worksheet::lineCommandOutcome(got[1].text), "Making the table");
+  EXPECT_EQ(worksheet::lineCommandOutcome(got[2].text),
+            "set feedback off: a command of quandrel-sql, not run in the worksheet.");
+  EXPECT_TRUE(worksheet::statementAt("set pagesize 50\nselect 1 from dual;", 1).command);
+  EXPECT_FALSE(worksheet::statementAt("set pagesize 50\nselect 1 from dual;", 2).command);
+}
+
 TEST(StatementKinds, QueriesAndSchemaChanges) {
   EXPECT_TRUE(worksheet::isQuery("select 1 from dual"));
   EXPECT_TRUE(worksheet::isQuery("  (select 1 from dual)"));
