@@ -166,6 +166,7 @@ void Connection::open() {
 }
 
 void Connection::close() {
+  if (d->provider) emit closing();
   // Data sets reading over this connection are closed first, as their cursors belong to it.
   const auto sets = d->dataSets;
   for (const QPointer<DataSet>& ds : sets)

@@ -100,6 +100,10 @@ class Connection : public QObject {
   bool isOpen() const;
   Provider& provider();  // throws DbError when not open
 
+ signals:
+  // The open connection is about to close: cursors taken from its provider must go now.
+  void closing();
+
  private:
   friend class DataSet;  // data sets register so that closing the connection closes them
   struct Impl;

@@ -22,6 +22,7 @@
 #include "widgets/application.h"
 #include "widgets/datasetmodel.h"
 #include "widgets/objectlist.h"
+#include "worksheet/commands.h"
 
 namespace mainwindow {
 
@@ -75,6 +76,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   Database1->setObjectName(QStringLiteral("Database1"));
   Changeuser1 = Database1->addAction(QStringLiteral("Change user"));
   Changeuser1->setObjectName(QStringLiteral("Changeuser1"));
+  SqlWorksheet1 = Database1->addAction(QStringLiteral("SQL Worksheet"));
+  SqlWorksheet1->setObjectName(QStringLiteral("SqlWorksheet1"));
+  SqlWorksheet1->setShortcut(QKeySequence(Qt::Key_F6));  // letters search the list, even with Ctrl
   Database1->addSeparator();
   Exit1 = Database1->addAction(QStringLiteral("&Exit"));
   Exit1->setObjectName(QStringLiteral("Exit1"));
@@ -83,6 +87,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   About1 = Setting1->addAction(QStringLiteral("About"));
   About1->setObjectName(QStringLiteral("About1"));
   widgets::onSignal(Changeuser1, &QAction::triggered, this, &TMainForm::Changeuser1Click);
+  widgets::onSignal(SqlWorksheet1, &QAction::triggered, this, &TMainForm::SqlWorksheet1Click);
   widgets::onSignal(Exit1, &QAction::triggered, this, &TMainForm::Exit1Click);
   widgets::onSignal(About1, &QAction::triggered, this, &TMainForm::About1Click);
 
@@ -278,6 +283,8 @@ void TMainForm::Changeuser1Click() {
     setWindowTitle(savedCaption_ + QStringLiteral("  | User : ") + module_->signedOnUser());
   });
 }
+
+void TMainForm::SqlWorksheet1Click() { worksheet::openWorksheet(*this); }
 
 void TMainForm::Exit1Click() { close(); }
 

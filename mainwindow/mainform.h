@@ -63,6 +63,7 @@ class TMainForm : public QMainWindow, public widgets::MainWindowApi {
   widgets::SaveDialogState SaveDialog1;
   QMenu* Database1;
   QAction* Changeuser1;
+  QAction* SqlWorksheet1;
   QAction* Exit1;
   QMenu* Setting1;
   QAction* About1;
@@ -72,6 +73,7 @@ class TMainForm : public QMainWindow, public widgets::MainWindowApi {
   void JvOutlookBar1PageChange(int page);
   void DBGrid1KeyDown(int key, Qt::KeyboardModifiers modifiers);
   void Changeuser1Click();
+  void SqlWorksheet1Click();
   void Exit1Click();
   void About1Click();
 

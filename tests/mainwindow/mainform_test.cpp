@@ -11,6 +11,9 @@
 #include "mainwindow/dbgrid.h"
 #include "statements/liststatements.h"
 #include "widgets/datasetmodel.h"
+#include "widgets/sqleditor.h"
+#include "worksheet/resultmodel.h"
+#include "worksheet/worksheet.h"
 
 namespace {
 
@@ -213,14 +216,41 @@ TEST_F(MainFormTest, TextBufferAddsCrLf) {
   EXPECT_EQ(main->textBuffer(), "");
 }
 
+TEST_F(MainFormTest, SqlWorksheetsOpenOverTheSession) {
+  db.run({"CREATE TABLE T1 (N NUMBER)"});
+  startAs("scott", "tiger");
+  main->SqlWorksheet1->trigger();
+  main->SqlWorksheet1->trigger();  // several at once, each with its own text
+  const auto sheets = main->findChildren<worksheet::TWorksheet*>();
+  ASSERT_EQ(sheets.size(), 2);
+  EXPECT_TRUE(sheets[0]->isVisible());
+  EXPECT_TRUE(sheets[0]->isWindow());
+  sheets[0]->Editor1->setText("select table_name from user_tables");
+  sheets[0]->runStatementUnderCursor();
+  EXPECT_EQ(sheets[0]->Result1->cellText(0, 0), "T1");
+  EXPECT_EQ(sheets[1]->Editor1->text(), "");
+  sheets[0]->Editor1->setText("create table t2 (n number)");
+  sheets[0]->runStatementUnderCursor();
+  EXPECT_EQ(main->DataSource1->rowCount(), 2);  // the object list is read again
+  for (auto* s : sheets) {
+    s->Editor1->setModified(false);
+    EXPECT_TRUE(s->close());
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(main->findChildren<worksheet::TWorksheet*>().isEmpty());  // freed when closed
+  EXPECT_TRUE(prompts->calls.isEmpty());
+}
+
 TEST_F(MainFormTest, MenuAndAboutBox) {
   startAs("scott", "tiger");
   EXPECT_EQ(main->Database1->title(), "&Database");
   const auto items = main->Database1->actions();
-  ASSERT_EQ(items.size(), 3);
+  ASSERT_EQ(items.size(), 4);
   EXPECT_EQ(items[0]->text(), "Change user");
-  EXPECT_TRUE(items[1]->isSeparator());
-  EXPECT_EQ(items[2]->text(), "&Exit");
+  EXPECT_EQ(items[1]->text(), "SQL Worksheet");
+  EXPECT_EQ(items[1]->shortcut(), QKeySequence(Qt::Key_F6));
+  EXPECT_TRUE(items[2]->isSeparator());
+  EXPECT_EQ(items[3]->text(), "&Exit");
   ASSERT_EQ(main->Setting1->actions().size(), 1);
   EXPECT_EQ(main->About1->text(), "About");
 

@@ -1,11 +1,11 @@
-#include "storedcode/sqleditor.h"
+#include "widgets/sqleditor.h"
 
 #include <QFont>
 #include <QPalette>
 #include <QRegularExpression>
 #include <QStringList>
 
-namespace storedcode {
+namespace widgets {
 
 namespace {
 
@@ -183,4 +183,4 @@ QString SqlEditor::wholeText() const {
 
 int SqlEditor::lineCount() const { return int(linesOf(text()).size()); }
 
-}  // namespace storedcode
+}  // namespace widgets
