@@ -20,6 +20,21 @@ using detail::valueText;
 // ---------------------------------------------------------------------------------------------
 // DataSet
 
+namespace detail {
+// A statement's bind values with their field types, numbered as they are added.
+struct Binds {
+  QVector<QVariant> values;
+  QVector<FieldType> types;
+  QString add(Provider& p, const QVariant& v, FieldType t) {
+    values << v;
+    types << t;
+    return p.parameterMarker(int(values.size()));
+  }
+};
+}  // namespace detail
+
+using detail::Binds;
+
 struct DataSet::Impl {
   struct Row {
     QVector<QVariant> values;
@@ -43,6 +58,11 @@ struct DataSet::Impl {
   bool filtered = false;
   QString filterField, filterValue;
   QString sortField;
+  QVector<QVariant> params;  // values for the statement's bind markers
+  // How rows are found again when the provider has no row locator: the primary key's fields
+  // (indices), or none, and then all the values a row was read with. Read at the first write.
+  bool keyRead = false;
+  QVector<int> keyFields;
 
   explicit Impl(Connection& c) : conn(&c) {}
 
@@ -55,6 +75,8 @@ struct DataSet::Impl {
 
   bool ordered() const { return (filtered && !filterText.isEmpty()) || !sortField.isEmpty(); }
   void rebuild(DataSet& ds, bool keepCurrent);
+  QString rowCondition(Provider& p, const QString& rowId, const QVector<QVariant>& values,
+                       detail::Binds& binds);
 };
 
 namespace {
@@ -82,13 +104,23 @@ void DataSet::setCommandText(const QString& sql) {
 
 QString DataSet::commandText() const { return d->sql; }
 
+void DataSet::setParameters(const QVector<QVariant>& values) {
+  if (d->open)
+    throw DbError(QStringLiteral("Cannot perform this operation on an open dataset"));
+  d->params = values;
+}
+
+QVector<QVariant> DataSet::parameters() const { return d->params; }
+
 void DataSet::open() {
   if (d->open) return;
-  std::unique_ptr<ProviderCursor> c = d->connection().provider().query(d->sql);
+  std::unique_ptr<ProviderCursor> c = d->connection().provider().query(d->sql, d->params);
   d->fields = c->fields();
   d->cursor = std::move(c);
   d->rows.clear();
   d->visible.clear();
+  d->keyRead = false;
+  d->keyFields.clear();
   d->open = true;
   d->state = State::Browse;
   try {
@@ -397,6 +429,27 @@ void DataSet::Impl::rebuild(DataSet& ds, bool keepCurrent) {
 }
 
 // Editing.
+namespace {
+QString baseTableOf(const QVector<FieldDef>& fields) {
+  for (const FieldDef& f : fields)
+    if (!f.calculated && !f.baseColumn.isEmpty()) return f.baseTable;
+  return QString();
+}
+[[noreturn]] void readOnly() { throw DbError(QStringLiteral("Cannot modify a read-only dataset")); }
+[[noreturn]] void rowNotFound() {
+  throw DbError(QStringLiteral(
+      "Row cannot be located for updating. Some values may have been changed since it was last "
+      "read"));
+}
+bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
+// Large values are never compared in a search condition.
+bool comparable(const FieldDef& f) {
+  return !f.calculated && !f.baseColumn.isEmpty() && f.type != FieldType::LargeText &&
+         f.type != FieldType::LargeBinary;
+}
+
+}  // namespace
+
 bool DataSet::canModify() const {
   if (!d->open || d->fields.isEmpty()) return false;
   QString table;
@@ -406,6 +459,8 @@ bool DataSet::canModify() const {
     else if (f.baseTable != table) return false;
   }
   if (table.isEmpty()) return false;
+  // A provider with row locators must have read one for the rows; any other finds rows by key.
+  if (!d->conn || !d->conn->isOpen() || d->conn->provider().rowLocator().isEmpty()) return true;
   // The rows read tell whether the statement's rows can be found again; a new row not yet
   // written has nothing to tell.
   const int pending = d->state == State::Insert ? d->visible[d->cur] : -1;
@@ -416,14 +471,45 @@ bool DataSet::canModify() const {
   return true;
 }
 
-namespace {
-QString baseTableOf(const QVector<FieldDef>& fields) {
-  for (const FieldDef& f : fields)
-    if (!f.calculated && !f.baseColumn.isEmpty()) return f.baseTable;
-  return QString();
+// The search condition that finds a row again: " WHERE ROWID = :1" by its locator, else by the
+// values of its primary key, else by all the (comparable) values it holds in `values`.
+QString DataSet::Impl::rowCondition(Provider& p, const QString& rowId,
+                                    const QVector<QVariant>& values, Binds& binds) {
+  const QString locator = p.rowLocator();
+  if (!locator.isEmpty() && !rowId.isEmpty())
+    return QStringLiteral(" WHERE ") + locator + QStringLiteral(" = ") +
+           binds.add(p, rowId, FieldType::RowId);
+  if (!keyRead) {
+    keyRead = true;
+    keyFields.clear();
+    const QStringList key = p.primaryKey(baseTableOf(fields));
+    for (const QString& column : key) {
+      int at = -1;
+      for (int i = 0; i < fields.size(); ++i)
+        if (!fields[i].calculated && fields[i].baseColumn == column) at = i;
+      if (at < 0) {  // a key column the statement does not read: all values it is
+        keyFields.clear();
+        break;
+      }
+      keyFields << at;
+    }
+  }
+  QVector<int> use = keyFields;
+  if (use.isEmpty())
+    for (int i = 0; i < fields.size(); ++i)
+      if (comparable(fields[i])) use << i;
+  QStringList terms;
+  for (int i : use) {
+    const QString column = p.quoteIdentifier(fields[i].baseColumn);
+    const QVariant v = values.value(i);
+    if (isNullValue(v))
+      terms << column + QStringLiteral(" IS NULL");
+    else
+      terms << column + QStringLiteral(" = ") + binds.add(p, v, fields[i].type);
+  }
+  if (terms.isEmpty()) return QString();
+  return QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
 }
-[[noreturn]] void readOnly() { throw DbError(QStringLiteral("Cannot modify a read-only dataset")); }
-}  // namespace
 
 void DataSet::edit() {
   if (d->state == State::Edit || d->state == State::Insert) return;
@@ -498,44 +584,53 @@ void DataSet::post() {
   const QString table = p.quoteIdentifier(baseTableOf(d->fields));
   Impl::Row& row = d->rows[d->visible[d->cur]];
   QStringList cols;
-  QVector<QVariant> binds;
+  QVector<int> changedFields;
   for (int i = 0; i < d->fields.size(); ++i) {
     if (!d->changed.value(i)) continue;
     cols << p.quoteIdentifier(d->fields[i].baseColumn);
-    binds << valueForField(d->buffer[i], d->fields[i].type);
+    changedFields << i;
   }
+  // The values as they will be stored, for finding the row again afterwards.
+  QVector<QVariant> written = d->state == State::Edit ? row.values
+                                                      : QVector<QVariant>(d->fields.size());
+  for (int i : changedFields) written[i] = valueForField(d->buffer[i], d->fields[i].type);
   QString rowId = row.rowId;
   if (d->state == State::Edit) {
     if (!cols.isEmpty()) {
+      Binds binds;
       QStringList sets;
-      for (int i = 0; i < cols.size(); ++i) sets << cols[i] + QStringLiteral(" = :") + QString::number(i + 1);
-      binds << rowId;
+      for (int k = 0; k < cols.size(); ++k) {
+        const int i = changedFields[k];
+        sets << cols[k] + QStringLiteral(" = ") + binds.add(p, written[i], d->fields[i].type);
+      }
+      const QString where = d->rowCondition(p, rowId, row.values, binds);
+      if (where.isEmpty()) readOnly();
       const QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
-                          sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ROWID = :") +
-                          QString::number(binds.size());
-      ProviderResult r = p.execute(sql, binds);
-      if (r.rowsAffected == 0)
-        throw DbError(QStringLiteral(
-            "Row cannot be located for updating. Some values may have been changed since it was "
-            "last read"));
+                          sets.join(QStringLiteral(", ")) + where;
+      ProviderResult r = p.execute(sql, binds.values, binds.types);
+      if (r.rowsAffected == 0) rowNotFound();
     }
   } else {
     if (cols.isEmpty()) {  // nothing was entered: no row is written
       cancel();
       return;
     }
+    Binds binds;
     QStringList marks;
-    for (int i = 0; i < cols.size(); ++i) marks << QStringLiteral(":") + QString::number(i + 1);
+    for (int k = 0; k < cols.size(); ++k) {
+      const int i = changedFields[k];
+      marks << binds.add(p, written[i], d->fields[i].type);
+    }
     const QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
                         cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
                         marks.join(QStringLiteral(", ")) + QStringLiteral(")");
-    ProviderResult r = p.execute(sql, binds);
+    ProviderResult r = p.execute(sql, binds.values, binds.types);
     rowId = r.lastRowId;
     row.rowId = rowId;
   }
   // Read the row back as the database holds it now (defaults, number forms, padding).
   QVector<QVariant> stored = d->buffer;
-  if (!rowId.isEmpty()) {
+  if (!rowId.isEmpty() || p.rowLocator().isEmpty()) {
     QStringList names;
     QVector<int> idx;
     for (int i = 0; i < d->fields.size(); ++i) {
@@ -544,13 +639,17 @@ void DataSet::post() {
       idx << i;
     }
     try {
-      auto c = p.query(QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) +
-                           QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ROWID = :1"),
-                       {rowId});
-      QVector<QVariant> back;
-      QString ignored;
-      if (c->next(back, &ignored))
-        for (int k = 0; k < idx.size() && k < back.size(); ++k) stored[idx[k]] = back[k];
+      Binds binds;
+      const QString where = d->rowCondition(p, rowId, written, binds);
+      if (!where.isEmpty()) {
+        auto c = p.query(QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) +
+                             QStringLiteral(" FROM ") + table + where,
+                         binds.values, binds.types);
+        QVector<QVariant> back;
+        QString ignored;
+        if (c->next(back, &ignored))
+          for (int k = 0; k < idx.size() && k < back.size(); ++k) stored[idx[k]] = back[k];
+      }
     } catch (const DbError&) {
       // The row was written; it keeps the values as set.
     }
@@ -597,13 +696,13 @@ void DataSet::deleteRecord() {
   Provider& p = d->connection().provider();
   const int at = d->cur;
   Impl::Row& row = d->rows[d->visible[at]];
-  ProviderResult r = p.execute(QStringLiteral("DELETE FROM ") + p.quoteIdentifier(baseTableOf(d->fields)) +
-                                   QStringLiteral(" WHERE ROWID = :1"),
-                               {row.rowId});
-  if (r.rowsAffected == 0)
-    throw DbError(QStringLiteral(
-        "Row cannot be located for updating. Some values may have been changed since it was last "
-        "read"));
+  Binds binds;
+  const QString where = d->rowCondition(p, row.rowId, row.values, binds);
+  if (where.isEmpty()) readOnly();
+  ProviderResult r = p.execute(
+      QStringLiteral("DELETE FROM ") + p.quoteIdentifier(baseTableOf(d->fields)) + where,
+      binds.values, binds.types);
+  if (r.rowsAffected == 0) rowNotFound();
   row.deleted = true;
   d->visible.remove(at);
   emit rowRemoved(at);
