@@ -33,7 +33,9 @@ namespace {
 bool odbcDataSourceRange(const QString& text, int& start, int& end, int& keyStart) {
   static const QRegularExpression key(QStringLiteral("(?:^|;)\\s*Data Source\\s*=\\s*"),
                                       QRegularExpression::CaseInsensitiveOption);
-  const QRegularExpressionMatch m = key.match(text);
+  // The last one: the sign-on puts the database name after the user's other values.
+  QRegularExpressionMatch m;
+  for (auto it = key.globalMatch(text); it.hasNext();) m = it.next();
   if (!m.hasMatch()) return false;
   start = int(m.capturedEnd());
   const QString rest = text.mid(start);
