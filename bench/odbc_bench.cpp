@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <cstdio>
 #include <cstring>
@@ -36,12 +37,6 @@ long statusKb(const char* key) {
   for (const QByteArray& line : f.readAll().split('\n'))
     if (line.startsWith(key)) return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').first().toLong();
   return -1;
-}
-
-// Starts a new peak: the kernel resets VmHWM to the present resident size.
-void resetPeak() {
-  QFile f(QStringLiteral("/proc/self/clear_refs"));
-  if (f.open(QIODevice::WriteOnly)) f.write("5");
 }
 
 class PaintWatch : public QObject {
@@ -79,8 +74,8 @@ void makeEmbedded(const std::string& path, int rows) {
   std::printf("made %s with %d rows in %.1f s\n", path.c_str(), rows, t.elapsed() / 1000.0);
 }
 
+// One provider, in a process of its own so that its peak memory is its own.
 void measure(const char* label, const QString& connectionString) {
-  resetPeak();
   const long startKb = statusKb("VmRSS:");
   dbaccess::Connection connection;
   connection.setConnectionString(connectionString);
@@ -112,12 +107,24 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   int rows = 1000000;
   std::string dbPath = "/tmp/quandrel-odbc-bench.qdb";
+  QString onlyLabel, onlyString;  // a child run: one provider
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
     if (a == "--rows") rows = std::stoi(argv[i + 1]);
     else if (a == "--db") dbPath = argv[i + 1];
+    else if (a == "--measure") onlyLabel = QString::fromLocal8Bit(argv[i + 1]);
+    else if (a == "--connection") onlyString = QString::fromLocal8Bit(argv[i + 1]);
   }
   widgets::Application app(argc, argv);
+  if (!onlyLabel.isEmpty()) {
+    try {
+      measure(qPrintable(onlyLabel), onlyString);
+    } catch (const dbaccess::DbError& e) {
+      std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+      return 1;
+    }
+    return 0;
+  }
 
   QString reason;
   testsupport::PgServer* server = testsupport::PgServer::instance(&reason);
@@ -130,19 +137,29 @@ int main(int argc, char** argv) {
   server->scottSql(QStringLiteral(
                        "CREATE TABLE BIG (ID NUMERIC(10), NAME VARCHAR(40), AMOUNT NUMERIC(12,2), "
                        "CREATED TIMESTAMP, NOTE VARCHAR(60));"
-                       "INSERT INTO BIG SELECT g, 'name ' || (g * 7919 % 100003), g % 9973 + 0.25, "
+                       "INSERT INTO BIG SELECT g, 'name ' || (g::bigint * 7919 % 100003), g % 9973 + 0.25, "
                        "timestamp '2020-01-01' + (g % 28) * interval '1 day', "
                        "'a note of some length for row ' || g FROM generate_series(0, %1) g")
                        .arg(rows - 1));
   std::printf("made the PostgreSQL table with %d rows in %.1f s\n", rows, t.elapsed() / 1000.0);
+  std::fflush(stdout);
   if (!QFileInfo::exists(QString::fromStdString(dbPath))) makeEmbedded(dbPath, rows);
 
-  measure("embedded engine", testsupport::PgServer::signOnString("SCOTT", "TIGER",
-                                                                 QString::fromStdString(dbPath)));
-  measure("ODBC, psqlODBC defaults",
-          testsupport::PgServer::signOnString("SCOTT", "TIGER", server->driverString()));
-  measure("ODBC, psqlODBC UseDeclareFetch",
-          testsupport::PgServer::signOnString(
-              "SCOTT", "TIGER", server->driverString() + ";UseDeclareFetch=1;Fetch=1000"));
+  const QPair<QString, QString> runs[] = {
+      {QStringLiteral("embedded engine"),
+       testsupport::PgServer::signOnString("SCOTT", "TIGER", QString::fromStdString(dbPath))},
+      {QStringLiteral("ODBC, psqlODBC defaults"),
+       testsupport::PgServer::signOnString("SCOTT", "TIGER", server->driverString())},
+      {QStringLiteral("ODBC, psqlODBC UseDeclareFetch"),
+       testsupport::PgServer::signOnString(
+           "SCOTT", "TIGER", server->driverString() + ";UseDeclareFetch=1;Fetch=1000")},
+  };
+  for (const auto& run : runs) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--measure"), run.first, QStringLiteral("--connection"), run.second});
+    child.waitForFinished(-1);
+  }
   return 0;
 }

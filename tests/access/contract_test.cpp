@@ -256,10 +256,15 @@ TEST_P(Contract, RowsAreFetchedLazily) {
   EXPECT_GT(ds.fetchedCount(), 0);
   EXPECT_TRUE(ds.canFetchMore());
   EXPECT_EQ(ds.fieldByName("NAME").asString(), "row 1");
+  // A row written back while the statement's rows are still being read.
+  ds.edit();
+  ds.setFieldValue("NAME", "row one");
+  ds.post();
   EXPECT_EQ(ds.moveBy(1500), 1500);
   EXPECT_EQ(ds.fieldByName("ID").asString(), "1501");
   EXPECT_EQ(ds.recordCount(), 2000);
   EXPECT_FALSE(ds.canFetchMore());
+  EXPECT_EQ(column("SELECT NAME FROM T_KEYED WHERE ID = 1"), QStringList{"row one"});
 }
 
 // Rows edited, inserted and deleted through the data set, read back through another connection:

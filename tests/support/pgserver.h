@@ -65,7 +65,7 @@ class PgServer {
     psql({QStringLiteral("-c"), sql}, QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
   }
 
-  // Stops the server (a test of a lost connection); the next instance() does not restart it.
+  // Stops the server; done when the test program ends.
   void stop() {
     if (!running_) return;
     running_ = false;
@@ -125,6 +125,27 @@ class PgServer {
               QStringLiteral("-l"), d + QStringLiteral("/log"), QStringLiteral("-w"),
               QStringLiteral("start")});
     running_ = true;
+    // Should this program die before it stops the server, a watcher stops it and removes the
+    // folder once the program is gone.
+    const QString stopCommand =
+        (geteuid() == 0 ? QStringLiteral("runuser -u postgres -- ") : QString()) + bin(QStringLiteral("pg_ctl")) +
+        QStringLiteral(" -D '") + d + QStringLiteral("/data' -m immediate -w stop");
+    QProcess::startDetached(
+        QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"),
+         QStringLiteral("exec </dev/null >/dev/null 2>&1; while kill -0 %1; do sleep 1; done; "
+                        "if [ -f '%2/data/postmaster.pid' ]; then %3; rm -rf '%2'; fi")
+             .arg(QString::number(getpid()), d, stopCommand)});
+    try {
+      setUp();
+    } catch (...) {
+      stop();  // a server that could not be set up does not outlive the test program
+      throw;
+    }
+  }
+
+  void setUp() {
+    const QString d = dir_.path();
     psql({QStringLiteral("-c"), QStringLiteral("CREATE DATABASE quandrel")}, QString(), QString(),
          QStringLiteral("postgres"));
     QFile dict(QStringLiteral(QUANDREL_SOURCE_DIR "/tests/support/pg_dictionary.sql"));
@@ -137,7 +158,7 @@ class PgServer {
               ("[PostgreSQL Unicode]\nDriver=" + psqlOdbcDriver().toUtf8() + "\n"));
     writeFile(d + QStringLiteral("/odbc/odbc.ini"),
               ("[quandrel_pg]\nDriver=PostgreSQL Unicode\nServername=" + d.toUtf8() +
-               "\nPort=5432\nDatabase=quandrel\n"));
+               "\nPort=5432\nDatabase=quandrel\nUseDeclareFetch=1\nFetch=100\n"));
     qputenv("ODBCSYSINI", (d + QStringLiteral("/odbc")).toUtf8());
     qputenv("ODBCINI", (d + QStringLiteral("/odbc/odbc.ini")).toUtf8());
   }
@@ -194,7 +215,9 @@ class PgServer {
       throw std::runtime_error("psql failed: " + out.toStdString());
   }
 
-  QTemporaryDir dir_;
+  // Under /tmp whatever TMPDIR says: the server's user must reach it, and a Unix socket's path
+  // must stay short.
+  QTemporaryDir dir_{QStringLiteral("/tmp/quandrel-pg-XXXXXX")};
   bool running_ = false;
 };
 
