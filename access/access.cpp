@@ -1,139 +1,20 @@
+// Connection and Command.
 #include "access/access.h"
 
-#include <QDateTime>
-#include <QDir>
-#include <QPointer>
+#include <QMap>
 #include <QRegularExpression>
-#include <QSet>
 
-#include <algorithm>
-
-#include "access/embeddedprovider.h"
+#include "access/connectionimpl.h"
+#include "access/connectionstring.h"
+#include "access/providers.h"
 
 namespace dbaccess {
 
-// ---------------------------------------------------------------------------------------------
-// Connection strings
-
-namespace {
-
-struct Attribute {
-  QString key;     // upper-cased, blanks trimmed
-  QString value;   // unquoted
-  int valueStart;  // where the value's text stands in the string (quotes included)
-  int valueEnd;
-};
-
-[[noreturn]] void badConnectionString() {
-  throw DbError(QStringLiteral(
-      "Format of the connection string is not valid"));
-}
-
-// key=value pairs separated by ';'. A value may be put in double or single quotes, the quote
-// doubled inside; an unquoted value runs to the next ';' and loses its outer blanks.
-QVector<Attribute> parseAttributes(const QString& text) {
-  QVector<Attribute> out;
-  const int n = int(text.size());
-  int i = 0;
-  while (i < n) {
-    while (i < n && (text[i].isSpace() || text[i] == QLatin1Char(';'))) ++i;
-    if (i >= n) break;
-    // Key: up to '=' ("==" stands for a '=' inside the key).
-    QString key;
-    bool sawEquals = false;
-    while (i < n) {
-      if (text[i] == QLatin1Char('=')) {
-        if (i + 1 < n && text[i + 1] == QLatin1Char('=')) {
-          key += QLatin1Char('=');
-          i += 2;
-          continue;
-        }
-        sawEquals = true;
-        ++i;
-        break;
-      }
-      if (text[i] == QLatin1Char(';')) break;
-      key += text[i++];
-    }
-    key = key.trimmed();
-    if (!sawEquals || key.isEmpty()) badConnectionString();
-    while (i < n && text[i].isSpace() && text[i] != QLatin1Char(';')) ++i;
-    Attribute a;
-    a.key = key.toUpper();
-    a.valueStart = i;
-    if (i < n && (text[i] == QLatin1Char('"') || text[i] == QLatin1Char('\''))) {
-      const QChar q = text[i++];
-      bool closed = false;
-      while (i < n) {
-        if (text[i] == q) {
-          if (i + 1 < n && text[i + 1] == q) {
-            a.value += q;
-            i += 2;
-            continue;
-          }
-          ++i;
-          closed = true;
-          break;
-        }
-        a.value += text[i++];
-      }
-      if (!closed) badConnectionString();
-      a.valueEnd = i;
-      while (i < n && text[i].isSpace()) ++i;
-      if (i < n && text[i] != QLatin1Char(';')) badConnectionString();
-    } else {
-      int start = i;
-      while (i < n && text[i] != QLatin1Char(';')) ++i;
-      a.value = text.mid(start, i - start);
-      int end = i;
-      while (end > start && text[end - 1].isSpace()) --end;
-      a.value.truncate(end - start);
-      a.valueEnd = end;
-    }
-    if (i < n) ++i;  // the ';'
-    out.append(a);
-  }
-  return out;
-}
-
-}  // namespace
-
-QString connectionStringValue(const QString& value) {
-  bool quote = value.contains(QLatin1Char(';')) || value.contains(QLatin1Char('='));
-  if (!value.isEmpty()) {
-    const QChar first = value.front(), last = value.back();
-    if (first.isSpace() || last.isSpace() || first == QLatin1Char('"') ||
-        first == QLatin1Char('\'') || last == QLatin1Char('"') || last == QLatin1Char('\''))
-      quote = true;
-  }
-  if (!quote) return value;
-  QString v = value;
-  v.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-  return QLatin1Char('"') + v + QLatin1Char('"');
-}
-
-QMap<QString, QString> parseConnectionString(const QString& text) {
-  QMap<QString, QString> out;
-  for (const Attribute& a : parseAttributes(text)) out.insert(a.key, a.value);  // the last wins
-  return out;
-}
-
-QString databasePath(const QString& dataSource) {
-  if (dataSource.contains(QLatin1Char('/'))) return dataSource;
-  QString base = qEnvironmentVariable("XDG_DATA_HOME");
-  if (base.isEmpty() || !QDir::isAbsolutePath(base))
-    base = QDir::homePath() + QStringLiteral("/.local/share");
-  return base + QStringLiteral("/quandrel/") + dataSource + QStringLiteral(".qdb");
-}
+using detail::Attribute;
+using detail::parseAttributes;
 
 // ---------------------------------------------------------------------------------------------
 // Connection
-
-struct Connection::Impl {
-  QString text;
-  std::unique_ptr<Provider> provider;
-  QList<QPointer<DataSet>> dataSets;
-};
 
 Connection::Connection(QObject* parent) : QObject(parent), d(std::make_unique<Impl>()) {}
 
@@ -143,9 +24,76 @@ void Connection::setConnectionString(const QString& text) { d->text = text; }
 
 QString Connection::connectionString() const { return d->text; }
 
+namespace {
+
+// An ODBC connection string typed as the database name: the sign-on joins that name into the
+// string as typed, so its attributes stand between "Data Source=" and the closing
+// "Persist Security Info" attribute (or the end). Returns the range of that text, or false when the
+// Data Source is none of the ODBC connection-string forms.
+bool odbcDataSourceRange(const QString& text, int& start, int& end, int& keyStart) {
+  static const QRegularExpression key(QStringLiteral("(?:^|;)\\s*Data Source\\s*=\\s*"),
+                                      QRegularExpression::CaseInsensitiveOption);
+  // The last one: the sign-on puts the database name after the user's other values.
+  QRegularExpressionMatch m;
+  for (auto it = key.globalMatch(text); it.hasNext();) m = it.next();
+  if (!m.hasMatch()) return false;
+  start = int(m.capturedEnd());
+  const QString rest = text.mid(start);
+  if (!rest.startsWith(QLatin1String("DSN="), Qt::CaseInsensitive) &&
+      !rest.startsWith(QLatin1String("Driver="), Qt::CaseInsensitive))
+    return false;
+  keyStart = int(m.capturedStart());
+  static const QRegularExpression tail(QStringLiteral(";\\s*Persist Security Info\\s*=[^;]*;?\\s*$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch t = tail.match(text, start);
+  end = t.hasMatch() ? int(t.capturedStart()) : int(text.size());
+  return true;
+}
+
+// Removes the value of every PWD attribute of an ODBC connection string ({...} with "}}" inside).
+QString withoutOdbcPassword(QString text) {
+  static const QRegularExpression pwd(QStringLiteral("(?:^|;)\\s*PWD\\s*=\\s*"),
+                                      QRegularExpression::CaseInsensitiveOption);
+  int from = 0;
+  for (;;) {
+    const QRegularExpressionMatch m = pwd.match(text, from);
+    if (!m.hasMatch()) return text;
+    const int start = int(m.capturedEnd());
+    int i = start;
+    if (i < text.size() && text[i] == QLatin1Char('{')) {
+      ++i;
+      while (i < text.size()) {
+        if (text[i] == QLatin1Char('}')) {
+          if (i + 1 < text.size() && text[i + 1] == QLatin1Char('}')) {
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        ++i;
+      }
+    } else {
+      while (i < text.size() && text[i] != QLatin1Char(';')) ++i;
+    }
+    text.remove(start, i - start);
+    from = start;
+  }
+}
+
+void wipe(QString& s) {
+  s.fill(QLatin1Char(' '));
+  s.clear();
+}
+
+}  // namespace
+
 void Connection::open() {
   if (d->provider) return;
-  const QVector<Attribute> attrs = parseAttributes(d->text);
+  int dsStart = 0, dsEnd = 0, keyStart = 0;
+  const bool odbcText = odbcDataSourceRange(d->text, dsStart, dsEnd, keyStart);
+  // Provider, User ID and Password; with an ODBC text as the data source, they stand before it.
+  const QVector<Attribute> attrs = parseAttributes(odbcText ? d->text.left(keyStart) : d->text);
   QMap<QString, QString> map;
   for (const Attribute& a : attrs) map.insert(a.key, a.value);
   const QString providerName = map.value(QStringLiteral("PROVIDER"));
@@ -153,15 +101,28 @@ void Connection::open() {
       providerName.compare(QLatin1String("MSDAORA"), Qt::CaseInsensitive) != 0 &&
       providerName.compare(QLatin1String("Quandrel.Embedded"), Qt::CaseInsensitive) != 0)
     throw DbError(QStringLiteral("Provider cannot be found. It may not be properly installed"));
-  d->provider = std::make_unique<EmbeddedProvider>(
-      databasePath(map.value(QStringLiteral("DATA SOURCE"))), map.value(QStringLiteral("USER ID")),
-      map.value(QStringLiteral("PASSWORD")));
+  SignOn signOn;
+  signOn.dataSource = odbcText ? d->text.mid(dsStart, dsEnd - dsStart)
+                               : map.value(QStringLiteral("DATA SOURCE"));
+  signOn.user = map.value(QStringLiteral("USER ID"));
+  signOn.password = map.value(QStringLiteral("PASSWORD"));
+  try {
+    d->provider = openProvider(signOn);
+  } catch (...) {
+    wipe(signOn.password);
+    throw;
+  }
+  wipe(signOn.password);
   // The password is not kept once the connection has opened: its value leaves the string.
   QString scrubbed = d->text;
+  if (odbcText)
+    scrubbed = scrubbed.left(dsStart) +
+               withoutOdbcPassword(scrubbed.mid(dsStart, dsEnd - dsStart)) + scrubbed.mid(dsEnd);
   for (int k = int(attrs.size()) - 1; k >= 0; --k) {
     if (attrs[k].key == QLatin1String("PASSWORD") || attrs[k].key == QLatin1String("PWD"))
       scrubbed.remove(attrs[k].valueStart, attrs[k].valueEnd - attrs[k].valueStart);
   }
+  wipe(d->text);
   d->text = scrubbed;
 }
 
@@ -198,789 +159,5 @@ void Command::execute() {
 }
 
 QString Command::lastWarning() const { return warning_; }
-
-// ---------------------------------------------------------------------------------------------
-// Values
-
-namespace {
-
-// Oracle writes ".5" for one half; shown as "0.5".
-QString numberText(const QString& s) {
-  if (s.startsWith(QLatin1Char('.'))) return QLatin1Char('0') + s;
-  if (s.startsWith(QLatin1String("-."))) return QStringLiteral("-0") + s.mid(1);
-  return s;
-}
-
-QString valueText(const QVariant& v, FieldType type) {
-  if (!v.isValid() || v.isNull()) return QString();
-  switch (v.typeId()) {
-    case QMetaType::QDateTime: {
-      const QDateTime dt = v.toDateTime();
-      if (dt.time() == QTime(0, 0)) return dt.toString(QStringLiteral("yyyy-MM-dd"));
-      if (dt.time().msec() != 0) return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-      return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    }
-    case QMetaType::QByteArray:
-      if (type == FieldType::LargeBinary || type == FieldType::Binary)
-        return QString::fromLatin1(v.toByteArray().toHex().toUpper());
-      return QString::fromLatin1(v.toByteArray());
-    default:
-      break;
-  }
-  if (type == FieldType::Number) return numberText(v.toString());
-  return v.toString();
-}
-
-// Exact order of two decimal texts ("-12.5", ".5", "1E+20" falls back to double).
-int compareDecimal(const QString& a, const QString& b) {
-  auto split = [](QString s, bool& neg, QString& ip, QString& fp) {
-    neg = s.startsWith(QLatin1Char('-'));
-    if (neg || s.startsWith(QLatin1Char('+'))) s.remove(0, 1);
-    int dot = int(s.indexOf(QLatin1Char('.')));
-    ip = dot < 0 ? s : s.left(dot);
-    fp = dot < 0 ? QString() : s.mid(dot + 1);
-    while (ip.startsWith(QLatin1Char('0'))) ip.remove(0, 1);
-    while (fp.endsWith(QLatin1Char('0'))) fp.chop(1);
-    if (ip.isEmpty() && fp.isEmpty()) neg = false;
-  };
-  // [-+]digits[.digits]: checked by hand, this runs for every comparison of a sort
-  auto plain = [](const QString& s) {
-    qsizetype i = 0;
-    if (i < s.size() && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+'))) ++i;
-    bool dot = false;
-    for (; i < s.size(); ++i) {
-      const QChar c = s[i];
-      if (c == QLatin1Char('.') && !dot) {
-        dot = true;
-      } else if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
-        return false;
-      }
-    }
-    return true;
-  };
-  if (!plain(a) || !plain(b)) {
-    const double x = a.toDouble(), y = b.toDouble();
-    return x < y ? -1 : (x > y ? 1 : 0);
-  }
-  bool na, nb;
-  QString ia, fa, ib, fb;
-  split(a, na, ia, fa);
-  split(b, nb, ib, fb);
-  if (na != nb) return na ? -1 : 1;
-  int mag;
-  if (ia.size() != ib.size()) {
-    mag = ia.size() < ib.size() ? -1 : 1;
-  } else {
-    mag = ia.compare(ib);
-    if (mag == 0) mag = fa.compare(fb);
-    mag = mag < 0 ? -1 : (mag > 0 ? 1 : 0);
-  }
-  return na ? -mag : mag;
-}
-
-int compareValues(const QVariant& a, const QVariant& b, FieldType type) {
-  const bool an = !a.isValid() || a.isNull(), bn = !b.isValid() || b.isNull();
-  if (an || bn) return an == bn ? 0 : (an ? -1 : 1);  // NULL first
-  if (type == FieldType::Number) return compareDecimal(a.toString(), b.toString());
-  if (a.typeId() == QMetaType::QDateTime && b.typeId() == QMetaType::QDateTime) {
-    const QDateTime x = a.toDateTime(), y = b.toDateTime();
-    return x < y ? -1 : (x > y ? 1 : 0);
-  }
-  if (a.typeId() == QMetaType::QByteArray && b.typeId() == QMetaType::QByteArray) {
-    const int c = a.toByteArray().compare(b.toByteArray());
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
-  }
-  const int c = a.toString().compare(b.toString(), Qt::CaseSensitive);
-  return c < 0 ? -1 : (c > 0 ? 1 : 0);
-}
-
-// A value set by the program, made fit for its field before it is written.
-QVariant valueForField(const QVariant& v, FieldType type) {
-  if (!v.isValid() || v.isNull()) return QVariant();
-  if (v.typeId() != QMetaType::QString) return v;
-  const QString text = v.toString();
-  if (text.isEmpty()) return QVariant();
-  if (type == FieldType::Number) {
-    static const QRegularExpression number(
-        QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?\\s*$"));
-    if (number.match(text).hasMatch()) return QVariant(text.trimmed());
-  }
-  if (type == FieldType::Date) {
-    const QString t = text.trimmed();
-    // A wall-clock value without a time zone, as the provider reads dates.
-    const QDate date = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
-    if (date.isValid()) {
-      const QString rest = t.mid(10).trimmed();
-      if (rest.isEmpty()) return QVariant(QDateTime(date, QTime(0, 0), Qt::UTC));
-      for (const char* f : {"HH:mm:ss.zzz", "HH:mm:ss", "HH:mm"}) {
-        const QTime time = QTime::fromString(rest, QString::fromLatin1(f));
-        if (time.isValid()) return QVariant(QDateTime(date, time, Qt::UTC));
-      }
-    }
-  }
-  return v;
-}
-
-}  // namespace
-
-QString fieldText(const QVariant& value, FieldType type) { return valueText(value, type); }
-
-// ---------------------------------------------------------------------------------------------
-// DataSet
-
-struct DataSet::Impl {
-  struct Row {
-    QVector<QVariant> values;
-    QString rowId;
-    bool deleted = false;
-  };
-
-  QPointer<Connection> conn;  // null once the connection has been destroyed
-  QString sql;
-  QVector<FieldDef> fields;
-  std::unique_ptr<ProviderCursor> cursor;
-  QVector<Row> rows;       // every row read, in statement order (plus rows added here)
-  QVector<int> visible;    // indices into rows: the rows seen, filter and sort applied
-  int cur = -1;            // index into visible
-  bool eof = true, bof = true;
-  bool open = false;
-  State state = State::Inactive;
-  QVector<QVariant> buffer;  // the row being edited or inserted
-  QVector<bool> changed;
-  QString filterText;
-  bool filtered = false;
-  QString filterField, filterValue;
-  QString sortField;
-
-  explicit Impl(Connection& c) : conn(&c) {}
-
-  Connection& connection() const {
-    if (!conn) throw DbError(QStringLiteral("Operation is not allowed when the object is closed"));
-    return *conn;
-  }
-
-  bool quiet = false;  // no row signals while opening
-
-  bool ordered() const { return (filtered && !filterText.isEmpty()) || !sortField.isEmpty(); }
-  void rebuild(DataSet& ds, bool keepCurrent);
-};
-
-namespace {
-constexpr int kCacheRows = 512;
-}
-
-DataSet::DataSet(Connection& connection, QObject* parent)
-    : QObject(parent), d(std::make_unique<Impl>(connection)) {
-  connection.d->dataSets.append(QPointer<DataSet>(this));
-}
-
-DataSet::~DataSet() {
-  d->cursor.reset();
-  if (d->conn) {
-    d->conn->d->dataSets.removeAll(QPointer<DataSet>(this));
-    d->conn->d->dataSets.removeAll(QPointer<DataSet>());
-  }
-}
-
-void DataSet::setCommandText(const QString& sql) {
-  if (d->open)
-    throw DbError(QStringLiteral("Cannot perform this operation on an open dataset"));
-  d->sql = sql;
-}
-
-QString DataSet::commandText() const { return d->sql; }
-
-void DataSet::open() {
-  if (d->open) return;
-  std::unique_ptr<ProviderCursor> c = d->connection().provider().query(d->sql);
-  d->fields = c->fields();
-  d->cursor = std::move(c);
-  d->rows.clear();
-  d->visible.clear();
-  d->open = true;
-  d->state = State::Browse;
-  try {
-    d->quiet = true;
-    fetchMore(kCacheRows);
-    d->quiet = false;
-  } catch (...) {
-    d->quiet = false;
-    d->cursor.reset();
-    d->open = false;
-    d->state = State::Inactive;
-    d->fields.clear();
-    d->rows.clear();
-    d->visible.clear();
-    throw;
-  }
-  if (d->ordered()) {
-    // Filter and sort stay in force over a reopening.
-    d->quiet = true;
-    d->rebuild(*this, false);
-    d->quiet = false;
-  }
-  d->cur = d->visible.isEmpty() ? -1 : 0;
-  d->bof = true;
-  d->eof = d->visible.isEmpty();
-  emit opened();
-  emit rowsReset();
-  emit stateChanged();
-  emit currentRowChanged(d->cur);
-}
-
-void DataSet::close() {
-  if (!d->open) return;
-  d->cursor.reset();
-  d->open = false;
-  d->state = State::Inactive;
-  d->fields.clear();
-  d->rows.clear();
-  d->visible.clear();
-  d->buffer.clear();
-  d->changed.clear();
-  d->cur = -1;
-  d->eof = d->bof = true;
-  emit closed();
-  emit rowsReset();
-  emit stateChanged();
-}
-
-bool DataSet::isOpen() const { return d->open; }
-
-DataSet::State DataSet::state() const { return d->state; }
-
-int DataSet::fieldCount() const { return int(d->fields.size()); }
-
-const FieldDef& DataSet::fieldDef(int index) const {
-  if (index < 0 || index >= d->fields.size())
-    throw DbError(QStringLiteral("Field index out of range"));
-  return d->fields[index];
-}
-
-Field DataSet::field(int index) const {
-  fieldDef(index);
-  return Field(this, index);
-}
-
-Field DataSet::fieldByName(const QString& name) const {
-  int i = fieldIndex(name);
-  if (i < 0) throw DbError(QStringLiteral("Field '%1' not found").arg(name));
-  return Field(this, i);
-}
-
-int DataSet::fieldIndex(const QString& name) const {
-  for (int i = 0; i < d->fields.size(); ++i)
-    if (d->fields[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
-  return -1;
-}
-
-// Navigation. Leaving a row being edited posts it (when something was changed) or drops it.
-namespace {
-void checkBrowse(DataSet& ds) {
-  if (ds.state() == DataSet::State::Edit || ds.state() == DataSet::State::Insert) ds.post();
-}
-}  // namespace
-
-void DataSet::first() {
-  checkBrowse(*this);
-  int old = d->cur;
-  d->cur = d->visible.isEmpty() ? -1 : 0;
-  d->bof = true;
-  d->eof = d->visible.isEmpty();
-  if (old != d->cur) emit currentRowChanged(d->cur);
-}
-
-void DataSet::last() {
-  checkBrowse(*this);
-  fetchAll();
-  int old = d->cur;
-  d->cur = int(d->visible.size()) - 1;
-  d->eof = true;
-  d->bof = d->visible.isEmpty();
-  if (old != d->cur) emit currentRowChanged(d->cur);
-}
-
-void DataSet::next() { moveBy(1); }
-
-void DataSet::prior() { moveBy(-1); }
-
-bool DataSet::eof() const { return d->eof; }
-
-bool DataSet::bof() const { return d->bof; }
-
-bool DataSet::isEmpty() const { return d->visible.isEmpty(); }
-
-int DataSet::moveBy(int n) {
-  if (!d->open) throw DbError(QStringLiteral("Operation is not allowed when the object is closed"));
-  checkBrowse(*this);
-  if (d->visible.isEmpty()) {
-    d->eof = d->bof = true;
-    return 0;
-  }
-  const int old = d->cur;
-  if (n > 0) {
-    int target = d->cur + n;
-    while (target >= d->visible.size() && canFetchMore()) fetchMore(kCacheRows);
-    if (target >= d->visible.size()) {
-      d->cur = int(d->visible.size()) - 1;
-      d->eof = true;
-    } else {
-      d->cur = target;
-      d->eof = false;
-    }
-    d->bof = false;
-  } else if (n < 0) {
-    int target = d->cur + n;
-    if (target < 0) {
-      d->cur = 0;
-      d->bof = true;
-    } else {
-      d->cur = target;
-      d->bof = false;
-    }
-    d->eof = false;
-  }
-  if (old != d->cur) emit currentRowChanged(d->cur);
-  return d->cur - old;
-}
-
-int DataSet::recNo() const { return d->cur < 0 ? -1 : d->cur + 1; }
-
-void DataSet::setRecNo(int recNo) { setCurrentRow(recNo - 1); }
-
-int DataSet::recordCount() const {
-  const_cast<DataSet*>(this)->fetchAll();
-  return int(d->visible.size());
-}
-
-bool DataSet::locate(const QString& fieldName, const QString& text, bool partialKey) {
-  const int fi = fieldByName(fieldName).index();
-  checkBrowse(*this);
-  fetchAll();
-  const FieldType t = d->fields[fi].type;
-  for (int r = 0; r < d->visible.size(); ++r) {
-    const QString v = valueText(d->rows[d->visible[r]].values[fi], t);
-    if (partialKey ? v.startsWith(text, Qt::CaseSensitive) : v == text) {
-      const int old = d->cur;
-      d->cur = r;
-      d->eof = d->bof = false;
-      if (old != r) emit currentRowChanged(r);
-      return true;
-    }
-  }
-  return false;
-}
-
-int DataSet::fetchedCount() const { return int(d->visible.size()); }
-
-bool DataSet::canFetchMore() const { return d->open && d->cursor != nullptr; }
-
-int DataSet::fetchMore(int rows) {
-  if (!d->cursor) return 0;
-  const int firstNew = int(d->visible.size());
-  int added = 0;
-  QVector<QVariant> values;
-  QString rowId;
-  while (added < rows) {
-    values.clear();
-    rowId.clear();
-    if (!d->cursor->next(values, &rowId)) {
-      d->cursor.reset();
-      break;
-    }
-    Impl::Row r;
-    r.values = values;
-    r.rowId = rowId;
-    d->rows.append(r);
-    // While a filter or sort is in force every row has been read already.
-    d->visible.append(int(d->rows.size()) - 1);
-    ++added;
-  }
-  if (added > 0 && !d->quiet) emit rowsFetched(firstNew, firstNew + added - 1);
-  if (added > 0 && d->eof && d->cur == firstNew - 1 && d->cur >= 0) d->eof = false;
-  return added;
-}
-
-void DataSet::fetchAll() {
-  while (canFetchMore()) fetchMore(4096);
-}
-
-QVariant DataSet::value(int row, int column) const {
-  if (row < 0 || row >= d->visible.size() || column < 0 || column >= d->fields.size())
-    return QVariant();
-  if ((d->state == State::Edit || d->state == State::Insert) && row == d->cur)
-    return d->buffer.value(column);
-  return d->rows[d->visible[row]].values.value(column);
-}
-
-int DataSet::currentRow() const { return d->cur; }
-
-void DataSet::setCurrentRow(int row) {
-  if (d->visible.isEmpty()) return;
-  if (row == d->cur) return;
-  checkBrowse(*this);
-  while (row >= d->visible.size() && canFetchMore()) fetchMore(kCacheRows);
-  row = std::clamp(row, 0, int(d->visible.size()) - 1);
-  d->cur = row;
-  d->eof = d->bof = false;
-  emit currentRowChanged(row);
-}
-
-// Filter and sort.
-namespace {
-// The one form:  NAME = 'value'  with a doubled quote inside the value.
-bool parseFilter(const QString& expr, QString& field, QString& value) {
-  static const QRegularExpression re(
-      QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_$#]*)\\s*=\\s*'((?:[^']|'')*)'\\s*$"));
-  QRegularExpressionMatch m = re.match(expr);
-  if (!m.hasMatch()) return false;
-  field = m.captured(1);
-  value = m.captured(2).replace(QStringLiteral("''"), QStringLiteral("'"));
-  return true;
-}
-}  // namespace
-
-void DataSet::setFilter(const QString& expression) {
-  QString f, v;
-  if (!expression.trimmed().isEmpty() && !parseFilter(expression, f, v))
-    throw DbError(QStringLiteral("Filter cannot be opened: %1").arg(expression));
-  if (d->open) checkBrowse(*this);
-  d->filterText = expression;
-  d->filterField = f;
-  d->filterValue = v;
-  if (d->open && d->filtered) d->rebuild(*this, false);
-}
-
-QString DataSet::filter() const { return d->filterText; }
-
-void DataSet::setFiltered(bool on) {
-  if (on == d->filtered) return;
-  if (d->open) checkBrowse(*this);
-  d->filtered = on;
-  if (d->open) d->rebuild(*this, false);
-}
-
-bool DataSet::filtered() const { return d->filtered; }
-
-void DataSet::setSort(const QString& fieldName) {
-  if (d->open && !fieldName.isEmpty()) fieldByName(fieldName);
-  if (d->open) checkBrowse(*this);
-  d->sortField = fieldName;
-  if (d->open) d->rebuild(*this, true);
-}
-
-QString DataSet::sort() const { return d->sortField; }
-
-void DataSet::Impl::rebuild(DataSet& ds, bool keepCurrent) {
-  Impl& d = *this;
-  ds.fetchAll();
-  const int keepRow = d.cur >= 0 && d.cur < d.visible.size() ? d.visible[d.cur] : -1;
-  QVector<int> vis;
-  const bool filtering = d.filtered && !d.filterText.isEmpty();
-  const int fi = filtering ? ds.fieldIndex(d.filterField) : -1;
-  if (filtering && fi < 0) throw DbError(QStringLiteral("Field '%1' not found").arg(d.filterField));
-  for (int i = 0; i < d.rows.size(); ++i) {
-    if (d.rows[i].deleted) continue;
-    if (filtering && valueText(d.rows[i].values[fi], d.fields[fi].type) != d.filterValue) continue;
-    vis.append(i);
-  }
-  const int si = d.sortField.isEmpty() ? -1 : ds.fieldIndex(d.sortField);
-  if (si >= 0) {
-    const FieldType t = d.fields[si].type;
-    std::stable_sort(vis.begin(), vis.end(), [&](int x, int y) {
-      return compareValues(d.rows[x].values[si], d.rows[y].values[si], t) < 0;
-    });
-  }
-  d.visible = vis;
-  d.cur = vis.isEmpty() ? -1 : 0;
-  if (keepCurrent && keepRow >= 0) {
-    int at = int(vis.indexOf(keepRow));
-    if (at >= 0) d.cur = at;
-  }
-  d.bof = d.cur <= 0;
-  d.eof = vis.isEmpty();
-  if (quiet) return;
-  emit ds.rowsReset();
-  emit ds.currentRowChanged(d.cur);
-}
-
-// Editing.
-bool DataSet::canModify() const {
-  if (!d->open || d->fields.isEmpty()) return false;
-  QString table;
-  for (const FieldDef& f : d->fields) {
-    if (f.calculated || f.baseColumn.isEmpty()) continue;
-    if (table.isEmpty()) table = f.baseTable;
-    else if (f.baseTable != table) return false;
-  }
-  if (table.isEmpty()) return false;
-  // The rows read tell whether the statement's rows can be found again; a new row not yet
-  // written has nothing to tell.
-  const int pending = d->state == State::Insert ? d->visible[d->cur] : -1;
-  for (int i = 0; i < d->rows.size(); ++i) {
-    const Impl::Row& r = d->rows[i];
-    if (!r.deleted && i != pending) return !r.rowId.isEmpty();
-  }
-  return true;
-}
-
-namespace {
-QString baseTableOf(const QVector<FieldDef>& fields) {
-  for (const FieldDef& f : fields)
-    if (!f.calculated && !f.baseColumn.isEmpty()) return f.baseTable;
-  return QString();
-}
-[[noreturn]] void readOnly() { throw DbError(QStringLiteral("Cannot modify a read-only dataset")); }
-}  // namespace
-
-void DataSet::edit() {
-  if (d->state == State::Edit || d->state == State::Insert) return;
-  if (!d->open) throw DbError(QStringLiteral("Operation is not allowed when the object is closed"));
-  if (!canModify()) readOnly();
-  if (d->visible.isEmpty()) {
-    append();
-    return;
-  }
-  d->buffer = d->rows[d->visible[d->cur]].values;
-  d->changed = QVector<bool>(d->fields.size(), false);
-  d->state = State::Edit;
-  emit stateChanged();
-}
-
-void DataSet::append() {
-  if (!d->open) throw DbError(QStringLiteral("Operation is not allowed when the object is closed"));
-  checkBrowse(*this);
-  if (!canModify()) readOnly();
-  fetchAll();
-  Impl::Row r;
-  r.values = QVector<QVariant>(d->fields.size());
-  d->rows.append(r);
-  d->visible.append(int(d->rows.size()) - 1);
-  d->cur = int(d->visible.size()) - 1;
-  d->buffer = r.values;
-  d->changed = QVector<bool>(d->fields.size(), false);
-  d->state = State::Insert;
-  d->eof = d->bof = false;
-  emit rowInserted(d->cur);
-  emit currentRowChanged(d->cur);
-  emit stateChanged();
-}
-
-void DataSet::insert() {
-  if (!d->open) throw DbError(QStringLiteral("Operation is not allowed when the object is closed"));
-  checkBrowse(*this);
-  if (!canModify()) readOnly();
-  Impl::Row r;
-  r.values = QVector<QVariant>(d->fields.size());
-  d->rows.append(r);
-  const int at = d->cur < 0 ? 0 : d->cur;
-  d->visible.insert(at, int(d->rows.size()) - 1);
-  d->cur = at;
-  d->buffer = r.values;
-  d->changed = QVector<bool>(d->fields.size(), false);
-  d->state = State::Insert;
-  d->eof = d->bof = false;
-  emit rowInserted(d->cur);
-  emit currentRowChanged(d->cur);
-  emit stateChanged();
-}
-
-void DataSet::setFieldValue(int index, const QVariant& value) {
-  fieldDef(index);
-  if (d->state != State::Edit && d->state != State::Insert)
-    throw DbError(QStringLiteral("Dataset not in edit or insert mode"));
-  if (d->fields[index].calculated || d->fields[index].baseColumn.isEmpty())
-    throw DbError(QStringLiteral("Field '%1' cannot be modified").arg(d->fields[index].name));
-  d->buffer[index] = value;
-  d->changed[index] = true;
-  emit rowChanged(d->cur);
-}
-
-void DataSet::setFieldValue(const QString& name, const QVariant& value) {
-  setFieldValue(fieldByName(name).index(), value);
-}
-
-void DataSet::post() {
-  if (d->state != State::Edit && d->state != State::Insert) return;
-  Provider& p = d->connection().provider();
-  const QString table = p.quoteIdentifier(baseTableOf(d->fields));
-  Impl::Row& row = d->rows[d->visible[d->cur]];
-  QStringList cols;
-  QVector<QVariant> binds;
-  for (int i = 0; i < d->fields.size(); ++i) {
-    if (!d->changed.value(i)) continue;
-    cols << p.quoteIdentifier(d->fields[i].baseColumn);
-    binds << valueForField(d->buffer[i], d->fields[i].type);
-  }
-  QString rowId = row.rowId;
-  if (d->state == State::Edit) {
-    if (!cols.isEmpty()) {
-      QStringList sets;
-      for (int i = 0; i < cols.size(); ++i) sets << cols[i] + QStringLiteral(" = :") + QString::number(i + 1);
-      binds << rowId;
-      const QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
-                          sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ROWID = :") +
-                          QString::number(binds.size());
-      ProviderResult r = p.execute(sql, binds);
-      if (r.rowsAffected == 0)
-        throw DbError(QStringLiteral(
-            "Row cannot be located for updating. Some values may have been changed since it was "
-            "last read"));
-    }
-  } else {
-    if (cols.isEmpty()) {  // nothing was entered: no row is written
-      cancel();
-      return;
-    }
-    QStringList marks;
-    for (int i = 0; i < cols.size(); ++i) marks << QStringLiteral(":") + QString::number(i + 1);
-    const QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
-                        cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                        marks.join(QStringLiteral(", ")) + QStringLiteral(")");
-    ProviderResult r = p.execute(sql, binds);
-    rowId = r.lastRowId;
-    row.rowId = rowId;
-  }
-  // Read the row back as the database holds it now (defaults, number forms, padding).
-  QVector<QVariant> stored = d->buffer;
-  if (!rowId.isEmpty()) {
-    QStringList names;
-    QVector<int> idx;
-    for (int i = 0; i < d->fields.size(); ++i) {
-      if (d->fields[i].calculated || d->fields[i].baseColumn.isEmpty()) continue;
-      names << p.quoteIdentifier(d->fields[i].baseColumn);
-      idx << i;
-    }
-    try {
-      auto c = p.query(QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) +
-                           QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ROWID = :1"),
-                       {rowId});
-      QVector<QVariant> back;
-      QString ignored;
-      if (c->next(back, &ignored))
-        for (int k = 0; k < idx.size() && k < back.size(); ++k) stored[idx[k]] = back[k];
-    } catch (const DbError&) {
-      // The row was written; it keeps the values as set.
-    }
-  }
-  row.values = stored;
-  d->buffer.clear();
-  d->changed.clear();
-  d->state = State::Browse;
-  emit rowChanged(d->cur);
-  emit stateChanged();
-}
-
-void DataSet::cancel() {
-  if (d->state == State::Insert) {
-    const int at = d->cur;
-    d->rows[d->visible[at]].deleted = true;
-    d->visible.remove(at);
-    d->state = State::Browse;
-    d->buffer.clear();
-    d->changed.clear();
-    emit rowRemoved(at);
-    d->cur = d->visible.isEmpty() ? -1 : std::min(at, int(d->visible.size()) - 1);
-    d->eof = d->bof = d->visible.isEmpty();
-    emit currentRowChanged(d->cur);
-    emit stateChanged();
-  } else if (d->state == State::Edit) {
-    d->state = State::Browse;
-    d->buffer.clear();
-    d->changed.clear();
-    emit rowChanged(d->cur);
-    emit stateChanged();
-  }
-}
-
-void DataSet::deleteRecord() {
-  if (!d->open) throw DbError(QStringLiteral("Operation is not allowed when the object is closed"));
-  if (d->state == State::Insert) {
-    cancel();
-    return;
-  }
-  if (d->visible.isEmpty()) throw DbError(QStringLiteral("Cannot perform this operation on an empty dataset"));
-  if (!canModify()) readOnly();
-  if (d->state == State::Edit) cancel();
-  Provider& p = d->connection().provider();
-  const int at = d->cur;
-  Impl::Row& row = d->rows[d->visible[at]];
-  ProviderResult r = p.execute(QStringLiteral("DELETE FROM ") + p.quoteIdentifier(baseTableOf(d->fields)) +
-                                   QStringLiteral(" WHERE ROWID = :1"),
-                               {row.rowId});
-  if (r.rowsAffected == 0)
-    throw DbError(QStringLiteral(
-        "Row cannot be located for updating. Some values may have been changed since it was last "
-        "read"));
-  row.deleted = true;
-  d->visible.remove(at);
-  emit rowRemoved(at);
-  if (d->visible.isEmpty()) {
-    d->cur = -1;
-    d->eof = d->bof = true;
-  } else {
-    d->cur = std::min(at, int(d->visible.size()) - 1);
-  }
-  emit currentRowChanged(d->cur);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Field
-
-namespace {
-const QVariant& nullVariant() {
-  static const QVariant v;
-  return v;
-}
-}  // namespace
-
-QString Field::fieldName() const { return ds_->fieldDef(index_).name; }
-FieldType Field::dataType() const { return ds_->fieldDef(index_).type; }
-int Field::size() const { return ds_->fieldDef(index_).size; }
-bool Field::isCalculated() const { return ds_->fieldDef(index_).calculated; }
-
-QVariant Field::asVariant() const {
-  const int row = ds_->currentRow();
-  if (row < 0) return nullVariant();
-  return ds_->value(row, index_);
-}
-
-bool Field::isNull() const {
-  const QVariant v = asVariant();
-  return !v.isValid() || v.isNull();
-}
-
-QString Field::asString() const { return valueText(asVariant(), dataType()); }
-
-QString Field::editText() const { return asString(); }
-
-qint64 Field::asLargeInt() const {
-  const QString s = asString().trimmed();
-  if (s.isEmpty()) return 0;
-  bool ok = false;
-  qint64 v = s.toLongLong(&ok);
-  if (ok) return v;
-  static const QRegularExpression dec(QStringLiteral("^[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?$"));
-  if (dec.match(s).hasMatch()) {
-    const long double x = s.toDouble();
-    if (x >= -9.2e18L && x <= 9.2e18L) return qint64(x < 0 ? x - 0.5L : x + 0.5L);
-  }
-  throw DbError(QStringLiteral("'%1' is not a valid integer value").arg(s));
-}
-
-int Field::asInteger() const {
-  const qint64 v = asLargeInt();
-  if (v < INT_MIN || v > INT_MAX)
-    throw DbError(QStringLiteral("'%1' is not a valid integer value").arg(asString()));
-  return int(v);
-}
-
-bool Field::asBoolean() const {
-  const QString s = asString();
-  if (s.isEmpty()) return false;
-  const QChar c = s.front();
-  return c == QLatin1Char('T') || c == QLatin1Char('t') || c == QLatin1Char('Y') ||
-         c == QLatin1Char('y');
-}
 
 }  // namespace dbaccess

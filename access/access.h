@@ -1,6 +1,6 @@
 // The database access layer: a connection, a command object and data sets over a provider.
-// The first provider is the embedded engine; a second one (a real Oracle server over ODBC) can be
-// added behind the same Provider interface without touching the windows.
+// The provider is chosen from the connection string's Data Source (see providers.h): the
+// embedded engine for a database file, ODBC for a data source or a real Oracle server.
 //
 // Errors are exceptions: every failing operation throws dbaccess::DbError carrying the provider's
 // message (for the embedded engine, the whole "ORA-NNNNN: ..." text).
@@ -60,15 +60,31 @@ struct ProviderResult {
   QString warning;  // e.g. "ORA-24344: success with compilation error"; empty when none
 };
 
-// One open session with a database.
+// One open session with a database. Values always travel as bind parameters; the statement text
+// holds markers (parameterMarker) where they go. A bind given as a decimal text for a number
+// column is announced through `types` (FieldType::Number) so a provider can send it as a number.
 class Provider {
  public:
   virtual ~Provider() = default;
-  virtual ProviderResult execute(const QString& sql, const QVector<QVariant>& binds = {}) = 0;
+  virtual ProviderResult execute(const QString& sql, const QVector<QVariant>& binds = {},
+                                 const QVector<FieldType>& types = {}) = 0;
   virtual std::unique_ptr<ProviderCursor> query(const QString& sql,
-                                                const QVector<QVariant>& binds = {}) = 0;
-  // Statements that write one row back by its locator (used by DataSet edit/post/delete).
+                                                const QVector<QVariant>& binds = {},
+                                                const QVector<FieldType>& types = {}) = 0;
+
+  // What DataSet needs to write rows back on any provider:
+  // a quoted table or column name in the provider's SQL;
   virtual QString quoteIdentifier(const QString& name) const = 0;
+  // the marker of the n-th bind parameter (1-based): ":1" or "?";
+  virtual QString parameterMarker(int n) const = 0;
+  // the pseudo-column that locates a row (Oracle's ROWID), read beside the rows of a one-table
+  // query; empty when the provider has none, and rows are then found by their primary key, or
+  // by all their original values when the table has no primary key;
+  virtual QString rowLocator() const = 0;
+  // the primary key columns of a table (as its base table name reads), in key order;
+  virtual QStringList primaryKey(const QString& table) = 0;
+  // the database character set, in Oracle's name for it ("WE8ISO8859P1", "AL32UTF8").
+  virtual QString databaseCharacterSet() = 0;
 };
 
 // Connection string attributes: "Provider=...;Password=...;User ID=...;Data Source=...".
@@ -164,6 +180,9 @@ class DataSet : public QObject {
 
   void setCommandText(const QString& sql);  // while closed
   QString commandText() const;
+  // Values for the statement's bind markers, in order (while closed); kept over reopenings.
+  void setParameters(const QVector<QVariant>& values);
+  QVector<QVariant> parameters() const;
   void open();   // after open the first row is current; throws DbError
   void close();
   bool isOpen() const;
@@ -209,7 +228,8 @@ class DataSet : public QObject {
   void setSort(const QString& fieldName);
   QString sort() const;
 
-  // Editing, written to the table at once (the embedded provider addresses rows by ROWID).
+  // Editing, written to the table at once. A row is addressed by the provider's row locator
+  // (ROWID), else by the table's primary key, else by all the values it was read with.
   void edit();
   void append();   // a new row at the end, in Insert state
   void insert();   // a new row before the current one, in Insert state
@@ -218,7 +238,7 @@ class DataSet : public QObject {
   void post();     // writes the edited / inserted row; throws DbError and stays in Edit/Insert
   void cancel();   // drops the unposted change
   void deleteRecord();
-  bool canModify() const;  // the statement reads one table and its rows have locators
+  bool canModify() const;  // the statement reads one table, and its rows can be found again
 
  signals:
   void opened();

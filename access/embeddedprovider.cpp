@@ -173,7 +173,8 @@ EmbeddedProvider::EmbeddedProvider(const QString& path, const QString& user,
 
 EmbeddedProvider::~EmbeddedProvider() = default;
 
-ProviderResult EmbeddedProvider::execute(const QString& sql, const QVector<QVariant>& binds) {
+ProviderResult EmbeddedProvider::execute(const QString& sql, const QVector<QVariant>& binds,
+                                         const QVector<FieldType>&) {
   try {
     engine::ExecResult r = session_->execute(toStd(sql), toValues(binds));
     ProviderResult out;
@@ -187,7 +188,8 @@ ProviderResult EmbeddedProvider::execute(const QString& sql, const QVector<QVari
 }
 
 std::unique_ptr<ProviderCursor> EmbeddedProvider::query(const QString& sql,
-                                                        const QVector<QVariant>& binds) {
+                                                        const QVector<QVariant>& binds,
+                                                        const QVector<FieldType>&) {
   try {
     return std::make_unique<EmbeddedCursor>(session_->query(toStd(sql), toValues(binds)));
   } catch (...) {
@@ -200,5 +202,26 @@ QString EmbeddedProvider::quoteIdentifier(const QString& name) const {
   n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
   return QLatin1Char('"') + n + QLatin1Char('"');
 }
+
+QString EmbeddedProvider::parameterMarker(int n) const {
+  return QLatin1Char(':') + QString::number(n);
+}
+
+QString EmbeddedProvider::rowLocator() const { return QStringLiteral("ROWID"); }
+
+QStringList EmbeddedProvider::primaryKey(const QString& table) {
+  QStringList out;
+  auto c = query(QStringLiteral(
+                     "SELECT CC.COLUMN_NAME FROM USER_CONSTRAINTS C, USER_CONS_COLUMNS CC "
+                     "WHERE C.CONSTRAINT_NAME = CC.CONSTRAINT_NAME AND C.CONSTRAINT_TYPE = 'P' "
+                     "AND C.TABLE_NAME = :1 ORDER BY CC.POSITION"),
+                 {table});
+  QVector<QVariant> row;
+  while (c->next(row, nullptr)) out << row.value(0).toString();
+  return out;
+}
+
+// The embedded database's one single-byte character set.
+QString EmbeddedProvider::databaseCharacterSet() { return QStringLiteral("WE8ISO8859P1"); }
 
 }  // namespace dbaccess

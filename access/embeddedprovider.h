@@ -17,10 +17,15 @@ class EmbeddedProvider : public Provider {
   EmbeddedProvider(const QString& path, const QString& user, const QString& password);
   ~EmbeddedProvider() override;
 
-  ProviderResult execute(const QString& sql, const QVector<QVariant>& binds = {}) override;
-  std::unique_ptr<ProviderCursor> query(const QString& sql,
-                                        const QVector<QVariant>& binds = {}) override;
+  ProviderResult execute(const QString& sql, const QVector<QVariant>& binds = {},
+                         const QVector<FieldType>& types = {}) override;
+  std::unique_ptr<ProviderCursor> query(const QString& sql, const QVector<QVariant>& binds = {},
+                                        const QVector<FieldType>& types = {}) override;
   QString quoteIdentifier(const QString& name) const override;
+  QString parameterMarker(int n) const override;  // ":n"
+  QString rowLocator() const override;            // "ROWID"
+  QStringList primaryKey(const QString& table) override;
+  QString databaseCharacterSet() override;        // "WE8ISO8859P1"
 
  private:
   std::unique_ptr<engine::Session> session_;

@@ -76,6 +76,16 @@ TUserLogin::TUserLogin(QWidget* parent) : QDialog(parent) {
   Edit2->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // every character as "*"
   Label3 = label("Label3", QStringLiteral("Database Name"), 96);
   Edit3 = edit("Edit3", 112);
+  Edit3->setToolTip(QStringLiteral(
+      "<p>The database to sign on to:</p><ul>"
+      "<li>a database file, by its path or by its bare name in the data folder (the embedded "
+      "engine);</li>"
+      "<li><b>odbc:</b><i>NAME</i> for the ODBC data source NAME of odbc.ini, or an ODBC "
+      "connection string that starts with <b>DSN=</b> or <b>Driver=</b>;</li>"
+      "<li>any other name, an Oracle net service name (ORCL) or an Easy Connect string "
+      "(host:1521/service): a real Oracle server, through Oracle's ODBC driver.</li></ul>"
+      "<p>For a real Oracle server, install Oracle Instant Client with its ODBC package and "
+      "register the driver in odbcinst.ini (the Instant Client's odbc_update_ini.sh does it).</p>"));
   Label1->setBuddy(Edit1);
   Label2->setBuddy(Edit2);
   Label3->setBuddy(Edit3);

@@ -57,6 +57,14 @@ TEST(UserLogin, LayoutAndControls) {
     EXPECT_TRUE(frame.contains(c->geometry())) << c->objectName().toStdString();
 }
 
+TEST(UserLogin, TheDatabaseFieldsTooltipSaysHowToReachARealServer) {
+  app::TUserLogin d;
+  const QString tip = d.Edit3->toolTip();
+  for (const char* part : {"database file", "odbc:", "DSN=", "Driver=", "Oracle net service name",
+                           "Easy Connect", "Oracle Instant Client", "ODBC", "odbcinst.ini"})
+    EXPECT_TRUE(tip.contains(QLatin1String(part))) << part;
+}
+
 TEST(UserLogin, EnterMovesOnLikeTabAndPressesAButton) {
   app::TUserLogin d;
   QString focusTrail;
