@@ -55,6 +55,7 @@ const std::map<int, const char*>& templates() {
       {988, "missing or invalid password(s)"},
       {998, "must name this expression with a column alias"},
       {1008, "not all variables bound"},
+      {1013, "user requested cancel of current operation"},
       {1017, "invalid username/password; logon denied"},
       {1031, "insufficient privileges"},
       {1400, "cannot insert NULL into (%s)"},

@@ -183,6 +183,10 @@ std::optional<std::string> fromHex(const std::string& t) {
 // q_store(value, kind, length, precision, scale, column): a value on its way into a column of
 // that type, converted and checked as Oracle converts and checks it.
 void qStore(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (auto* state = static_cast<SessionState*>(sqlite3_user_data(ctx)); state && state->cancel.fired()) {
+    fail(ctx, oraError(1013));
+    return;
+  }
   sqlite3_value* v = a[0];
   int vt = sqlite3_value_type(v);
   std::string kind = argText(a[1]);
@@ -351,13 +355,29 @@ std::optional<int64_t> decodeRowid(int64_t objId, const std::string& t) {
   return static_cast<int64_t>((*block << 18) | *row);
 }
 
+namespace {
+int cancelCheck(void* p) {
+  auto* w = static_cast<const CancelWatch*>(p);
+  if (!w->fired()) return 0;
+  // SQLite answers an interrupted statement that writes by rolling back the whole transaction
+  for (sqlite3_stmt* st = sqlite3_next_stmt(w->db, nullptr); st; st = sqlite3_next_stmt(w->db, st))
+    if (sqlite3_stmt_busy(st) && !sqlite3_stmt_readonly(st)) return 0;
+  return 1;
+}
+}  // namespace
+
+void watchForCancel(sqlite3* db, CancelWatch* watch) {
+  watch->db = db;
+  sqlite3_progress_handler(db, 1000, cancelCheck, watch);
+}
+
 void registerEngineFunctions(sqlite3* db, SessionState* state) {
   int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
   sqlite3_create_function_v2(db, "q_div", 2, det, nullptr, qDiv, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "q_rowid", 2, det, nullptr, qRowid, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "q_rowid_decode", 2, det, nullptr, qRowidDecode, nullptr, nullptr,
                              nullptr);
-  sqlite3_create_function_v2(db, "q_store", 6, det, nullptr, qStore, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "q_store", 6, det, state, qStore, nullptr, nullptr, nullptr);
   registerRaise(db);
   sqlite3_create_function_v2(db, "q_nextval", 1, SQLITE_UTF8, state, qNextval, nullptr, nullptr,
                              nullptr);

@@ -206,6 +206,7 @@ class BufferedCursor : public Cursor {
   std::vector<std::string> rows;
   std::vector<std::string> rowids;
   size_t at = 0;
+  CancelWatch cancel;
 
   static void pack(std::string& out, const Value& v) {
     out += static_cast<char>(v.kind);
@@ -216,6 +217,10 @@ class BufferedCursor : public Cursor {
   const std::vector<ColumnInfo>& columns() const override { return cols; }
   bool next(Row& row, std::string* rowid) override {
     if (at >= rows.size()) return false;
+    if (cancel.fired()) {
+      at = rows.size();
+      throw oraError(1013);
+    }
     const std::string& p = rows[at];
     row.resize(cols.size());
     size_t pos = 0;
@@ -237,13 +242,21 @@ class BufferedCursor : public Cursor {
 class StreamCursor : public Cursor {
  public:
   StreamCursor(std::shared_ptr<ReadPool> pool, sqlite3* db, sqlite3_stmt* st,
-               std::vector<ColumnInfo> cols, std::vector<TypeInfo> types, int64_t rowidObj)
+               std::vector<ColumnInfo> cols, std::vector<TypeInfo> types, int64_t rowidObj,
+               const CancelWatch& cancel)
       : pool_(std::move(pool)), db_(db), st_(st), cols_(std::move(cols)),
-        types_(std::move(types)), rowidObj_(rowidObj) {}
+        types_(std::move(types)), rowidObj_(rowidObj), cancel_(cancel) {
+    cancel_.armed = true;
+    watchForCancel(db_, &cancel_);
+  }
   ~StreamCursor() override { close(); }
   const std::vector<ColumnInfo>& columns() const override { return cols_; }
   bool next(Row& row, std::string* rowid) override {
     if (!st_) return false;
+    if (cancel_.fired()) {
+      close();
+      throw oraError(1013);
+    }
     int rc = sqlite3_step(st_);
     if (rc == SQLITE_DONE) {
       close();
@@ -267,6 +280,7 @@ class StreamCursor : public Cursor {
     if (!st_) return;
     sqlite3_finalize(st_);
     st_ = nullptr;
+    sqlite3_progress_handler(db_, 0, nullptr, nullptr);
     pool_->give(db_);
     db_ = nullptr;
   }
@@ -276,6 +290,7 @@ class StreamCursor : public Cursor {
   std::vector<ColumnInfo> cols_;
   std::vector<TypeInfo> types_;
   int64_t rowidObj_;
+  CancelWatch cancel_;
 };
 
 class EmptyCursor : public Cursor {
@@ -294,12 +309,17 @@ class SessionImpl : public Session {
         pool_(std::make_shared<ReadPool>(path_)) {
     // the functions registered by openConnection point at state_ only once it exists
     registerEngineFunctions(db_, &state_);
+    state_.cancel.generation = std::make_shared<std::atomic<uint64_t>>(0);
+    watchForCancel(db_, &state_.cancel);
   }
   ~SessionImpl() override { sqlite3_close_v2(db_); }
 
   const std::string& user() const override { return user_; }
 
+  void interrupt() override { state_.cancel.generation->fetch_add(1); }
+
   ExecResult execute(const std::string& sql, const std::vector<Value>& binds) override {
+    beginCall();
     ExecResult res;
     // PL/SQL source is read with the lenient rules (":=", "..", "=>" belong to it)
     auto toks = tokenize(sql, false);
@@ -326,6 +346,7 @@ class SessionImpl : public Session {
   }
 
   std::unique_ptr<Cursor> query(const std::string& sql, const std::vector<Value>& binds) override {
+    beginCall();
     auto toks = tokenize(sql);
     Parser p(sql, toks);
     if (p.atEnd()) throw oraError(900);
@@ -337,6 +358,9 @@ class SessionImpl : public Session {
   }
 
  private:
+  // Work of this call is cancelled by an interrupt() that comes after this point.
+  void beginCall() { state_.cancel.since = state_.cancel.generation->load(); }
+
   static bool isPlsqlUnit(const std::vector<Token>& t) {
     size_t i = 0;
     if (!t[i].is("CREATE")) return false;
@@ -355,10 +379,13 @@ class SessionImpl : public Session {
     if (rc != SQLITE_OK) throwSqlite(db_, rc);
     state_.moved.clear();
     try {
+      state_.cancel.armed = true;
       f();
+      state_.cancel.armed = false;
       rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
       if (rc != SQLITE_OK) throwSqlite(db_, rc);
     } catch (...) {
+      state_.cancel.armed = false;
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       keepMovedSequences();
       throw;
@@ -433,6 +460,8 @@ class SessionImpl : public Session {
       if (t.sideEffects || discard || !t.readsUserObjects) {
         auto bc = std::make_unique<BufferedCursor>();
         bc->cols = cols;
+        bc->cancel = state_.cancel;
+        bc->cancel.db = nullptr;
         Stmt st(db_, t.sql);
         bindValues(db_, st.get(), binds);
         while (st.step()) {
@@ -461,7 +490,7 @@ class SessionImpl : public Session {
         pool_->give(rdb);
         throw;
       }
-      out = std::make_unique<StreamCursor>(pool_, rdb, st, cols, types, t.rowidObj);
+      out = std::make_unique<StreamCursor>(pool_, rdb, st, cols, types, t.rowidObj, state_.cancel);
     }, draws);
     return out;
   }

@@ -110,6 +110,7 @@ OraError errorFromSqlite(sqlite3* db, int rc) {
   std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   int primary = rc & 0xff;
   if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return oraError(54);
+  if (primary == SQLITE_INTERRUPT) return oraError(1013);
   // SQLite names the columns of the violated unique index only in its message
   if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY ||
       msg.rfind("UNIQUE constraint failed: ", 0) == 0) {

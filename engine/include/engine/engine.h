@@ -123,6 +123,13 @@ class Session {
   // and gives a cursor without columns or rows.
   virtual std::unique_ptr<Cursor> query(const std::string& sql,
                                         const std::vector<Value>& binds = {}) = 0;
+
+  // Cancels what the session is doing, from any thread: the statement running now stops at its
+  // next row with ORA-01013 "user requested cancel of current operation" and is undone (as a
+  // failed statement is), and every cursor of the session that is open at that moment gives
+  // ORA-01013 on its next fetch. Statements and cursors begun afterwards run normally; with
+  // nothing running the call does nothing.
+  virtual void interrupt() = 0;
 };
 
 // Creates a new database file at `path` with the administrator SYSTEM and the given password.
