@@ -57,6 +57,7 @@ const std::map<int, const char*>& templates() {
       {1008, "not all variables bound"},
       {1013, "user requested cancel of current operation"},
       {1017, "invalid username/password; logon denied"},
+      {1086, "savepoint '%s' never established in this session or is invalid"},
       {1031, "insufficient privileges"},
       {1400, "cannot insert NULL into (%s)"},
       {1401, "inserted value too large for column"},

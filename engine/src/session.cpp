@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -312,7 +313,20 @@ class SessionImpl : public Session {
     state_.cancel.generation = std::make_shared<std::atomic<uint64_t>>(0);
     watchForCancel(db_, &state_.cancel);
   }
-  ~SessionImpl() override { sqlite3_close_v2(db_); }
+  ~SessionImpl() override {
+    // work not committed is lost with the session
+    if (txnOpen_) rollbackAll();
+    sqlite3_close_v2(db_);
+  }
+
+  void setAutocommit(bool on) override {
+    if (on && txnOpen_) commitAll();
+    autocommit_ = on;
+  }
+  bool autocommit() const override { return autocommit_; }
+  bool inTransaction() const override { return txnOpen_; }
+  void commit() override { commitAll(); }
+  void rollback() override { rollbackAll(); }
 
   const std::string& user() const override { return user_; }
 
@@ -331,12 +345,33 @@ class SessionImpl : public Session {
       return res;
     }
     if (p.isKw("INSERT") || p.isKw("UPDATE") || p.isKw("DELETE")) return runDml(p, binds);
-    if (p.isKw("COMMIT") || p.isKw("ROLLBACK")) {
-      p.next();
+    if (p.acceptKw("COMMIT")) {
       p.acceptKw("WORK");
       p.expectEnd();
+      commitAll();
       return res;
     }
+    if (p.acceptKw("ROLLBACK")) {
+      p.acceptKw("WORK");
+      if (p.acceptKw("TO")) {
+        p.acceptKw("SAVEPOINT");
+        std::string name = p.name().v;
+        p.expectEnd();
+        rollbackTo(name);
+        return res;
+      }
+      p.expectEnd();
+      rollbackAll();
+      return res;
+    }
+    if (p.acceptKw("SAVEPOINT")) {
+      std::string name = p.name().v;
+      p.expectEnd();
+      savepoint(name);
+      return res;
+    }
+    // DDL commits the work pending before it, whether it then succeeds or not
+    if (txnOpen_) commitAll();
     inWriteTxn([&] {
       DdlContext ctx{db_, user_, res};
       runDdl(p, ctx);
@@ -371,10 +406,33 @@ class SessionImpl : public Session {
   }
   static bool isQuery(Parser& p) { return p.isKw("SELECT") || p.isKw("WITH") || (p.isOp("(") && p.isKw("SELECT", 1)); }
 
-  // Runs f in one transaction: IMMEDIATE (the write lock taken at once) for statements that
-  // write, DEFERRED for queries, which then read while another process writes.
+  // Runs one statement's work f. Outside a transaction, in a transaction of its own: IMMEDIATE
+  // (the write lock taken at once) for statements that write, DEFERRED for queries, which then
+  // read while another process writes; it commits at once, or with autocommit off a statement
+  // that changes data (`dml`) leaves its transaction open for COMMIT or ROLLBACK. Inside an open
+  // transaction, under a savepoint, so that a failing statement undoes only itself.
   template <class F>
-  void inWriteTxn(F f, bool immediate = true) {
+  void inWriteTxn(F f, bool immediate = true, bool dml = false) {
+    bool keepOpen = !autocommit_ && dml;
+    if (txnOpen_ || keepOpen) {
+      bool began = !txnOpen_;
+      if (began) beginTxn();
+      execOrThrow("SAVEPOINT q_stmt");
+      state_.moved.clear();
+      try {
+        state_.cancel.armed = true;
+        f();
+        state_.cancel.armed = false;
+        noteMovedSequences();
+        execOrThrow("RELEASE q_stmt");
+      } catch (...) {
+        state_.cancel.armed = false;
+        noteMovedSequences();
+        undoStatement(began);
+        throw;
+      }
+      return;
+    }
     int rc = sqlite3_exec(db_, immediate ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) throwSqlite(db_, rc);
     state_.moved.clear();
@@ -387,16 +445,96 @@ class SessionImpl : public Session {
     } catch (...) {
       state_.cancel.armed = false;
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      keepMovedSequences();
+      keepMovedSequences(std::move(state_.moved));
       throw;
     }
   }
 
-  // Sequences drawn by a statement that then failed stay drawn, as in Oracle.
-  void keepMovedSequences() {
-    if (state_.moved.empty()) return;
-    auto moved = std::move(state_.moved);
+  void execOrThrow(const std::string& sql) {
+    int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) throwSqlite(db_, rc);
+  }
+
+  void beginTxn() {
+    execOrThrow("BEGIN IMMEDIATE");
+    txnOpen_ = true;
+    txnMoved_.clear();
+    savepoints_.clear();
+  }
+
+  // The failed statement is undone; the transaction's earlier work stays.
+  void undoStatement(bool began) {
+    if (sqlite3_get_autocommit(db_)) {
+      // SQLite gave the whole transaction up (I/O failure, full disk)
+      txnOpen_ = false;
+      savepoints_.clear();
+      keepMovedSequences(std::move(txnMoved_));
+      return;
+    }
+    if (began) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      txnOpen_ = false;
+      keepMovedSequences(std::move(txnMoved_));
+      return;
+    }
+    sqlite3_exec(db_, "ROLLBACK TO q_stmt", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, "RELEASE q_stmt", nullptr, nullptr, nullptr);
+    resaveSequences();
+  }
+
+  void noteMovedSequences() {
+    for (auto& [id, st] : state_.moved) txnMoved_[id] = st;
     state_.moved.clear();
+  }
+
+  // Sequences drawn inside the open transaction keep their draws through a rollback.
+  void resaveSequences() {
+    try {
+      for (auto& [id, st] : txnMoved_) saveSequence(db_, id, st);
+    } catch (...) {
+    }
+  }
+
+  void commitAll() {
+    if (!txnOpen_) return;
+    int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) throwSqlite(db_, rc);
+    txnOpen_ = false;
+    txnMoved_.clear();
+    savepoints_.clear();
+  }
+
+  void rollbackAll() {
+    if (!txnOpen_) return;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    txnOpen_ = false;
+    savepoints_.clear();
+    keepMovedSequences(std::move(txnMoved_));
+    txnMoved_.clear();
+  }
+
+  void savepoint(const std::string& name) {
+    // with autocommit on, the savepoint is committed with its statement at once
+    if (autocommit_) return;
+    if (!txnOpen_) beginTxn();
+    execOrThrow("SAVEPOINT " + sqlIdent("s_" + name));
+    std::erase(savepoints_, name);
+    savepoints_.push_back(name);
+  }
+
+  void rollbackTo(const std::string& name) {
+    auto it = std::find(savepoints_.begin(), savepoints_.end(), name);
+    if (!txnOpen_ || it == savepoints_.end()) throw oraError(1086, name);
+    execOrThrow("ROLLBACK TO " + sqlIdent("s_" + name));
+    // the savepoints set after it are gone; it stays
+    savepoints_.erase(it + 1, savepoints_.end());
+    resaveSequences();
+  }
+
+  // Sequences drawn by work that was then undone stay drawn, as in Oracle.
+  void keepMovedSequences(std::map<int64_t, SeqState> moved) {
+    state_.moved.clear();
+    if (moved.empty()) return;
     if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
     try {
       for (auto& [id, s] : moved) saveSequence(db_, id, s);
@@ -436,7 +574,7 @@ class SessionImpl : public Session {
       bindValues(db_, st.get(), binds);
       st.run();
       res.rowsAffected = sqlite3_changes64(db_);
-    });
+    }, true, true);
     return res;
   }
 
@@ -457,7 +595,9 @@ class SessionImpl : public Session {
       }
       // Queries with side effects, and dictionary queries (whose rows are few and which a read
       // connection would have to load the whole schema for), are read at once here.
-      if (t.sideEffects || discard || !t.readsUserObjects) {
+      // Inside an open transaction a query reads on the session's connection, which alone sees
+      // the uncommitted work.
+      if (t.sideEffects || discard || !t.readsUserObjects || txnOpen_) {
         auto bc = std::make_unique<BufferedCursor>();
         bc->cols = cols;
         bc->cancel = state_.cancel;
@@ -498,6 +638,10 @@ class SessionImpl : public Session {
   std::string path_;
   std::string user_;
   sqlite3* db_;
+  bool autocommit_ = true;
+  bool txnOpen_ = false;
+  std::vector<std::string> savepoints_;     // the open transaction's, oldest first
+  std::map<int64_t, SeqState> txnMoved_;    // sequences drawn in the open transaction
   SessionState state_;
   std::shared_ptr<ReadPool> pool_;
 };
