@@ -61,8 +61,11 @@ sqlite3* openConnection(const std::string& path, bool create, SessionState* stat
 }
 
 std::string affinityOf(const std::string& t) {
+  // Numbers keep the storage class they are given: a 64-bit integer, a double (at most 15
+  // significant digits) or, beyond those, the exact decimal text, which NUMERIC affinity would
+  // round to a double.
   if (t == "NUMBER" || t == "FLOAT" || t == "BINARY_FLOAT" || t == "BINARY_DOUBLE")
-    return "NUMERIC";
+    return "BLOB";
   if (t == "RAW" || t == "BLOB" || t == "LONG RAW" || t == "BFILE") return "BLOB";
   return "TEXT";
 }
