@@ -100,6 +100,7 @@ const std::map<int, const char*>& templates() {
       {1754, "a table may contain only one column of type LONG"},
       {1756, "quoted string not properly terminated"},
       {1758, "table must be empty to add mandatory (NOT NULL) column"},
+      {1760, "illegal argument for function"},
       {1765, "specifying owner's name of the table is not allowed"},
       {1785, "ORDER BY item must be the number of a SELECT-list expression"},
       {1789, "query block has incorrect number of result columns"},
@@ -156,6 +157,7 @@ const std::map<int, const char*>& templates() {
       {2441, "Cannot drop nonexistent primary key"},
       {2443, "Cannot drop constraint  - nonexistent constraint"},
       {2449, "unique/primary keys in table referenced by foreign keys"},
+      {3001, "unimplemented feature"},
       {4001, "sequence parameter %s must be an integer"},
       {4002, "INCREMENT must be a non-zero integer"},
       {4004, "MINVALUE must be less than MAXVALUE"},
@@ -185,6 +187,12 @@ const std::map<int, const char*>& templates() {
       {30001, "trim set should have only one character"},
       {30088, "datetime/interval precision is out of range"},
       {32038, "number of WITH clause column names does not match number of elements in select list"},
+      {12722, "regular expression internal error"},
+      {12725, "unmatched parentheses in regular expression"},
+      {12726, "unmatched bracket in regular expression"},
+      {12727, "invalid back reference in regular expression"},
+      {12728, "invalid range in regular expression"},
+      {30484, "missing window specification for this function"},
   };
   return t;
 }

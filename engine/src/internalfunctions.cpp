@@ -1,4 +1,5 @@
 #include "internalfunctions.h"
+#include "morefuncs.h"
 
 #include <cmath>
 #include <cstring>
@@ -244,31 +245,62 @@ void sumStep(sqlite3_context* ctx, int, sqlite3_value** a) {
   }
 }
 
+// The total so far (and the state kept: a window goes on from it).
+Decimal sumTotal(const SumState& st) {
+  Decimal total = decimalFromInt128(st.whole);
+  if (st.scaled != 0) {
+    Decimal part = decimalFromInt128(st.scaled);
+    part.exponent -= st.scale;
+    total = addDecimal(total, part);
+  }
+  if (st.rest) total = addDecimal(total, *st.rest);
+  return total;
+}
+
+template <bool Avg>
+void sumResult(sqlite3_context* ctx, const SumState* st) {
+  if (!st || st->count == 0) return sqlite3_result_null(ctx);
+  try {
+    Decimal total = sumTotal(*st);
+    if (Avg) total = *divDecimal(total, decimalFromInteger(st->count));
+    resultDecimal(ctx, total);
+  } catch (const OraError& e) {
+    fail(ctx, e);
+  }
+}
+
+template <bool Avg>
+void sumValue(sqlite3_context* ctx) {
+  auto** slot = static_cast<SumState**>(sqlite3_aggregate_context(ctx, 0));
+  sumResult<Avg>(ctx, slot ? *slot : nullptr);
+}
+
 template <bool Avg>
 void sumFinal(sqlite3_context* ctx) {
   auto** slot = static_cast<SumState**>(sqlite3_aggregate_context(ctx, 0));
   std::unique_ptr<SumState> owned(slot ? *slot : nullptr);
   if (slot) *slot = nullptr;
-  SumState* st = owned.get();
-  if (!st || st->count == 0) {
-    if (st) delete st->rest;
-    return sqlite3_result_null(ctx);
+  sumResult<Avg>(ctx, owned.get());
+  if (owned) delete owned->rest;
+}
+
+// A row leaving a window frame.
+void sumInverse(sqlite3_context* ctx, int, sqlite3_value** a) {
+  int t = sqlite3_value_type(a[0]);
+  if (t == SQLITE_NULL || (t == SQLITE_TEXT && sqlite3_value_bytes(a[0]) == 0)) return;
+  auto** slot = static_cast<SumState**>(sqlite3_aggregate_context(ctx, 0));
+  if (!slot || !*slot) return;
+  SumState* st = *slot;
+  --st->count;
+  if (t == SQLITE_INTEGER) {
+    __int128 v = sqlite3_value_int64(a[0]);
+    if (!__builtin_sub_overflow(st->whole, v, &st->whole)) return;
   }
   try {
-    Decimal total = decimalFromInt128(st->whole);
-    if (st->scaled != 0) {
-      Decimal part = decimalFromInt128(st->scaled);
-      part.exponent -= st->scale;
-      total = addDecimal(total, part);
-    }
-    if (st->rest) total = addDecimal(total, *st->rest);
-    delete st->rest;
-    st->rest = nullptr;
-    if (Avg) total = *divDecimal(total, decimalFromInteger(st->count));
-    resultDecimal(ctx, total);
+    Decimal d = argDecimal(a[0]);
+    if (!st->rest) st->rest = new Decimal();
+    *st->rest = subDecimal(*st->rest, d);
   } catch (const OraError& e) {
-    delete st->rest;
-    st->rest = nullptr;
     fail(ctx, e);
   }
 }
@@ -547,6 +579,7 @@ void watchForCancel(sqlite3* db, CancelWatch* watch) {
 }
 
 void registerEngineFunctions(sqlite3* db, SessionState* state) {
+  registerMoreFunctions(db);
   int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
   sqlite3_create_function_v2(db, "q_div", 2, det, nullptr, qDiv, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "q_add", 2, det, nullptr, qArith<0>, nullptr, nullptr, nullptr);
@@ -556,10 +589,10 @@ void registerEngineFunctions(sqlite3* db, SessionState* state) {
   sqlite3_create_function_v2(db, "q_num", 1, det, nullptr, qNum, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "q_ord", 1, det, nullptr, qOrd, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "q_ordx", 1, det, nullptr, qOrdx, nullptr, nullptr, nullptr);
-  sqlite3_create_function_v2(db, "q_sum", 1, SQLITE_UTF8, nullptr, nullptr, sumStep,
-                             sumFinal<false>, nullptr);
-  sqlite3_create_function_v2(db, "q_avg", 1, SQLITE_UTF8, nullptr, nullptr, sumStep,
-                             sumFinal<true>, nullptr);
+  sqlite3_create_window_function(db, "q_sum", 1, SQLITE_UTF8, nullptr, sumStep, sumFinal<false>,
+                                 sumValue<false>, sumInverse, nullptr);
+  sqlite3_create_window_function(db, "q_avg", 1, SQLITE_UTF8, nullptr, sumStep, sumFinal<true>,
+                                 sumValue<true>, sumInverse, nullptr);
   sqlite3_create_function_v2(db, "q_rowid", 2, det, nullptr, qRowid, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "q_rowid_decode", 2, det, nullptr, qRowidDecode, nullptr, nullptr,
                              nullptr);

@@ -282,6 +282,33 @@ std::string Translator::selectSql(Select& s, Scope* outer, std::vector<ColDef>& 
     named_.pop_back();
     return sql;
   }
+  if (s.offset || s.fetch) {
+    // OFFSET / FETCH: the query's rows, ordered, then a window of them
+    auto count = [&](const ExprP& e) -> std::string {
+      if (e->k == Expr::Num) {
+        auto d = parseDecimal(e->s);
+        if (!d) throw oraError(1722);
+        auto n = toInt64(roundPlaces(*d, 0, true));
+        return n ? std::to_string(std::max<int64_t>(0, *n)) : std::string("9223372036854775807");
+      }
+      if (e->k == Expr::Bind) return "max(0, CAST(?" + std::to_string(e->bind) + " AS INTEGER))";
+      throw oraError(1722);
+    };
+    ExprP offset = std::move(s.offset), fetch = std::move(s.fetch);
+    std::string inner;
+    try {
+      inner = selectSql(s, outer, out, top, rowidObj);
+    } catch (...) {
+      s.offset = offset;
+      s.fetch = fetch;
+      throw;
+    }
+    s.offset = offset;
+    s.fetch = fetch;
+    std::string sql = "SELECT * FROM (" + inner + ") LIMIT " + (fetch ? count(fetch) : "-1");
+    if (offset) sql += " OFFSET " + count(offset);
+    return sql;
+  }
   if (s.cores.size() == 1)
     return coreSql(s.cores[0], outer, out, top, &s.order, rowidObj);
   std::string sql;
@@ -808,6 +835,49 @@ std::string Translator::refSql(const Expr& e, Scope& sc, TypeInfo* ti, std::stri
   throw oraError(904, names(e.parts));
 }
 
+// An analytic function: SQLite's window functions, with Oracle's defaults (NULLs sort last
+// ascending, first descending).
+std::string Translator::analyticSql(const Expr& e, Scope& sc, TypeInfo* ti) {
+  const std::string& f = e.s;
+  static const std::set<std::string> known = {"ROW_NUMBER", "RANK", "DENSE_RANK", "LAG", "LEAD",
+      "FIRST_VALUE", "LAST_VALUE", "NTILE", "CUME_DIST", "PERCENT_RANK", "COUNT", "SUM", "AVG",
+      "MIN", "MAX"};
+  if (!known.count(f)) {
+    if (isAggregate(f)) throw oraError(3001);
+    throw oraError(904, dq(f));
+  }
+  std::vector<TypeInfo> at(e.a.size());
+  std::string sql = (f == "SUM" ? std::string("q_sum") : f == "AVG" ? std::string("q_avg") : f) + "(";
+  if (e.star) sql += "*";
+  if (e.distinct) sql += "DISTINCT ";
+  for (size_t i = 0; i < e.a.size(); ++i) sql += (i ? ", " : "") + expr(*e.a[i], sc, &at[i]);
+  sql += ") OVER (";
+  const Over& o = *e.over;
+  if (!o.partition.empty()) {
+    sql += "PARTITION BY ";
+    for (size_t i = 0; i < o.partition.size(); ++i) sql += (i ? ", " : "") + expr(*o.partition[i], sc);
+  }
+  if (!o.order.empty()) {
+    sql += o.partition.empty() ? "ORDER BY " : " ORDER BY ";
+    for (size_t i = 0; i < o.order.size(); ++i) {
+      const OrderItem& it = o.order[i];
+      bool nullsFirst = it.nulls ? it.nulls == 1 : it.desc;
+      sql += (i ? ", " : "") + expr(*it.e, sc) + (it.desc ? " DESC" : " ASC") +
+             (nullsFirst ? " NULLS FIRST" : " NULLS LAST");
+    }
+    if (!o.frame.empty()) sql += " " + o.frame;
+  }
+  sql += ")";
+  if (ti) {
+    if (f == "LAG" || f == "LEAD" || f == "FIRST_VALUE" || f == "LAST_VALUE" || f == "MIN" || f == "MAX")
+      *ti = at.empty() ? TypeInfo{} : at[0];
+    else
+      *ti = numberType();
+    ti->nullable = true;
+  }
+  return sql;
+}
+
 std::string Translator::funcSql(const Expr& e, Scope& sc, TypeInfo* ti) {
   std::string f = e.s;
   if (f.empty()) {
@@ -817,6 +887,10 @@ std::string Translator::funcSql(const Expr& e, Scope& sc, TypeInfo* ti) {
     return s + ")";
   }
   if (f.find('.') != std::string::npos) throw oraError(904, dq(f));
+  static const std::set<std::string> analyticOnly = {"ROW_NUMBER", "RANK", "DENSE_RANK", "LAG",
+      "LEAD", "FIRST_VALUE", "LAST_VALUE", "NTILE", "CUME_DIST", "PERCENT_RANK"};
+  if (analyticOnly.count(f) && !e.over) throw oraError(30484);
+  if (e.over && !e.over->withinGroup) return analyticSql(e, sc, ti);
   bool agg = isAggregate(f);
   if (agg) aggSeen_ = true;
   std::vector<TypeInfo> at(e.a.size());
@@ -839,6 +913,35 @@ std::string Translator::funcSql(const Expr& e, Scope& sc, TypeInfo* ti) {
   // SUM and AVG exact, in decimal
   if ((f == "SUM" || f == "AVG") && at.size() == 1 && !isBinaryFloat(at[0]))
     name = f == "SUM" ? "q_sum" : "q_avg";
+  // the functions that need the Oracle type of their argument, which the statement knows
+  auto typeCode = [](const TypeInfo& t) {
+    if (!t.known) return 1;
+    if (t.ft == FieldType::Number) return 2;
+    if (t.ft == FieldType::Date) return t.oracleType.rfind("TIMESTAMP", 0) == 0 ? 180 : 12;
+    if (t.ft == FieldType::Binary) return 23;
+    if (t.oracleType == "CHAR" || t.oracleType == "NCHAR") return 96;
+    return 1;
+  };
+  auto national = [](const TypeInfo& t) { return t.ft == FieldType::WideText ? "1" : "0"; };
+  if ((f == "DUMP" && (args.size() == 1 || args.size() == 2)) || (f == "VSIZE" && args.size() == 1)) {
+    name = f == "DUMP" ? "q_dump" : "q_vsize";
+    std::vector<std::string> more = {args[0], std::to_string(typeCode(at[0])), national(at[0])};
+    if (args.size() == 2) more.push_back(args[1]);
+    args = more;
+  } else if (f == "LENGTHB" && args.size() == 1) {
+    name = "q_lengthb";
+    args.push_back(national(at[0]));
+  } else if (f == "LISTAGG") {
+    if (args.empty() || args.size() > 2 || e.distinct) throw oraError(909);
+    name = "q_listagg";
+    if (args.size() == 1) args.push_back("NULL");
+    if (e.over) {
+      for (const OrderItem& o : e.over->order) {
+        args.push_back(expr(*o.e, sc));
+        args.push_back(o.desc ? "1" : "0");
+      }
+    }
+  }
   std::string sql = name + "(";
   if (e.star) sql += "*";
   if (e.distinct) sql += "DISTINCT ";
@@ -849,11 +952,11 @@ std::string Translator::funcSql(const Expr& e, Scope& sc, TypeInfo* ti) {
         "COUNT", "SUM",   "AVG",    "LENGTH", "INSTR",  "MOD",   "ABS",   "CEIL",
         "FLOOR", "POWER", "SQRT",   "SIGN",   "TO_NUMBER", "ASCII", "EXP", "LN",
         "LOG",   "MONTHS_BETWEEN", "BITAND", "STDDEV", "VARIANCE", "MEDIAN", "LENGTHB",
-        "INSTRB", "VSIZE", "REMAINDER", "ROWNUM", "EXTRACT"};
+        "INSTRB", "VSIZE", "REMAINDER", "ROWNUM", "EXTRACT", "REGEXP_INSTR", "REGEXP_COUNT"};
     static const std::set<std::string> txt = {
         "TO_CHAR", "UPPER",  "LOWER",   "INITCAP", "SUBSTR", "LPAD",   "RPAD",   "TRIM",
         "TRIM_BOTH", "LTRIM", "RTRIM",  "REPLACE", "TRANSLATE", "CHR",  "CONCAT", "RAWTOHEX",
-        "DUMP",    "SUBSTRB", "LISTAGG", "SOUNDEX", "TO_NCHAR", "NCHR", "USERENV", "SYS_GUID"};
+        "DUMP",    "SUBSTRB", "LISTAGG", "REGEXP_SUBSTR", "REGEXP_REPLACE", "SOUNDEX", "TO_NCHAR", "NCHR", "USERENV", "SYS_GUID"};
     static const std::set<std::string> dat = {"SYSDATE", "TO_DATE", "ADD_MONTHS", "LAST_DAY",
                                               "NEXT_DAY", "TO_TIMESTAMP"};
     if (num.count(f)) *ti = numberType();
