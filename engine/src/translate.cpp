@@ -580,6 +580,13 @@ std::string Translator::coreSql(SelectCore& c, Scope* outer, std::vector<ColDef>
           std::string b = "?" + std::to_string(other->bind);
           limits.push_back(op == "<=" ? "CAST(" + b + " AS INTEGER)" : "CAST(" + b + " AS INTEGER) - 1");
           done = true;
+        } else if (other->k == Expr::Bind && (op == "=" || op == ">" || op == ">=")) {
+          // ROWNUM = 1 passes the first row; ROWNUM > n and ROWNUM >= n (n > 1) pass none
+          std::string b = "CAST(?" + std::to_string(other->bind) + " AS INTEGER)";
+          limits.push_back(op == "=" ? "(CASE WHEN " + b + " = 1 THEN 1 ELSE 0 END)"
+                           : op == ">" ? "(CASE WHEN " + b + " < 1 THEN 9223372036854775807 ELSE 0 END)"
+                                       : "(CASE WHEN " + b + " <= 1 THEN 9223372036854775807 ELSE 0 END)");
+          done = true;
         }
       }
       if (!done) keep.push_back(e);
@@ -679,6 +686,18 @@ std::string Translator::coreSql(SelectCore& c, Scope* outer, std::vector<ColDef>
     sql += " GROUP BY ";
     for (size_t i = 0; i < c.groupBy.size(); ++i)
       sql += (i ? ", " : "") + expr(*c.groupBy[i], sc);
+  }
+  if (c.having && c.groupBy.empty()) {
+    // HAVING without GROUP BY: the whole table is the one group, which SQLite does not take;
+    // the condition becomes a column of the aggregate row, tested outside
+    size_t prefix = std::string("SELECT ").size() + (c.distinct ? 9 : 0) + items.size();
+    sql.insert(prefix, ", (" + expr(*c.having, sc) + ") AS \"q_h\"");
+    std::string cols;
+    for (size_t i = 0; i < out.size(); ++i) cols += (i ? ", " : "") + std::string("\"o") + std::to_string(i + 1) + "\"";
+    sql = "SELECT " + cols + " FROM (" + sql + ") WHERE \"q_h\"";
+    if (order && !order->empty()) sql += orderSql(*order, nullptr, out);
+    if (limit >= 0) sql += " LIMIT " + limitSql;
+    return sql;
   }
   if (c.having) sql += " HAVING " + expr(*c.having, sc);
   if (order && !order->empty()) {
@@ -990,9 +1009,20 @@ void Translator::convertForComparison(std::string& l, TypeInfo& lt, std::string&
       xt = other;
     }
   };
+  for (const TypeInfo* x : {&lt, &rt})
+    if (x->known && (x->ft == FieldType::LargeText || x->ft == FieldType::LargeBinary))
+      throw oraError(932, "-", x->oracleType.empty() ? "CLOB" : x->oracleType);
   if (isCharacter(lt) && isCharacter(rt)) return;
   convert(l, lt, rt);
   convert(r, rt, lt);
+  // a date and a number are never compared; large objects not at all
+  if (lt.known && rt.known) {
+    bool ld = lt.ft == FieldType::Date, rd = rt.ft == FieldType::Date;
+    bool lnum = lt.ft == FieldType::Number, rnum = rt.ft == FieldType::Number;
+    if (ld && rnum) throw oraError(932, "DATE", "NUMBER");
+    if (lnum && rd) throw oraError(932, "NUMBER", "DATE");
+  }
+
 }
 
 std::string Translator::expr(const Expr& e, Scope& sc, TypeInfo* ti) {
@@ -1027,7 +1057,9 @@ std::string Translator::expr(const Expr& e, Scope& sc, TypeInfo* ti) {
       return funcSql(e, sc, &t);
     case Expr::Neg: {
       std::string a = expr(*e.a[0], sc, &t);
-      if (t.known && (t.ft != FieldType::Number || isBinaryFloat(t))) return "(-(" + a + "))";
+      if (isBinaryFloat(t)) return "(-(" + a + "))";
+      if (t.known && t.ft == FieldType::Date) throw oraError(932, "NUMBER", "DATE");
+      t = numberType();
       return "q_neg(" + a + ")";
     }
     case Expr::Not:
@@ -1101,7 +1133,7 @@ std::string Translator::expr(const Expr& e, Scope& sc, TypeInfo* ti) {
         }
         if (ld) {
           t = dateType();
-          return "ORA_DATE_ADD(" + l + ", " + (op == "-" ? "-(" + r + ")" : r) + ")";
+          return "ORA_DATE_ADD(" + l + ", " + (op == "-" ? "q_neg(" + r + ")" : r) + ")";
         }
         if (rd && op == "+") {
           t = dateType();

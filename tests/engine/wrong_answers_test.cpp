@@ -75,6 +75,21 @@ TEST_F(WrongAnswersTest, MalformedQueriesGiveOraclesErrors) {
       {"select sum(max(id)) from t", {{"ORA-00978: nested group function without GROUP BY"}}},
       {"select nosuch(1) from dual", {{"ORA-00904: \"NOSUCH\": invalid identifier"}}},
       {"select upper(1, 2) from dual", {{"ORA-00909: invalid number of arguments"}}},
+      {"select count(*) from t group by count(*)", {{"ORA-00934: group function is not allowed here"}}},
+      {"select id from t where d > 5", {{"ORA-00932: inconsistent datatypes: expected DATE got NUMBER"}}},
+      {"select id from t where 5 = d", {{"ORA-00932: inconsistent datatypes: expected NUMBER got DATE"}}},
+      {"select sysdate - 'x' from dual", kInvalidNumber},
+      {"select -v from t where id = 1", {{"-10"}}},
+      {"select * from t where (id, v) in (select id from t)", {{"ORA-00947: not enough values"}}},
+      {"select * from t where id in (select id, v from t)", {{"ORA-00913: too many values"}}},
+  });
+}
+
+TEST_F(WrongAnswersTest, LargeObjectsAreNotCompared) {
+  run({"create table l (c clob)", "insert into l values ('x')"});
+  check({
+      {"select count(*) from l where c = 'x'", {{"ORA-00932: inconsistent datatypes: expected - got CLOB"}}},
+      {"select count(*) from l where c like 'x'", {{"1"}}},
   });
 }
 
@@ -89,7 +104,14 @@ TEST_F(WrongAnswersTest, AggregatesOverNoRowsGiveTheirRow) {
       {"select nvl(max(id), 0) from t where id > 100 and rownum = 1", {{"0"}}},
       {"select count(*) from t a, t b where rownum < 1", {{"0"}}},
       {"select v, count(*) from t where rownum < 1 group by v", {}},
+      {"select 1 from t having count(*) > 1", {{"1"}}},
+      {"select count(*) from t having count(*) > 5", {}},
+      {"select count(*) from t where id > 9 having count(*) = 0", {{"0"}}},
   });
+  for (const auto& [bind, want] : std::vector<std::pair<std::string, Rows>>{
+           {"1", {{"1"}}}, {"2", {}}}) {
+    EXPECT_EQ(rowsOf(s(), "select id from t where rownum = :1 order by id", {engine::Value::number(bind)}), want);
+  }
 }
 
 }  // namespace
