@@ -18,6 +18,7 @@ struct Name {
 
 struct Select;
 struct Expr;
+struct Over;
 using ExprP = std::shared_ptr<Expr>;
 
 struct Expr {
@@ -30,6 +31,7 @@ struct Expr {
   std::vector<Name> parts;  // Ref: the dotted name
   std::vector<ExprP> a;     // operands / arguments
   std::shared_ptr<Select> sub;
+  std::shared_ptr<Over> over;  // Func: the analytic clause OVER (...)
   bool neg = false;         // NOT IN, NOT LIKE, NOT BETWEEN, IS NOT NULL
   bool distinct = false;    // COUNT(DISTINCT x)
   bool star = false;        // COUNT(*)
@@ -77,6 +79,14 @@ struct OrderItem {
   int nulls = 0;  // 0 default, 1 NULLS FIRST, 2 NULLS LAST
 };
 
+// OVER ([PARTITION BY ...] [ORDER BY ... [ROWS|RANGE frame]])
+struct Over {
+  std::vector<ExprP> partition;
+  std::vector<OrderItem> order;
+  std::string frame;  // "ROWS BETWEEN 1 PRECEDING AND CURRENT ROW", as SQLite takes it
+  bool withinGroup = false;  // LISTAGG's WITHIN GROUP (ORDER BY ...): only `order` is set
+};
+
 struct Select {
   // WITH name [(columns)] AS (query), ...: queries named for this statement
   struct Named {
@@ -88,6 +98,8 @@ struct Select {
   std::vector<SelectCore> cores;
   std::vector<std::string> ops;  // between cores: UNION, UNION ALL, INTERSECT, MINUS
   std::vector<OrderItem> order;
+  // OFFSET n ROWS / FETCH FIRST|NEXT n ROWS ONLY (null when absent)
+  ExprP offset, fetch;
   bool forUpdate = false;
   size_t b = 0, e = 0;
 };

@@ -1,4 +1,5 @@
 #include "internalfunctions.h"
+#include "morefuncs.h"
 
 #include <cmath>
 #include <cstring>
@@ -70,6 +71,7 @@ void resultDecimal(sqlite3_context* ctx, const Decimal& d) {
     sqlite3_result_double(ctx, toDouble(d));
     return;
   }
+  // beyond a double's 15 digits: the exact decimal text (columns of numbers keep it as it is)
   std::string t = canonicalText(d);
   sqlite3_result_text(ctx, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
 }
@@ -88,11 +90,216 @@ void qDiv(sqlite3_context* ctx, int, sqlite3_value** a) {
         return;
       }
     }
-    double x = toDouble(argDecimal(a[0])), y = toDouble(argDecimal(a[1]));
-    if (y == 0) throw oraError(1476);
-    auto d = decimalFromDouble(x / y);
+    auto d = divDecimal(argDecimal(a[0]), argDecimal(a[1]));
     if (!d) throw oraError(1476);
     resultDecimal(ctx, *d);
+  } catch (const OraError& e) {
+    fail(ctx, e);
+  }
+}
+
+// q_add, q_sub, q_mul: exact decimal + - *, 64-bit integers added at machine speed.
+template <int Op>
+void qArith(sqlite3_context* ctx, int, sqlite3_value** a) {
+  int ta = sqlite3_value_type(a[0]), tb = sqlite3_value_type(a[1]);
+  if (ta == SQLITE_NULL || tb == SQLITE_NULL) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
+    int64_t x = sqlite3_value_int64(a[0]), y = sqlite3_value_int64(a[1]), r = 0;
+    bool over = Op == 0 ? __builtin_add_overflow(x, y, &r)
+                : Op == 1 ? __builtin_sub_overflow(x, y, &r)
+                          : __builtin_mul_overflow(x, y, &r);
+    if (!over) {
+      sqlite3_result_int64(ctx, r);
+      return;
+    }
+  }
+  try {
+    Decimal x = argDecimal(a[0]), y = argDecimal(a[1]);
+    resultDecimal(ctx, Op == 0 ? addDecimal(x, y) : Op == 1 ? subDecimal(x, y) : mulDecimal(x, y));
+  } catch (const OraError& e) {
+    fail(ctx, e);
+  }
+}
+
+void qNeg(sqlite3_context* ctx, int, sqlite3_value** a) {
+  int t = sqlite3_value_type(a[0]);
+  if (t == SQLITE_NULL) return sqlite3_result_null(ctx);
+  if (t == SQLITE_INTEGER && sqlite3_value_int64(a[0]) != INT64_MIN)
+    return sqlite3_result_int64(ctx, -sqlite3_value_int64(a[0]));
+  if (t == SQLITE_FLOAT) return sqlite3_result_double(ctx, -sqlite3_value_double(a[0]));
+  try {
+    Decimal d = argDecimal(a[0]);
+    if (!d.isZero()) d.negative = !d.negative;
+    resultDecimal(ctx, d);
+  } catch (const OraError& e) {
+    fail(ctx, e);
+  }
+}
+
+// q_num(x): Oracle's implicit conversion of a value to NUMBER (ORA-01722 when it does not convert).
+void qNum(sqlite3_context* ctx, int, sqlite3_value** a) {
+  int t = sqlite3_value_type(a[0]);
+  if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return sqlite3_result_value(ctx, a[0]);
+  if (t == SQLITE_NULL || (t == SQLITE_TEXT && sqlite3_value_bytes(a[0]) == 0))
+    return sqlite3_result_null(ctx);
+  try {
+    if (t == SQLITE_BLOB) throw oraError(932, "NUMBER", "BINARY");
+    resultDecimal(ctx, argDecimal(a[0]));
+  } catch (const OraError& e) {
+    fail(ctx, e);
+  }
+}
+
+// q_ord(x), q_ordx(x): the two sort keys of a number. The first is the value itself for numbers
+// SQLite holds (64-bit integers, doubles of at most 15 digits) and the nearest double for the
+// exact decimal texts beyond those; the second orders exactly among values whose first keys tie.
+void qOrd(sqlite3_context* ctx, int, sqlite3_value** a) {
+  int t = sqlite3_value_type(a[0]);
+  if (t != SQLITE_TEXT) return sqlite3_result_value(ctx, a[0]);
+  auto d = parseDecimal(argText(a[0]));
+  if (!d) return sqlite3_result_value(ctx, a[0]);
+  sqlite3_result_double(ctx, toDouble(*d));
+}
+
+void qOrdx(sqlite3_context* ctx, int, sqlite3_value** a) {
+  // integers and doubles of at most 15 digits are ordered exactly by the first key
+  if (sqlite3_value_type(a[0]) != SQLITE_TEXT) return sqlite3_result_null(ctx);
+  std::optional<Decimal> d = parseDecimal(argText(a[0]));
+  if (!d) return sqlite3_result_null(ctx);
+  std::string k = orderKey(*d);
+  sqlite3_result_text(ctx, k.data(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
+}
+
+// SUM and AVG, exact: 64-bit integers summed in 128 bits, doubles (which hold decimals of at
+// most 15 digits) as 128-bit multiples of a power of ten, everything else in decimal.
+struct SumState {
+  int64_t count = 0;
+  __int128 whole = 0;  // the integers
+  __int128 scaled = 0;  // the doubles, in units of 10^-scale
+  int scale = 0;
+  Decimal* rest = nullptr;  // the others, and what 128 bits no longer hold
+};
+
+constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15};
+
+// The decimal a double stands for, as m × 10^-k with |m| < 10^15, when k <= 15 does it.
+bool scaledOf(double x, int64_t* m, int* k) {
+  for (int i = 0; i <= 15; ++i) {
+    double y = x * kPow10[i];
+    if (std::fabs(y) >= 1e15) return false;
+    double r = std::nearbyint(y);
+    if (r / kPow10[i] == x) {
+      *m = static_cast<int64_t>(r);
+      *k = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool addScaledDouble(SumState* st, double x) {
+  int64_t m;
+  int k;
+  if (!scaledOf(x, &m, &k)) return false;
+  __int128 v = m;
+  while (st->scale < k) {
+    if (__builtin_mul_overflow(st->scaled, static_cast<__int128>(10), &st->scaled)) return false;
+    ++st->scale;
+  }
+  for (int i = k; i < st->scale; ++i)
+    if (__builtin_mul_overflow(v, static_cast<__int128>(10), &v)) return false;
+  return !__builtin_add_overflow(st->scaled, v, &st->scaled);
+}
+
+void sumStep(sqlite3_context* ctx, int, sqlite3_value** a) {
+  int t = sqlite3_value_type(a[0]);
+  if (t == SQLITE_NULL) return;
+  // SQLite's aggregate memory is not aligned for 128-bit integers: it holds a pointer
+  auto** slot = static_cast<SumState**>(sqlite3_aggregate_context(ctx, sizeof(SumState*)));
+  if (!slot) return sqlite3_result_error_nomem(ctx);
+  if (!*slot) *slot = new SumState();
+  SumState* st = *slot;
+  ++st->count;
+  if (t == SQLITE_INTEGER) {
+    __int128 v = sqlite3_value_int64(a[0]);
+    if (!__builtin_add_overflow(st->whole, v, &st->whole)) return;
+  } else if (t == SQLITE_FLOAT) {
+    SumState saved = *st;
+    if (addScaledDouble(st, sqlite3_value_double(a[0]))) return;
+    *st = saved;
+  }
+  try {
+    if (t == SQLITE_TEXT && sqlite3_value_bytes(a[0]) == 0) {
+      --st->count;
+      return;
+    }
+    Decimal d = argDecimal(a[0]);
+    if (!st->rest) st->rest = new Decimal();
+    *st->rest = addDecimal(*st->rest, d);
+  } catch (const OraError& e) {
+    fail(ctx, e);
+  }
+}
+
+// The total so far (and the state kept: a window goes on from it).
+Decimal sumTotal(const SumState& st) {
+  Decimal total = decimalFromInt128(st.whole);
+  if (st.scaled != 0) {
+    Decimal part = decimalFromInt128(st.scaled);
+    part.exponent -= st.scale;
+    total = addDecimal(total, part);
+  }
+  if (st.rest) total = addDecimal(total, *st.rest);
+  return total;
+}
+
+template <bool Avg>
+void sumResult(sqlite3_context* ctx, const SumState* st) {
+  if (!st || st->count == 0) return sqlite3_result_null(ctx);
+  try {
+    Decimal total = sumTotal(*st);
+    if (Avg) total = *divDecimal(total, decimalFromInteger(st->count));
+    resultDecimal(ctx, total);
+  } catch (const OraError& e) {
+    fail(ctx, e);
+  }
+}
+
+template <bool Avg>
+void sumValue(sqlite3_context* ctx) {
+  auto** slot = static_cast<SumState**>(sqlite3_aggregate_context(ctx, 0));
+  sumResult<Avg>(ctx, slot ? *slot : nullptr);
+}
+
+template <bool Avg>
+void sumFinal(sqlite3_context* ctx) {
+  auto** slot = static_cast<SumState**>(sqlite3_aggregate_context(ctx, 0));
+  std::unique_ptr<SumState> owned(slot ? *slot : nullptr);
+  if (slot) *slot = nullptr;
+  sumResult<Avg>(ctx, owned.get());
+  if (owned) delete owned->rest;
+}
+
+// A row leaving a window frame.
+void sumInverse(sqlite3_context* ctx, int, sqlite3_value** a) {
+  int t = sqlite3_value_type(a[0]);
+  if (t == SQLITE_NULL || (t == SQLITE_TEXT && sqlite3_value_bytes(a[0]) == 0)) return;
+  auto** slot = static_cast<SumState**>(sqlite3_aggregate_context(ctx, 0));
+  if (!slot || !*slot) return;
+  SumState* st = *slot;
+  --st->count;
+  if (t == SQLITE_INTEGER) {
+    __int128 v = sqlite3_value_int64(a[0]);
+    if (!__builtin_sub_overflow(st->whole, v, &st->whole)) return;
+  }
+  try {
+    Decimal d = argDecimal(a[0]);
+    if (!st->rest) st->rest = new Decimal();
+    *st->rest = subDecimal(*st->rest, d);
   } catch (const OraError& e) {
     fail(ctx, e);
   }
@@ -183,6 +390,10 @@ std::optional<std::string> fromHex(const std::string& t) {
 // q_store(value, kind, length, precision, scale, column): a value on its way into a column of
 // that type, converted and checked as Oracle converts and checks it.
 void qStore(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (auto* state = static_cast<SessionState*>(sqlite3_user_data(ctx)); state && state->cancel.fired()) {
+    fail(ctx, oraError(1013));
+    return;
+  }
   sqlite3_value* v = a[0];
   int vt = sqlite3_value_type(v);
   std::string kind = argText(a[1]);
@@ -351,13 +562,41 @@ std::optional<int64_t> decodeRowid(int64_t objId, const std::string& t) {
   return static_cast<int64_t>((*block << 18) | *row);
 }
 
+namespace {
+int cancelCheck(void* p) {
+  auto* w = static_cast<const CancelWatch*>(p);
+  if (!w->fired()) return 0;
+  // SQLite answers an interrupted statement that writes by rolling back the whole transaction
+  for (sqlite3_stmt* st = sqlite3_next_stmt(w->db, nullptr); st; st = sqlite3_next_stmt(w->db, st))
+    if (sqlite3_stmt_busy(st) && !sqlite3_stmt_readonly(st)) return 0;
+  return 1;
+}
+}  // namespace
+
+void watchForCancel(sqlite3* db, CancelWatch* watch) {
+  watch->db = db;
+  sqlite3_progress_handler(db, 1000, cancelCheck, watch);
+}
+
 void registerEngineFunctions(sqlite3* db, SessionState* state) {
+  registerMoreFunctions(db);
   int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
   sqlite3_create_function_v2(db, "q_div", 2, det, nullptr, qDiv, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "q_add", 2, det, nullptr, qArith<0>, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "q_sub", 2, det, nullptr, qArith<1>, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "q_mul", 2, det, nullptr, qArith<2>, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "q_neg", 1, det, nullptr, qNeg, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "q_num", 1, det, nullptr, qNum, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "q_ord", 1, det, nullptr, qOrd, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "q_ordx", 1, det, nullptr, qOrdx, nullptr, nullptr, nullptr);
+  sqlite3_create_window_function(db, "q_sum", 1, SQLITE_UTF8, nullptr, sumStep, sumFinal<false>,
+                                 sumValue<false>, sumInverse, nullptr);
+  sqlite3_create_window_function(db, "q_avg", 1, SQLITE_UTF8, nullptr, sumStep, sumFinal<true>,
+                                 sumValue<true>, sumInverse, nullptr);
   sqlite3_create_function_v2(db, "q_rowid", 2, det, nullptr, qRowid, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "q_rowid_decode", 2, det, nullptr, qRowidDecode, nullptr, nullptr,
                              nullptr);
-  sqlite3_create_function_v2(db, "q_store", 6, det, nullptr, qStore, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "q_store", 6, det, state, qStore, nullptr, nullptr, nullptr);
   registerRaise(db);
   sqlite3_create_function_v2(db, "q_nextval", 1, SQLITE_UTF8, state, qNextval, nullptr, nullptr,
                              nullptr);

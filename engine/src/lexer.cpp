@@ -70,6 +70,23 @@ std::vector<Token> tokenize(const std::string& s, bool strict) {
       return out;
     }
     unsigned char c = static_cast<unsigned char>(s[i]);
+    // q'<d>...<d>' and Nq'...': the text between a delimiter pair, quotes taken as they are
+    size_t qAt = (c == 'N' || c == 'n') && i + 1 < n && (s[i + 1] == 'q' || s[i + 1] == 'Q') ? i + 1 : i;
+    if ((s[qAt] == 'q' || s[qAt] == 'Q') && qAt + 2 < n && s[qAt + 1] == '\'') {
+      char open = s[qAt + 2];
+      if (open == ' ' || open == '\t' || open == '\n' || open == '\r') throw oraError(911);
+      char close = open == '[' ? ']' : open == '{' ? '}' : open == '(' ? ')' : open == '<' ? '>' : open;
+      size_t from = qAt + 3;
+      size_t at = from;
+      while (at + 1 < n && !(s[at] == close && s[at + 1] == '\'')) ++at;
+      if (at + 1 >= n) throw oraError(1756);
+      t.kind = qAt > i ? Tok::NString : Tok::String;
+      t.text = s.substr(from, at - from);
+      i = at + 2;
+      t.end = i;
+      out.push_back(t);
+      continue;
+    }
     if ((c == 'N' || c == 'n') && i + 1 < n && s[i + 1] == '\'') {
       // national string literal
       ++i;

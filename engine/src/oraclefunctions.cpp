@@ -152,9 +152,8 @@ void resultNumber(sqlite3_context* ctx, const Decimal& d) {
     sqlite3_result_int64(ctx, *i);
     return;
   }
-  const bool integral = d.exponent >= static_cast<int>(d.digits.size());
-  if (integral && d.digits.size() > 15) {
-    // An exact integer beyond 64 bits (28-digit sequence values): exact decimal text.
+  if (d.digits.size() > 15) {
+    // Beyond what a double holds exactly: exact decimal text.
     std::string s = canonicalText(d);
     sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
     return;

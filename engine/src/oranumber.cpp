@@ -1,9 +1,15 @@
 #include "oranumber.h"
 
+#include <gmp.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <stdexcept>
+
+#include "errors.h"
 
 namespace engine::detail {
 
@@ -245,6 +251,8 @@ std::string toCharTM(const Decimal& value) {
   if (d.isZero()) return "0";
   std::string fixed = fixedText(d, false);
   if (static_cast<int>(fixed.size()) <= kMaxNumberTextLength) return fixed;
+  // all 40 digits of a fraction below one in fixed notation (TO_CHAR(1/3))
+  if (d.exponent <= 0 && -d.exponent + static_cast<int>(d.digits.size()) <= kMaxNumberDigits) return fixed;
 
   // Too long: either round the fraction so that the text fits, or go scientific, whichever keeps
   // more of the value's significant digits.
@@ -286,6 +294,121 @@ std::optional<std::string> canonicalDecimal(std::string_view text) {
   auto d = parseDecimal(text);
   if (!d) return std::nullopt;
   return canonicalText(*d);
+}
+
+namespace {
+
+// An integer coefficient and a power of ten: value = coef × 10^scale.
+struct Scaled {
+  mpz_t coef;
+  long long scale = 0;
+  Scaled() { mpz_init(coef); }
+  explicit Scaled(const Decimal& d) {
+    mpz_init(coef);
+    if (d.isZero()) return;
+    mpz_set_str(coef, d.digits.c_str(), 10);
+    if (d.negative) mpz_neg(coef, coef);
+    scale = static_cast<long long>(d.exponent) - static_cast<long long>(d.digits.size());
+  }
+  ~Scaled() { mpz_clear(coef); }
+  Scaled(const Scaled&) = delete;
+  Scaled& operator=(const Scaled&) = delete;
+  // multiplies the coefficient by 10^n, lowering the scale by n
+  void widen(long long n) {
+    if (n <= 0) return;
+    mpz_t p;
+    mpz_init(p);
+    mpz_ui_pow_ui(p, 10, static_cast<unsigned long>(n));
+    mpz_mul(coef, coef, p);
+    mpz_clear(p);
+    scale -= n;
+  }
+  Decimal toDecimal() const {
+    if (mpz_sgn(coef) == 0) return Decimal{};
+    char* text = mpz_get_str(nullptr, 10, coef);
+    std::string digits = text[0] == '-' ? std::string(text + 1) : std::string(text);
+    void (*freeFn)(void*, size_t);
+    mp_get_memory_functions(nullptr, nullptr, &freeFn);
+    freeFn(text, std::strlen(text) + 1);
+    bool negative = mpz_sgn(coef) < 0;
+    long long exponent = scale + static_cast<long long>(digits.size());
+    return normalize(negative, std::move(digits), exponent);
+  }
+};
+
+constexpr int kResultDigits = 40;
+
+Decimal addScaled(const Decimal& a, const Decimal& b, bool subtract) {
+  if (b.isZero()) return a;
+  Decimal nb = b;
+  if (subtract) nb.negative = !nb.negative;
+  if (a.isZero()) return nb;
+  // an addend far below the other's 40 digits only rounds it
+  long long ea = a.exponent, eb = nb.exponent;
+  if (ea - eb > kResultDigits + 2 || eb - ea > kResultDigits + 2) {
+    const Decimal& big = ea > eb ? a : nb;
+    const Decimal& small = ea > eb ? nb : a;
+    Decimal tiny;
+    tiny.negative = small.negative;
+    tiny.digits = "1";
+    tiny.exponent = static_cast<int>(std::max(ea, eb) - kResultDigits - 2);
+    return addScaled(big, tiny, false);
+  }
+  Scaled x(a), y(nb);
+  if (x.scale > y.scale) x.widen(x.scale - y.scale);
+  else y.widen(y.scale - x.scale);
+  Scaled r;
+  mpz_add(r.coef, x.coef, y.coef);
+  r.scale = x.scale;
+  return checkRange(roundSignificant(r.toDecimal(), kResultDigits));
+}
+
+}  // namespace
+
+Decimal checkRange(const Decimal& d) {
+  if (d.isZero()) return d;
+  if (d.exponent > 126) throw oraError(1426);
+  if (d.exponent < -129) return Decimal{};
+  return d;
+}
+
+Decimal addDecimal(const Decimal& a, const Decimal& b) { return addScaled(a, b, false); }
+Decimal subDecimal(const Decimal& a, const Decimal& b) { return addScaled(a, b, true); }
+
+Decimal mulDecimal(const Decimal& a, const Decimal& b) {
+  if (a.isZero() || b.isZero()) return Decimal{};
+  Scaled x(a), y(b), r;
+  mpz_mul(r.coef, x.coef, y.coef);
+  r.scale = x.scale + y.scale;
+  return checkRange(roundSignificant(r.toDecimal(), kResultDigits));
+}
+
+std::optional<Decimal> divDecimal(const Decimal& a, const Decimal& b) {
+  if (b.isZero()) return std::nullopt;
+  if (a.isZero()) return Decimal{};
+  Scaled x(a), y(b);
+  // enough digits in the quotient for 40 significant ones and a rounding digit
+  long long widen = kResultDigits + 2 + static_cast<long long>(b.digits.size()) -
+                    static_cast<long long>(a.digits.size());
+  if (widen > 0) x.widen(widen);
+  Scaled r;
+  mpz_tdiv_q(r.coef, x.coef, y.coef);
+  r.scale = x.scale - y.scale;
+  return checkRange(roundSignificant(r.toDecimal(), kResultDigits));
+}
+
+std::string orderKey(const Decimal& d) {
+  // class, then the exponent, then the digits; for negatives both complemented
+  if (d.isZero()) return "1";
+  char e[16];
+  if (!d.negative) {
+    std::snprintf(e, sizeof e, "%06d", d.exponent + 200000);
+    return "2" + std::string(e) + d.digits;
+  }
+  std::snprintf(e, sizeof e, "%06d", 200000 - d.exponent);
+  std::string out = "0" + std::string(e);
+  for (char c : d.digits) out += static_cast<char>('0' + ('9' - c));
+  return out + "~";
 }
 
 }  // namespace engine::detail

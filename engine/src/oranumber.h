@@ -76,3 +76,21 @@ std::string canonicalText(const Decimal& d);
 std::optional<std::string> canonicalDecimal(std::string_view text);
 
 }  // namespace engine::detail
+
+namespace engine::detail {
+
+// Decimal arithmetic as Oracle's NUMBER does it, exact on GMP integers: the results of + - *
+// rounded to 40 significant digits, division to 40 significant digits (nullopt for a zero
+// divisor). ORA-01426 (numeric overflow) when a result reaches 1E126.
+Decimal addDecimal(const Decimal& a, const Decimal& b);
+Decimal subDecimal(const Decimal& a, const Decimal& b);
+Decimal mulDecimal(const Decimal& a, const Decimal& b);
+std::optional<Decimal> divDecimal(const Decimal& a, const Decimal& b);
+// Checks a result against NUMBER's range: ORA-01426 at 1E126 and beyond; values below 1E-130
+// become zero.
+Decimal checkRange(const Decimal& d);
+
+// A text whose byte order is the numbers' order (for sorting exactly).
+std::string orderKey(const Decimal& d);
+
+}  // namespace engine::detail

@@ -139,6 +139,26 @@ std::shared_ptr<Select> Parser::select() {
       s->order.push_back(o);
     } while (acceptOp(","));
   }
+  // the row limiting clause
+  if (acceptKw("OFFSET")) {
+    s->offset = expr();
+    if (!acceptKw("ROWS") && !acceptKw("ROW")) throw oraError(905);
+  }
+  if (acceptKw("FETCH")) {
+    if (!acceptKw("FIRST") && !acceptKw("NEXT")) throw oraError(905);
+    if (isKw("ROWS") || isKw("ROW")) {
+      s->fetch = std::make_shared<Expr>();
+      s->fetch->k = Expr::Num;
+      s->fetch->s = "1";
+    } else {
+      s->fetch = expr();
+    }
+    if (isKw("PERCENT")) throw oraError(3001);
+    if (!acceptKw("ROWS") && !acceptKw("ROW")) throw oraError(905);
+    if (isKw("WITH") && isKw("TIES", 1))
+      throw oraError(3001);
+    if (!acceptKw("ONLY")) throw oraError(905);
+  }
   if (isKw("FOR") && isKw("UPDATE", 1)) {
     pos_ += 2;
     s->forUpdate = true;
@@ -651,7 +671,80 @@ ExprP Parser::primary() {
       while (acceptOp(","));
     }
     expectOp(")", 907);
-    if (isKw("OVER")) throw oraError(600, "analytic functions are not supported");
+    if (isKw("WITHIN") && isKw("GROUP", 1)) {
+      pos_ += 2;
+      expectOp("(", 906);
+      if (!(isKw("ORDER") && isKw("BY", 1))) throw oraError(905);
+      pos_ += 2;
+      auto over = std::make_shared<Over>();
+      over->withinGroup = true;
+      do {
+        OrderItem o;
+        o.e = expr();
+        if (acceptKw("DESC")) o.desc = true;
+        else acceptKw("ASC");
+        if (acceptKw("NULLS")) {
+          if (acceptKw("FIRST")) o.nulls = 1;
+          else if (acceptKw("LAST")) o.nulls = 2;
+          else throw oraError(905);
+        }
+        over->order.push_back(o);
+      } while (acceptOp(","));
+      expectOp(")", 907);
+      e->over = over;
+    } else if (acceptKw("OVER")) {
+      expectOp("(", 906);
+      auto over = std::make_shared<Over>();
+      if (isKw("PARTITION") && isKw("BY", 1)) {
+        pos_ += 2;
+        do over->partition.push_back(expr());
+        while (acceptOp(","));
+      }
+      if (isKw("ORDER") && isKw("BY", 1)) {
+        pos_ += 2;
+        do {
+          OrderItem o;
+          o.e = expr();
+          if (acceptKw("DESC")) o.desc = true;
+          else acceptKw("ASC");
+          if (acceptKw("NULLS")) {
+            if (acceptKw("FIRST")) o.nulls = 1;
+            else if (acceptKw("LAST")) o.nulls = 2;
+            else throw oraError(905);
+          }
+          over->order.push_back(o);
+        } while (acceptOp(","));
+        if (isKw("ROWS") || isKw("RANGE")) {
+          over->frame = next().text;
+          auto bound = [&]() {
+            if (acceptKw("UNBOUNDED")) {
+              if (acceptKw("PRECEDING")) return std::string("UNBOUNDED PRECEDING");
+              if (acceptKw("FOLLOWING")) return std::string("UNBOUNDED FOLLOWING");
+              throw oraError(905);
+            }
+            if (acceptKw("CURRENT")) {
+              expectKw("ROW");
+              return std::string("CURRENT ROW");
+            }
+            if (peek().kind != Tok::Number) throw oraError(905);
+            std::string n = next().text;
+            if (n.find_first_not_of("0123456789") != std::string::npos) throw oraError(3001);
+            if (acceptKw("PRECEDING")) return n + " PRECEDING";
+            if (acceptKw("FOLLOWING")) return n + " FOLLOWING";
+            throw oraError(905);
+          };
+          if (acceptKw("BETWEEN")) {
+            over->frame += " BETWEEN " + bound();
+            expectKw("AND");
+            over->frame += " AND " + bound();
+          } else {
+            over->frame += " " + bound();
+          }
+        }
+      }
+      expectOp(")", 907);
+      e->over = over;
+    }
   } else if (isOp("(") && isOp("+", 1) && isOp(")", 2)) {
     pos_ += 3;
     e->outerJoin = true;

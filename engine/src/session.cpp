@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -60,8 +61,11 @@ sqlite3* openConnection(const std::string& path, bool create, SessionState* stat
 }
 
 std::string affinityOf(const std::string& t) {
+  // Numbers keep the storage class they are given: a 64-bit integer, a double (at most 15
+  // significant digits) or, beyond those, the exact decimal text, which NUMERIC affinity would
+  // round to a double.
   if (t == "NUMBER" || t == "FLOAT" || t == "BINARY_FLOAT" || t == "BINARY_DOUBLE")
-    return "NUMERIC";
+    return "BLOB";
   if (t == "RAW" || t == "BLOB" || t == "LONG RAW" || t == "BFILE") return "BLOB";
   return "TEXT";
 }
@@ -206,6 +210,7 @@ class BufferedCursor : public Cursor {
   std::vector<std::string> rows;
   std::vector<std::string> rowids;
   size_t at = 0;
+  CancelWatch cancel;
 
   static void pack(std::string& out, const Value& v) {
     out += static_cast<char>(v.kind);
@@ -216,6 +221,10 @@ class BufferedCursor : public Cursor {
   const std::vector<ColumnInfo>& columns() const override { return cols; }
   bool next(Row& row, std::string* rowid) override {
     if (at >= rows.size()) return false;
+    if (cancel.fired()) {
+      at = rows.size();
+      throw oraError(1013);
+    }
     const std::string& p = rows[at];
     row.resize(cols.size());
     size_t pos = 0;
@@ -237,13 +246,21 @@ class BufferedCursor : public Cursor {
 class StreamCursor : public Cursor {
  public:
   StreamCursor(std::shared_ptr<ReadPool> pool, sqlite3* db, sqlite3_stmt* st,
-               std::vector<ColumnInfo> cols, std::vector<TypeInfo> types, int64_t rowidObj)
+               std::vector<ColumnInfo> cols, std::vector<TypeInfo> types, int64_t rowidObj,
+               const CancelWatch& cancel)
       : pool_(std::move(pool)), db_(db), st_(st), cols_(std::move(cols)),
-        types_(std::move(types)), rowidObj_(rowidObj) {}
+        types_(std::move(types)), rowidObj_(rowidObj), cancel_(cancel) {
+    cancel_.armed = true;
+    watchForCancel(db_, &cancel_);
+  }
   ~StreamCursor() override { close(); }
   const std::vector<ColumnInfo>& columns() const override { return cols_; }
   bool next(Row& row, std::string* rowid) override {
     if (!st_) return false;
+    if (cancel_.fired()) {
+      close();
+      throw oraError(1013);
+    }
     int rc = sqlite3_step(st_);
     if (rc == SQLITE_DONE) {
       close();
@@ -267,6 +284,7 @@ class StreamCursor : public Cursor {
     if (!st_) return;
     sqlite3_finalize(st_);
     st_ = nullptr;
+    sqlite3_progress_handler(db_, 0, nullptr, nullptr);
     pool_->give(db_);
     db_ = nullptr;
   }
@@ -276,6 +294,7 @@ class StreamCursor : public Cursor {
   std::vector<ColumnInfo> cols_;
   std::vector<TypeInfo> types_;
   int64_t rowidObj_;
+  CancelWatch cancel_;
 };
 
 class EmptyCursor : public Cursor {
@@ -294,12 +313,30 @@ class SessionImpl : public Session {
         pool_(std::make_shared<ReadPool>(path_)) {
     // the functions registered by openConnection point at state_ only once it exists
     registerEngineFunctions(db_, &state_);
+    state_.cancel.generation = std::make_shared<std::atomic<uint64_t>>(0);
+    watchForCancel(db_, &state_.cancel);
   }
-  ~SessionImpl() override { sqlite3_close_v2(db_); }
+  ~SessionImpl() override {
+    // work not committed is lost with the session
+    if (txnOpen_) rollbackAll();
+    sqlite3_close_v2(db_);
+  }
+
+  void setAutocommit(bool on) override {
+    if (on && txnOpen_) commitAll();
+    autocommit_ = on;
+  }
+  bool autocommit() const override { return autocommit_; }
+  bool inTransaction() const override { return txnOpen_; }
+  void commit() override { commitAll(); }
+  void rollback() override { rollbackAll(); }
 
   const std::string& user() const override { return user_; }
 
+  void interrupt() override { state_.cancel.generation->fetch_add(1); }
+
   ExecResult execute(const std::string& sql, const std::vector<Value>& binds) override {
+    beginCall();
     ExecResult res;
     // PL/SQL source is read with the lenient rules (":=", "..", "=>" belong to it)
     auto toks = tokenize(sql, false);
@@ -311,12 +348,33 @@ class SessionImpl : public Session {
       return res;
     }
     if (p.isKw("INSERT") || p.isKw("UPDATE") || p.isKw("DELETE")) return runDml(p, binds);
-    if (p.isKw("COMMIT") || p.isKw("ROLLBACK")) {
-      p.next();
+    if (p.acceptKw("COMMIT")) {
       p.acceptKw("WORK");
       p.expectEnd();
+      commitAll();
       return res;
     }
+    if (p.acceptKw("ROLLBACK")) {
+      p.acceptKw("WORK");
+      if (p.acceptKw("TO")) {
+        p.acceptKw("SAVEPOINT");
+        std::string name = p.name().v;
+        p.expectEnd();
+        rollbackTo(name);
+        return res;
+      }
+      p.expectEnd();
+      rollbackAll();
+      return res;
+    }
+    if (p.acceptKw("SAVEPOINT")) {
+      std::string name = p.name().v;
+      p.expectEnd();
+      savepoint(name);
+      return res;
+    }
+    // DDL commits the work pending before it, whether it then succeeds or not
+    if (txnOpen_) commitAll();
     inWriteTxn([&] {
       DdlContext ctx{db_, user_, res};
       runDdl(p, ctx);
@@ -326,6 +384,7 @@ class SessionImpl : public Session {
   }
 
   std::unique_ptr<Cursor> query(const std::string& sql, const std::vector<Value>& binds) override {
+    beginCall();
     auto toks = tokenize(sql);
     Parser p(sql, toks);
     if (p.atEnd()) throw oraError(900);
@@ -337,6 +396,9 @@ class SessionImpl : public Session {
   }
 
  private:
+  // Work of this call is cancelled by an interrupt() that comes after this point.
+  void beginCall() { state_.cancel.since = state_.cancel.generation->load(); }
+
   static bool isPlsqlUnit(const std::vector<Token>& t) {
     size_t i = 0;
     if (!t[i].is("CREATE")) return false;
@@ -347,29 +409,135 @@ class SessionImpl : public Session {
   }
   static bool isQuery(Parser& p) { return p.isKw("SELECT") || p.isKw("WITH") || (p.isOp("(") && p.isKw("SELECT", 1)); }
 
-  // Runs f in one transaction: IMMEDIATE (the write lock taken at once) for statements that
-  // write, DEFERRED for queries, which then read while another process writes.
+  // Runs one statement's work f. Outside a transaction, in a transaction of its own: IMMEDIATE
+  // (the write lock taken at once) for statements that write, DEFERRED for queries, which then
+  // read while another process writes; it commits at once, or with autocommit off a statement
+  // that changes data (`dml`) leaves its transaction open for COMMIT or ROLLBACK. Inside an open
+  // transaction, under a savepoint, so that a failing statement undoes only itself.
   template <class F>
-  void inWriteTxn(F f, bool immediate = true) {
+  void inWriteTxn(F f, bool immediate = true, bool dml = false) {
+    bool keepOpen = !autocommit_ && dml;
+    if (txnOpen_ || keepOpen) {
+      bool began = !txnOpen_;
+      if (began) beginTxn();
+      execOrThrow("SAVEPOINT q_stmt");
+      state_.moved.clear();
+      try {
+        state_.cancel.armed = true;
+        f();
+        state_.cancel.armed = false;
+        noteMovedSequences();
+        execOrThrow("RELEASE q_stmt");
+      } catch (...) {
+        state_.cancel.armed = false;
+        noteMovedSequences();
+        undoStatement(began);
+        throw;
+      }
+      return;
+    }
     int rc = sqlite3_exec(db_, immediate ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) throwSqlite(db_, rc);
     state_.moved.clear();
     try {
+      state_.cancel.armed = true;
       f();
+      state_.cancel.armed = false;
       rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
       if (rc != SQLITE_OK) throwSqlite(db_, rc);
     } catch (...) {
+      state_.cancel.armed = false;
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      keepMovedSequences();
+      keepMovedSequences(std::move(state_.moved));
       throw;
     }
   }
 
-  // Sequences drawn by a statement that then failed stay drawn, as in Oracle.
-  void keepMovedSequences() {
-    if (state_.moved.empty()) return;
-    auto moved = std::move(state_.moved);
+  void execOrThrow(const std::string& sql) {
+    int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) throwSqlite(db_, rc);
+  }
+
+  void beginTxn() {
+    execOrThrow("BEGIN IMMEDIATE");
+    txnOpen_ = true;
+    txnMoved_.clear();
+    savepoints_.clear();
+  }
+
+  // The failed statement is undone; the transaction's earlier work stays.
+  void undoStatement(bool began) {
+    if (sqlite3_get_autocommit(db_)) {
+      // SQLite gave the whole transaction up (I/O failure, full disk)
+      txnOpen_ = false;
+      savepoints_.clear();
+      keepMovedSequences(std::move(txnMoved_));
+      return;
+    }
+    if (began) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      txnOpen_ = false;
+      keepMovedSequences(std::move(txnMoved_));
+      return;
+    }
+    sqlite3_exec(db_, "ROLLBACK TO q_stmt", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, "RELEASE q_stmt", nullptr, nullptr, nullptr);
+    resaveSequences();
+  }
+
+  void noteMovedSequences() {
+    for (auto& [id, st] : state_.moved) txnMoved_[id] = st;
     state_.moved.clear();
+  }
+
+  // Sequences drawn inside the open transaction keep their draws through a rollback.
+  void resaveSequences() {
+    try {
+      for (auto& [id, st] : txnMoved_) saveSequence(db_, id, st);
+    } catch (...) {
+    }
+  }
+
+  void commitAll() {
+    if (!txnOpen_) return;
+    int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) throwSqlite(db_, rc);
+    txnOpen_ = false;
+    txnMoved_.clear();
+    savepoints_.clear();
+  }
+
+  void rollbackAll() {
+    if (!txnOpen_) return;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    txnOpen_ = false;
+    savepoints_.clear();
+    keepMovedSequences(std::move(txnMoved_));
+    txnMoved_.clear();
+  }
+
+  void savepoint(const std::string& name) {
+    // with autocommit on, the savepoint is committed with its statement at once
+    if (autocommit_) return;
+    if (!txnOpen_) beginTxn();
+    execOrThrow("SAVEPOINT " + sqlIdent("s_" + name));
+    std::erase(savepoints_, name);
+    savepoints_.push_back(name);
+  }
+
+  void rollbackTo(const std::string& name) {
+    auto it = std::find(savepoints_.begin(), savepoints_.end(), name);
+    if (!txnOpen_ || it == savepoints_.end()) throw oraError(1086, name);
+    execOrThrow("ROLLBACK TO " + sqlIdent("s_" + name));
+    // the savepoints set after it are gone; it stays
+    savepoints_.erase(it + 1, savepoints_.end());
+    resaveSequences();
+  }
+
+  // Sequences drawn by work that was then undone stay drawn, as in Oracle.
+  void keepMovedSequences(std::map<int64_t, SeqState> moved) {
+    state_.moved.clear();
+    if (moved.empty()) return;
     if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
     try {
       for (auto& [id, s] : moved) saveSequence(db_, id, s);
@@ -409,7 +577,7 @@ class SessionImpl : public Session {
       bindValues(db_, st.get(), binds);
       st.run();
       res.rowsAffected = sqlite3_changes64(db_);
-    });
+    }, true, true);
     return res;
   }
 
@@ -430,9 +598,13 @@ class SessionImpl : public Session {
       }
       // Queries with side effects, and dictionary queries (whose rows are few and which a read
       // connection would have to load the whole schema for), are read at once here.
-      if (t.sideEffects || discard || !t.readsUserObjects) {
+      // Inside an open transaction a query reads on the session's connection, which alone sees
+      // the uncommitted work.
+      if (t.sideEffects || discard || !t.readsUserObjects || txnOpen_) {
         auto bc = std::make_unique<BufferedCursor>();
         bc->cols = cols;
+        bc->cancel = state_.cancel;
+        bc->cancel.db = nullptr;
         Stmt st(db_, t.sql);
         bindValues(db_, st.get(), binds);
         while (st.step()) {
@@ -461,7 +633,7 @@ class SessionImpl : public Session {
         pool_->give(rdb);
         throw;
       }
-      out = std::make_unique<StreamCursor>(pool_, rdb, st, cols, types, t.rowidObj);
+      out = std::make_unique<StreamCursor>(pool_, rdb, st, cols, types, t.rowidObj, state_.cancel);
     }, draws);
     return out;
   }
@@ -469,6 +641,10 @@ class SessionImpl : public Session {
   std::string path_;
   std::string user_;
   sqlite3* db_;
+  bool autocommit_ = true;
+  bool txnOpen_ = false;
+  std::vector<std::string> savepoints_;     // the open transaction's, oldest first
+  std::map<int64_t, SeqState> txnMoved_;    // sequences drawn in the open transaction
   SessionState state_;
   std::shared_ptr<ReadPool> pool_;
 };

@@ -1,5 +1,6 @@
 #include "sqlerrors.h"
 
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -110,6 +111,7 @@ OraError errorFromSqlite(sqlite3* db, int rc) {
   std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   int primary = rc & 0xff;
   if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return oraError(54);
+  if (primary == SQLITE_INTERRUPT) return oraError(1013);
   // SQLite names the columns of the violated unique index only in its message
   if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY ||
       msg.rfind("UNIQUE constraint failed: ", 0) == 0) {
@@ -120,6 +122,14 @@ OraError errorFromSqlite(sqlite3* db, int rc) {
   if (msg.rfind("wrong number of arguments to function", 0) == 0) return oraError(909);
   if (msg.rfind("no such table: ", 0) == 0) return oraError(942);
   if (msg.rfind("misuse of aggregate", 0) == 0) return oraError(934);
+  if (msg.rfind("aggregate functions are not allowed in the GROUP BY", 0) == 0) return oraError(934);
+  if (msg.rfind("sub-select returns ", 0) == 0) {
+    // "sub-select returns N columns - expected M"
+    long got = std::atol(msg.c_str() + 19);
+    size_t at = msg.rfind("expected ");
+    long want = at == std::string::npos ? 0 : std::atol(msg.c_str() + at + 9);
+    return oraError(got < want ? 947 : 913);
+  }
   if (primary == SQLITE_NOTADB || primary == SQLITE_CANTOPEN) return oraError(12154);
   if (primary == SQLITE_FULL) return oraError(1653);
   if (primary == SQLITE_READONLY) return oraError(16000);

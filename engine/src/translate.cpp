@@ -24,6 +24,24 @@ TypeInfo numberType() {
   t.known = true;
   return t;
 }
+bool isBinaryFloat(const TypeInfo& t) {
+  return t.oracleType == "BINARY_DOUBLE" || t.oracleType == "BINARY_FLOAT";
+}
+// A number type that SQLite holds as an exact 64-bit integer in every row (NUMBER(p) up to 18
+// digits, INTEGER): compared and sorted by SQLite itself.
+// Likewise a NUMBER(p,s) of at most 15 digits: every value an integer or an exact double.
+bool isWholeNumber(const TypeInfo& t) {
+  if (!t.known || t.ft != FieldType::Number || t.precision <= 0) return false;
+  return (t.scale == 0 && t.precision <= 18) || (t.precision <= 15 && t.oracleType == "NUMBER");
+}
+// An exact number type whose values may be decimal texts beyond a double's 15 digits.
+bool isDecimalNumber(const TypeInfo& t) {
+  return t.known && t.ft == FieldType::Number && !isBinaryFloat(t) && !isWholeNumber(t);
+}
+bool isCharacter(const TypeInfo& t) {
+  return t.known && (t.ft == FieldType::Text || t.ft == FieldType::WideText || t.ft == FieldType::LargeText);
+}
+
 TypeInfo textType(int len = 0, bool wide = false) {
   TypeInfo t;
   t.ft = wide ? FieldType::WideText : FieldType::Text;
@@ -264,6 +282,33 @@ std::string Translator::selectSql(Select& s, Scope* outer, std::vector<ColDef>& 
     named_.pop_back();
     return sql;
   }
+  if (s.offset || s.fetch) {
+    // OFFSET / FETCH: the query's rows, ordered, then a window of them
+    auto count = [&](const ExprP& e) -> std::string {
+      if (e->k == Expr::Num) {
+        auto d = parseDecimal(e->s);
+        if (!d) throw oraError(1722);
+        auto n = toInt64(roundPlaces(*d, 0, true));
+        return n ? std::to_string(std::max<int64_t>(0, *n)) : std::string("9223372036854775807");
+      }
+      if (e->k == Expr::Bind) return "max(0, CAST(?" + std::to_string(e->bind) + " AS INTEGER))";
+      throw oraError(1722);
+    };
+    ExprP offset = std::move(s.offset), fetch = std::move(s.fetch);
+    std::string inner;
+    try {
+      inner = selectSql(s, outer, out, top, rowidObj);
+    } catch (...) {
+      s.offset = offset;
+      s.fetch = fetch;
+      throw;
+    }
+    s.offset = offset;
+    s.fetch = fetch;
+    std::string sql = "SELECT * FROM (" + inner + ") LIMIT " + (fetch ? count(fetch) : "-1");
+    if (offset) sql += " OFFSET " + count(offset);
+    return sql;
+  }
   if (s.cores.size() == 1)
     return coreSql(s.cores[0], outer, out, top, &s.order, rowidObj);
   std::string sql;
@@ -274,6 +319,21 @@ std::string Translator::selectSql(Select& s, Scope* outer, std::vector<ColDef>& 
       out = cols;
     } else {
       if (cols.size() != out.size()) throw oraError(1789);
+      // the columns of the query blocks must be of one type group each
+      auto group = [](const TypeInfo& t) {
+        if (!t.known) return 0;
+        switch (t.ft) {
+          case FieldType::Number: return 1;
+          case FieldType::Date: return 2;
+          case FieldType::Text: case FieldType::WideText: case FieldType::LargeText: return 3;
+          default: return 4;
+        }
+      };
+      for (size_t k = 0; k < cols.size(); ++k) {
+        int a = group(out[k].type), b = group(cols[k].type);
+        if (a && b && a != b) throw oraError(1790);
+        if (!a) out[k].type = cols[k].type;
+      }
       const std::string& op = s.ops[i - 1];
       sql += " " + (op == "MINUS" ? std::string("EXCEPT") : op) + " ";
     }
@@ -302,12 +362,23 @@ std::string Translator::orderSql(std::vector<OrderItem>& order, Scope* sc,
           break;
         }
     }
+    TypeInfo type;
+    if (!term.empty()) {
+      size_t k = static_cast<size_t>(std::stoul(term.substr(2)));
+      if (k >= 1 && k <= out.size()) type = out[k - 1].type;
+    }
     if (term.empty()) {
       if (!sc) throw oraError(904, dq(e.k == Expr::Ref ? e.parts.back().v : "ORDER BY"));
-      term = expr(e, *sc);
+      term = expr(e, *sc, &type);
     }
     bool nullsFirst = o.nulls ? o.nulls == 1 : o.desc;
-    sql += term + (o.desc ? " DESC" : " ASC") + (nullsFirst ? " NULLS FIRST" : " NULLS LAST");
+    std::string dir = std::string(o.desc ? " DESC" : " ASC") + (nullsFirst ? " NULLS FIRST" : " NULLS LAST");
+    // decimals beyond 15 digits are texts to SQLite: sorted by their value through two keys
+    // (a compound query's ORDER BY takes only its column names)
+    if (sc && isDecimalNumber(type))
+      sql += "q_ord(" + term + ")" + dir + ", q_ordx(" + term + ")" + dir;
+    else
+      sql += term + dir;
   }
   return sql;
 }
@@ -355,6 +426,13 @@ void outerRefs(const Expr& e, std::vector<const Expr*>& out) {
 
 std::string Translator::coreSql(SelectCore& c, Scope* outer, std::vector<ColDef>& out, bool top,
                                 std::vector<OrderItem>* order, int64_t* rowidObj) {
+  // a query block inside an aggregate's argument has aggregates of its own
+  struct DepthReset {
+    int& depth;
+    int saved;
+    ~DepthReset() { depth = saved; }
+  } depthReset{aggDepth_, aggDepth_};
+  aggDepth_ = 0;
   Scope sc;
   sc.outer = outer;
   std::string from;
@@ -502,6 +580,13 @@ std::string Translator::coreSql(SelectCore& c, Scope* outer, std::vector<ColDef>
           std::string b = "?" + std::to_string(other->bind);
           limits.push_back(op == "<=" ? "CAST(" + b + " AS INTEGER)" : "CAST(" + b + " AS INTEGER) - 1");
           done = true;
+        } else if (other->k == Expr::Bind && (op == "=" || op == ">" || op == ">=")) {
+          // ROWNUM = 1 passes the first row; ROWNUM > n and ROWNUM >= n (n > 1) pass none
+          std::string b = "CAST(?" + std::to_string(other->bind) + " AS INTEGER)";
+          limits.push_back(op == "=" ? "(CASE WHEN " + b + " = 1 THEN 1 ELSE 0 END)"
+                           : op == ">" ? "(CASE WHEN " + b + " < 1 THEN 9223372036854775807 ELSE 0 END)"
+                                       : "(CASE WHEN " + b + " <= 1 THEN 9223372036854775807 ELSE 0 END)");
+          done = true;
         }
       }
       if (!done) keep.push_back(e);
@@ -581,12 +666,38 @@ std::string Translator::coreSql(SelectCore& c, Scope* outer, std::vector<ColDef>
     sql += ", " + sc.sources[0].sqlAlias + ".rowid AS \"q_rowid\"";
     *rowidObj = sc.sources[0].objId;
   }
-  sql += " FROM " + from;
-  if (where) sql += " WHERE " + expr(*where, sc);
+  // ROWNUM counts the rows before they are grouped: a grouped query takes its limit on the rows
+  // it reads (and an aggregate over none of them still gives its row)
+  bool grouped = aggregate || !c.groupBy.empty() || c.having;
+  if (grouped && limit >= 0) {
+    std::string w = where ? " WHERE " + expr(*where, sc) : std::string();
+    if (sc.sources.size() == 1) {
+      const std::string& alias = sc.sources[0].sqlAlias;
+      sql += " FROM (SELECT * FROM " + from + w + " LIMIT " + limitSql + ") AS " + alias;
+    } else {
+      sql += " FROM " + from + (w.empty() ? " WHERE " : w + " AND ") + "(" + limitSql + ") > 0";
+    }
+    limit = -1;
+  } else {
+    sql += " FROM " + from;
+    if (where) sql += " WHERE " + expr(*where, sc);
+  }
   if (!c.groupBy.empty()) {
     sql += " GROUP BY ";
     for (size_t i = 0; i < c.groupBy.size(); ++i)
       sql += (i ? ", " : "") + expr(*c.groupBy[i], sc);
+  }
+  if (c.having && c.groupBy.empty()) {
+    // HAVING without GROUP BY: the whole table is the one group, which SQLite does not take;
+    // the condition becomes a column of the aggregate row, tested outside
+    size_t prefix = std::string("SELECT ").size() + (c.distinct ? 9 : 0) + items.size();
+    sql.insert(prefix, ", (" + expr(*c.having, sc) + ") AS \"q_h\"");
+    std::string cols;
+    for (size_t i = 0; i < out.size(); ++i) cols += (i ? ", " : "") + std::string("\"o") + std::to_string(i + 1) + "\"";
+    sql = "SELECT " + cols + " FROM (" + sql + ") WHERE \"q_h\"";
+    if (order && !order->empty()) sql += orderSql(*order, nullptr, out);
+    if (limit >= 0) sql += " LIMIT " + limitSql;
+    return sql;
   }
   if (c.having) sql += " HAVING " + expr(*c.having, sc);
   if (order && !order->empty()) {
@@ -743,6 +854,49 @@ std::string Translator::refSql(const Expr& e, Scope& sc, TypeInfo* ti, std::stri
   throw oraError(904, names(e.parts));
 }
 
+// An analytic function: SQLite's window functions, with Oracle's defaults (NULLs sort last
+// ascending, first descending).
+std::string Translator::analyticSql(const Expr& e, Scope& sc, TypeInfo* ti) {
+  const std::string& f = e.s;
+  static const std::set<std::string> known = {"ROW_NUMBER", "RANK", "DENSE_RANK", "LAG", "LEAD",
+      "FIRST_VALUE", "LAST_VALUE", "NTILE", "CUME_DIST", "PERCENT_RANK", "COUNT", "SUM", "AVG",
+      "MIN", "MAX"};
+  if (!known.count(f)) {
+    if (isAggregate(f)) throw oraError(3001);
+    throw oraError(904, dq(f));
+  }
+  std::vector<TypeInfo> at(e.a.size());
+  std::string sql = (f == "SUM" ? std::string("q_sum") : f == "AVG" ? std::string("q_avg") : f) + "(";
+  if (e.star) sql += "*";
+  if (e.distinct) sql += "DISTINCT ";
+  for (size_t i = 0; i < e.a.size(); ++i) sql += (i ? ", " : "") + expr(*e.a[i], sc, &at[i]);
+  sql += ") OVER (";
+  const Over& o = *e.over;
+  if (!o.partition.empty()) {
+    sql += "PARTITION BY ";
+    for (size_t i = 0; i < o.partition.size(); ++i) sql += (i ? ", " : "") + expr(*o.partition[i], sc);
+  }
+  if (!o.order.empty()) {
+    sql += o.partition.empty() ? "ORDER BY " : " ORDER BY ";
+    for (size_t i = 0; i < o.order.size(); ++i) {
+      const OrderItem& it = o.order[i];
+      bool nullsFirst = it.nulls ? it.nulls == 1 : it.desc;
+      sql += (i ? ", " : "") + expr(*it.e, sc) + (it.desc ? " DESC" : " ASC") +
+             (nullsFirst ? " NULLS FIRST" : " NULLS LAST");
+    }
+    if (!o.frame.empty()) sql += " " + o.frame;
+  }
+  sql += ")";
+  if (ti) {
+    if (f == "LAG" || f == "LEAD" || f == "FIRST_VALUE" || f == "LAST_VALUE" || f == "MIN" || f == "MAX")
+      *ti = at.empty() ? TypeInfo{} : at[0];
+    else
+      *ti = numberType();
+    ti->nullable = true;
+  }
+  return sql;
+}
+
 std::string Translator::funcSql(const Expr& e, Scope& sc, TypeInfo* ti) {
   std::string f = e.s;
   if (f.empty()) {
@@ -752,16 +906,61 @@ std::string Translator::funcSql(const Expr& e, Scope& sc, TypeInfo* ti) {
     return s + ")";
   }
   if (f.find('.') != std::string::npos) throw oraError(904, dq(f));
+  static const std::set<std::string> analyticOnly = {"ROW_NUMBER", "RANK", "DENSE_RANK", "LAG",
+      "LEAD", "FIRST_VALUE", "LAST_VALUE", "NTILE", "CUME_DIST", "PERCENT_RANK"};
+  if (analyticOnly.count(f) && !e.over) throw oraError(30484);
+  if (e.over && !e.over->withinGroup) return analyticSql(e, sc, ti);
   bool agg = isAggregate(f);
   if (agg) aggSeen_ = true;
   std::vector<TypeInfo> at(e.a.size());
   std::vector<std::string> args;
   bool savedSeq = sc.allowSequence;
   if (agg) sc.allowSequence = false;
-  for (size_t i = 0; i < e.a.size(); ++i) args.push_back(expr(*e.a[i], sc, &at[i]));
+  // an aggregate of an aggregate: Oracle's ORA-00978 (SQLite has no such queries)
+  if (agg && aggDepth_ > 0) throw oraError(978);
+  if (agg) ++aggDepth_;
+  try {
+    for (size_t i = 0; i < e.a.size(); ++i) args.push_back(expr(*e.a[i], sc, &at[i]));
+  } catch (...) {
+    if (agg) --aggDepth_;
+    throw;
+  }
+  if (agg) --aggDepth_;
   sc.allowSequence = savedSeq;
   std::string name = f;
   if (f == "TRIM_BOTH") name = "TRIM";
+  // SUM and AVG exact, in decimal
+  if ((f == "SUM" || f == "AVG") && at.size() == 1 && !isBinaryFloat(at[0]))
+    name = f == "SUM" ? "q_sum" : "q_avg";
+  // the functions that need the Oracle type of their argument, which the statement knows
+  auto typeCode = [](const TypeInfo& t) {
+    if (!t.known) return 1;
+    if (t.ft == FieldType::Number) return 2;
+    if (t.ft == FieldType::Date) return t.oracleType.rfind("TIMESTAMP", 0) == 0 ? 180 : 12;
+    if (t.ft == FieldType::Binary) return 23;
+    if (t.oracleType == "CHAR" || t.oracleType == "NCHAR") return 96;
+    return 1;
+  };
+  auto national = [](const TypeInfo& t) { return t.ft == FieldType::WideText ? "1" : "0"; };
+  if ((f == "DUMP" && (args.size() == 1 || args.size() == 2)) || (f == "VSIZE" && args.size() == 1)) {
+    name = f == "DUMP" ? "q_dump" : "q_vsize";
+    std::vector<std::string> more = {args[0], std::to_string(typeCode(at[0])), national(at[0])};
+    if (args.size() == 2) more.push_back(args[1]);
+    args = more;
+  } else if (f == "LENGTHB" && args.size() == 1) {
+    name = "q_lengthb";
+    args.push_back(national(at[0]));
+  } else if (f == "LISTAGG") {
+    if (args.empty() || args.size() > 2 || e.distinct) throw oraError(909);
+    name = "q_listagg";
+    if (args.size() == 1) args.push_back("NULL");
+    if (e.over) {
+      for (const OrderItem& o : e.over->order) {
+        args.push_back(expr(*o.e, sc));
+        args.push_back(o.desc ? "1" : "0");
+      }
+    }
+  }
   std::string sql = name + "(";
   if (e.star) sql += "*";
   if (e.distinct) sql += "DISTINCT ";
@@ -772,11 +971,11 @@ std::string Translator::funcSql(const Expr& e, Scope& sc, TypeInfo* ti) {
         "COUNT", "SUM",   "AVG",    "LENGTH", "INSTR",  "MOD",   "ABS",   "CEIL",
         "FLOOR", "POWER", "SQRT",   "SIGN",   "TO_NUMBER", "ASCII", "EXP", "LN",
         "LOG",   "MONTHS_BETWEEN", "BITAND", "STDDEV", "VARIANCE", "MEDIAN", "LENGTHB",
-        "INSTRB", "VSIZE", "REMAINDER", "ROWNUM", "EXTRACT"};
+        "INSTRB", "VSIZE", "REMAINDER", "ROWNUM", "EXTRACT", "REGEXP_INSTR", "REGEXP_COUNT"};
     static const std::set<std::string> txt = {
         "TO_CHAR", "UPPER",  "LOWER",   "INITCAP", "SUBSTR", "LPAD",   "RPAD",   "TRIM",
         "TRIM_BOTH", "LTRIM", "RTRIM",  "REPLACE", "TRANSLATE", "CHR",  "CONCAT", "RAWTOHEX",
-        "DUMP",    "SUBSTRB", "LISTAGG", "SOUNDEX", "TO_NCHAR", "NCHR", "USERENV", "SYS_GUID"};
+        "DUMP",    "SUBSTRB", "LISTAGG", "REGEXP_SUBSTR", "REGEXP_REPLACE", "SOUNDEX", "TO_NCHAR", "NCHR", "USERENV", "SYS_GUID"};
     static const std::set<std::string> dat = {"SYSDATE", "TO_DATE", "ADD_MONTHS", "LAST_DAY",
                                               "NEXT_DAY", "TO_TIMESTAMP"};
     if (num.count(f)) *ti = numberType();
@@ -797,6 +996,35 @@ std::string Translator::funcSql(const Expr& e, Scope& sc, TypeInfo* ti) {
   return sql;
 }
 
+// Oracle's implicit conversions when two values are compared: a character value against a
+// number becomes a number (ORA-01722 when it is none), against a date a date (ORA-01861 ...).
+void Translator::convertForComparison(std::string& l, TypeInfo& lt, std::string& r, TypeInfo& rt) {
+  auto convert = [](std::string& x, TypeInfo& xt, const TypeInfo& other) {
+    if (!isCharacter(xt) || !other.known) return;
+    if (other.ft == FieldType::Number) {
+      x = "q_num(" + x + ")";
+      xt = other;
+    } else if (other.ft == FieldType::Date && other.oracleType == "DATE") {
+      x = "TO_DATE(" + x + ")";
+      xt = other;
+    }
+  };
+  for (const TypeInfo* x : {&lt, &rt})
+    if (x->known && (x->ft == FieldType::LargeText || x->ft == FieldType::LargeBinary))
+      throw oraError(932, "-", x->oracleType.empty() ? "CLOB" : x->oracleType);
+  if (isCharacter(lt) && isCharacter(rt)) return;
+  convert(l, lt, rt);
+  convert(r, rt, lt);
+  // a date and a number are never compared; large objects not at all
+  if (lt.known && rt.known) {
+    bool ld = lt.ft == FieldType::Date, rd = rt.ft == FieldType::Date;
+    bool lnum = lt.ft == FieldType::Number, rnum = rt.ft == FieldType::Number;
+    if (ld && rnum) throw oraError(932, "DATE", "NUMBER");
+    if (lnum && rd) throw oraError(932, "NUMBER", "DATE");
+  }
+
+}
+
 std::string Translator::expr(const Expr& e, Scope& sc, TypeInfo* ti) {
   TypeInfo local;
   TypeInfo& t = ti ? *ti : local;
@@ -805,6 +1033,8 @@ std::string Translator::expr(const Expr& e, Scope& sc, TypeInfo* ti) {
       t = numberType();
       auto d = parseDecimal(e.s);
       if (d && !d->isZero() && d->exponent > 126) throw oraError(1426);
+      // SQLite would read a literal beyond 15 digits as a double: given as exact text instead
+      if (d && d->digits.size() > 15 && !toInt64(*d)) return sqlQuote(canonicalText(*d));
       return e.s;
     }
     case Expr::Str:
@@ -827,7 +1057,10 @@ std::string Translator::expr(const Expr& e, Scope& sc, TypeInfo* ti) {
       return funcSql(e, sc, &t);
     case Expr::Neg: {
       std::string a = expr(*e.a[0], sc, &t);
-      return "(-(" + a + "))";
+      if (isBinaryFloat(t)) return "(-(" + a + "))";
+      if (t.known && t.ft == FieldType::Date) throw oraError(932, "NUMBER", "DATE");
+      t = numberType();
+      return "q_neg(" + a + ")";
     }
     case Expr::Not:
       t = TypeInfo{};
@@ -900,18 +1133,20 @@ std::string Translator::expr(const Expr& e, Scope& sc, TypeInfo* ti) {
         }
         if (ld) {
           t = dateType();
-          return "ORA_DATE_ADD(" + l + ", " + (op == "-" ? "-(" + r + ")" : r) + ")";
+          return "ORA_DATE_ADD(" + l + ", " + (op == "-" ? "q_neg(" + r + ")" : r) + ")";
         }
         if (rd && op == "+") {
           t = dateType();
           return "ORA_DATE_ADD(" + r + ", " + l + ")";
         }
         t = numberType();
-        return "(" + l + " " + op + " " + r + ")";
+        if (isBinaryFloat(lt) || isBinaryFloat(rt)) return "(" + l + " " + op + " " + r + ")";
+        return std::string(op == "+" ? "q_add(" : "q_sub(") + l + ", " + r + ")";
       }
       if (op == "*") {
         t = numberType();
-        return "(" + l + " * " + r + ")";
+        if (isBinaryFloat(lt) || isBinaryFloat(rt)) return "(" + l + " * " + r + ")";
+        return "q_mul(" + l + ", " + r + ")";
       }
       t = TypeInfo{};
       // CHAR against CHAR (a column or a text literal) compares blank-padded: trailing blanks
@@ -919,26 +1154,53 @@ std::string Translator::expr(const Expr& e, Scope& sc, TypeInfo* ti) {
       auto isChar = [](const TypeInfo& x) { return x.oracleType == "CHAR" || x.oracleType == "NCHAR"; };
       if (isChar(lt) && isChar(rt) && (e.a[0]->k == Expr::Ref || e.a[1]->k == Expr::Ref))
         return "(rtrim(" + l + ", ' ') " + op + " rtrim(" + r + ", ' '))";
+      convertForComparison(l, lt, r, rt);
       return "(" + l + " " + op + " " + r + ")";
     }
     case Expr::IsNull:
       t = TypeInfo{};
       return "(" + expr(*e.a[0], sc) + (e.neg ? " IS NOT NULL)" : " IS NULL)");
-    case Expr::Between:
+    case Expr::Between: {
       t = TypeInfo{};
-      return "(" + expr(*e.a[0], sc) + (e.neg ? " NOT" : "") + " BETWEEN " + expr(*e.a[1], sc) +
-             " AND " + expr(*e.a[2], sc) + ")";
+      TypeInfo ta, tb, tc;
+      std::string a = expr(*e.a[0], sc, &ta), b = expr(*e.a[1], sc, &tb), c = expr(*e.a[2], sc, &tc);
+      convertForComparison(a, ta, b, tb);
+      convertForComparison(a, ta, c, tc);
+      return "(" + a + (e.neg ? " NOT" : "") + " BETWEEN " + b + " AND " + c + ")";
+    }
     case Expr::InList: {
       t = TypeInfo{};
-      std::string s = "(" + expr(*e.a[0], sc) + (e.neg ? " NOT IN (" : " IN (");
-      for (size_t i = 1; i < e.a.size(); ++i) s += (i > 1 ? ", " : "") + expr(*e.a[i], sc);
+      TypeInfo lt;
+      std::string l = expr(*e.a[0], sc, &lt);
+      std::vector<std::string> items;
+      for (size_t i = 1; i < e.a.size(); ++i) {
+        TypeInfo it;
+        std::string x = expr(*e.a[i], sc, &it);
+        std::string left = l;
+        TypeInfo ltc = lt;
+        convertForComparison(left, ltc, x, it);
+        items.push_back(x);
+        if (i == e.a.size() - 1) l = left;
+      }
+      std::string s = "(" + l + (e.neg ? " NOT IN (" : " IN (");
+      for (size_t i = 0; i < items.size(); ++i) s += (i ? ", " : "") + items[i];
       return s + "))";
     }
     case Expr::InSub: {
       t = TypeInfo{};
       std::vector<ColDef> cols;
       std::string sub = selectSql(*e.sub, &sc, cols, false);
-      return "(" + expr(*e.a[0], sc) + (e.neg ? " NOT IN (" : " IN (") + sub + "))";
+      TypeInfo lt;
+      std::string l = expr(*e.a[0], sc, &lt);
+      if (cols.size() == 1) {
+        std::string o = "\"o1\"";
+        TypeInfo ot = cols[0].type;
+        std::string left = l;
+        convertForComparison(left, lt, o, ot);
+        if (o != "\"o1\"") sub = "SELECT " + o + " FROM (" + sub + ")";
+        l = left;
+      }
+      return "(" + l + (e.neg ? " NOT IN (" : " IN (") + sub + "))";
     }
     case Expr::Exists: {
       t = TypeInfo{};
@@ -975,7 +1237,9 @@ std::string Translator::expr(const Expr& e, Scope& sc, TypeInfo* ti) {
       sc.allowSequence = saved;
       if (cols.size() != 1) throw oraError(913);
       t = cols[0].type;
-      return "(" + sub + ")";
+      // SQLite would take the first of several rows: Oracle refuses them
+      return "(SELECT CASE WHEN count(*) > 1 THEN q_raise(1427) ELSE max(\"o1\") END FROM "
+             "(SELECT \"o1\" FROM (" + sub + ") LIMIT 2))";
     }
     case Expr::Cast: {
       std::string a = expr(*e.a[0], sc);

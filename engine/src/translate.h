@@ -62,6 +62,8 @@ class Translator {
   std::string selectSql(Select& s, Scope* outer, std::vector<ColDef>& out, bool top,
                         int64_t* rowidObj = nullptr);
   // An expression in a given scope (CHECK conditions and DEFAULT values use this).
+  std::string analyticSql(const Expr& e, Scope& sc, TypeInfo* ti);
+  void convertForComparison(std::string& l, TypeInfo& lt, std::string& r, TypeInfo& rt);
   std::string expr(const Expr& e, Scope& sc, TypeInfo* ti = nullptr);
 
   // The objects a translated query read (tables and views), for view dependencies.
@@ -101,6 +103,7 @@ class Translator {
   int aliasCounter_ = 0;
   int viewDepth_ = 0;
   bool aggSeen_ = false;
+  int aggDepth_ = 0;  // aggregates being translated around the current expression
   bool sideEffects_ = false;
   bool userObjects_ = false;
   std::set<int64_t> deps_;

@@ -83,7 +83,8 @@ TEST(OraNumber, RendersAsToCharWithoutFormat) {
       {"1606938044258990275541962092341162602522202993782792835301376",
        "1.6069380442589902755419620923411626E+60"},
       {"1e-50", "1.0000000000000000000000000000000000E-50"},
-      {".33333333333333333333333333333333333333333333", ".333333333333333333333333333333333333333"},
+      // a fraction below one shows all its 40 digits (TO_CHAR(1/3)), 41 characters
+      {".33333333333333333333333333333333333333333333", ".3333333333333333333333333333333333333333"},
       {"123456789012345678901234567890.123456789012345", "123456789012345678901234567890.123456789"},
       {"0.000001", ".000001"},
   };
@@ -91,7 +92,7 @@ TEST(OraNumber, RendersAsToCharWithoutFormat) {
     auto r = numberText(std::string_view(in));
     ASSERT_TRUE(r.has_value()) << in;
     EXPECT_EQ(*r, out) << in;
-    EXPECT_LE(r->size(), 40u) << in;
+    EXPECT_LE(r->size(), out[0] == '.' ? 41u : 40u) << in;
   }
   for (const char* bad : {"", " ", "abc", "1e", ".", "1.2.3", "--1", "1 2", "0x10", "+"}) {
     EXPECT_FALSE(numberText(std::string_view(bad)).has_value()) << bad;

@@ -96,6 +96,34 @@ TEST_F(BadInput, OversizedAndOddInputs) {
   EXPECT_EQ(rows(*s, "SELECT TABLE_NAME FROM USER_TABLES WHERE TABLE_NAME = 'KEEP'").size(), 1u);
 }
 
+// Inside an open transaction a hostile statement fails alone: the transaction's work stays
+// pending and whole, and ROLLBACK still undoes it.
+TEST_F(BadInput, AFailedStatementLeavesAnOpenTransactionWhole) {
+  s->setAutocommit(false);
+  s->execute("INSERT INTO KEEP (ID, V) VALUES (2, 'pending')");
+  s->execute("SAVEPOINT BEFORE_BAD");
+  const std::string cases[] = {
+      "INSERT INTO KEEP (ID, V) VALUES (3, 'x'); DELETE FROM KEEP",
+      "INSERT INTO KEEP (ID, V) SELECT 4, 'y' FROM DUAL UNION ALL SELECT 1, 'dup' FROM DUAL",
+      "UPDATE KEEP SET X = 1e10",
+      "UPDATE KEEP SET ID = 'abc'",
+      "ROLLBACK TO SAVEPOINT \"" + std::string(5000, 'S') + "\"",
+      "SAVEPOINT",
+      "COMMIT WORK NOW",
+      std::string("INSERT INTO KEEP (ID, V) VALUES (5, 'a") + '\xff' + "')",
+  };
+  for (const auto& sql : cases) {
+    SCOPED_TRACE(sql.substr(0, 80));
+    EXPECT_NE(errorCode(*s, sql), 0);
+    EXPECT_TRUE(s->inTransaction());
+    EXPECT_EQ(rows(*s, "SELECT ID, V FROM KEEP ORDER BY ID"),
+              (std::vector<std::vector<std::string>>{{"1", "one"}, {"2", "pending"}}));
+  }
+  s->execute("ROLLBACK TO SAVEPOINT BEFORE_BAD");
+  s->execute("ROLLBACK");
+  EXPECT_TRUE(keepIntact());
+}
+
 TEST_F(BadInput, ValuesTheCharacterSetCannotHoldAreRefused) {
   // VARCHAR2 holds single bytes: a character above U+00FF is refused, never replaced.
   EXPECT_NE(errorCode(*s, "INSERT INTO KEEP (ID, V) VALUES (10, '\xd8\xb3\xd9\x84')"), 0);

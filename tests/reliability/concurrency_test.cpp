@@ -123,4 +123,55 @@ TEST(Concurrency, AHeldLockGivesResourceBusyInsteadOfAHang) {
   EXPECT_EQ(rows(*s, "SELECT ID FROM T")[0][0], "2");
 }
 
+TEST(Concurrency, AnotherProcessSeesOnlyCommittedWorkAndWaitsForTheLock) {
+  TempDb db;
+  db.addUser("CONC", "conc-pw");
+  auto s = db.connect("CONC", "conc-pw");
+  s->execute("CREATE TABLE T (ID NUMBER PRIMARY KEY)");
+  int ready[2], release[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    // a session with autocommit off: one committed row, one pending, then the pending one
+    // rolled back and another committed when the parent says so
+    try {
+      auto c = db.connect("CONC", "conc-pw");
+      c->setAutocommit(false);
+      c->execute("INSERT INTO T VALUES (1)");
+      c->execute("COMMIT");
+      c->execute("INSERT INTO T VALUES (2)");
+      c->execute("SAVEPOINT A");
+      c->execute("INSERT INTO T VALUES (3)");
+      char x = 'y';
+      if (write(ready[1], &x, 1) != 1) _exit(2);
+      if (read(release[0], &x, 1) != 1) _exit(2);
+      c->execute("ROLLBACK TO SAVEPOINT A");
+      c->execute("COMMIT");
+    } catch (const std::exception& e) {
+      fprintf(stderr, "child: %s\n", e.what());
+      _exit(1);
+    }
+    _exit(0);
+  }
+  char x = 0;
+  ASSERT_EQ(read(ready[0], &x, 1), 1);
+  EXPECT_EQ(rows(*s, "SELECT ID FROM T ORDER BY ID"), (std::vector<std::vector<std::string>>{{"1"}}));
+  try {
+    s->execute("INSERT INTO T VALUES (4)");
+    ADD_FAILURE() << "wrote through another process's open transaction";
+  } catch (const engine::OraError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired");
+  }
+  ASSERT_EQ(write(release[1], &x, 1), 1);
+  int st = 0;
+  waitpid(child, &st, 0);
+  ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+  s->execute("INSERT INTO T VALUES (4)");
+  EXPECT_EQ(rows(*s, "SELECT ID FROM T ORDER BY ID"),
+            (std::vector<std::vector<std::string>>{{"1"}, {"2"}, {"4"}}));
+  EXPECT_EQ(reliability::integrityCheck(db.path()), "ok");
+}
+
 }  // namespace

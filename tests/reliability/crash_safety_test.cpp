@@ -151,4 +151,68 @@ TEST(CrashSafety, SurvivesSigkillAtRandomPoints) {
   EXPECT_GT(next, 30) << "the stream made too little progress to mean anything";
 }
 
+// A child with autocommit off runs transactions of ten inserts each and reports each one after
+// its COMMIT returned; after a SIGKILL at a random point every reported transaction is there
+// whole, and of the others nothing at all (at most the one whose COMMIT was under way).
+TEST(CrashSafety, SigkillKeepsCommittedTransactionsAndLosesUncommittedWork) {
+  TempDb db;
+  db.addUser("CRASH", "crash-pw");
+  {
+    auto s = db.connect("CRASH", "crash-pw");
+    s->execute("CREATE TABLE TX (ID NUMBER(10) PRIMARY KEY, TXN NUMBER(10))");
+  }
+  std::mt19937 rng(815);
+  std::uniform_int_distribution<int> delayUs(0, 40000);
+  long next = 0;
+  for (int round = 0; round < 25; ++round) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      try {
+        auto s = engine::Session::connect(db.path(), "CRASH", "crash-pw");
+        s->setAutocommit(false);
+        long ready = -1;
+        if (write(fds[1], &ready, sizeof ready) != sizeof ready) _exit(3);
+        for (long t = next;; ++t) {
+          for (long k = 0; k < 10; ++k)
+            s->execute("INSERT INTO TX VALUES (" + std::to_string(t * 10 + k) + ", " + std::to_string(t) + ")");
+          s->execute("COMMIT");
+          if (write(fds[1], &t, sizeof t) != sizeof t) _exit(3);
+        }
+      } catch (const std::exception& e) {
+        fprintf(stderr, "writer failed: %s\n", e.what());
+        _exit(2);
+      }
+    }
+    ASSERT_GT(pid, 0);
+    close(fds[1]);
+    long v = 0;
+    ASSERT_EQ(read(fds[0], &v, sizeof v), (ssize_t)sizeof v);
+    ASSERT_EQ(v, -1);
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    long lastReported = next - 1;
+    while (read(fds[0], &v, sizeof v) == (ssize_t)sizeof v) lastReported = v;
+    close(fds[0]);
+    ASSERT_EQ(reliability::integrityCheck(db.path()), "ok");
+    auto s = db.connect("CRASH", "crash-pw");
+    auto counts = reliability::rows(*s, "SELECT TXN, COUNT(*) FROM TX GROUP BY TXN ORDER BY TXN");
+    long last = -1;
+    for (const auto& r : counts) {
+      EXPECT_EQ(r[1], "10") << "transaction " << r[0] << " is there in part, round " << round;
+      EXPECT_EQ(std::stol(r[0]), last + 1) << "a transaction is missing, round " << round;
+      last = std::stol(r[0]);
+    }
+    EXPECT_GE(last, lastReported) << "a committed transaction was lost, round " << round;
+    EXPECT_LE(last, lastReported + 1) << "uncommitted work survived, round " << round;
+    next = last + 1;
+  }
+  EXPECT_GT(next, 10) << "the writer made too little progress to mean anything";
+}
+
 }  // namespace

@@ -1,8 +1,8 @@
 // Quandrel's embedded Oracle-compatible engine: the public interface.
 //
 // A database is one SQLite file holding any number of users (schemas). A Session is one signed-on
-// user working in that file. Every statement runs in its own transaction and commits on its own;
-// one statement per call. Errors are Oracle's: an OraError carries the code and the whole message
+// user working in that file; one statement per call. By default every statement commits on its
+// own (autocommit); with autocommit off the session has Oracle's transactions (see Session). Errors are Oracle's: an OraError carries the code and the whole message
 // text "ORA-NNNNN: ...".
 //
 // Text crosses this interface as UTF-8. A CHAR/VARCHAR2/CLOB value is a string of single bytes in
@@ -123,6 +123,35 @@ class Session {
   // and gives a cursor without columns or rows.
   virtual std::unique_ptr<Cursor> query(const std::string& sql,
                                         const std::vector<Value>& binds = {}) = 0;
+
+  // Transactions. With autocommit on (the default, what the access layer relies on) every
+  // statement commits on its own; COMMIT and ROLLBACK find nothing pending and SAVEPOINT is kept
+  // only until its statement commits (a later ROLLBACK TO it is ORA-01086).
+  // With autocommit off, as in Oracle: the first statement that changes data (INSERT, UPDATE,
+  // DELETE, SAVEPOINT) opens a transaction, which the statements COMMIT, ROLLBACK and
+  // ROLLBACK TO [SAVEPOINT] name (or commit() / rollback()) end or undo in part; a DDL statement
+  // commits the pending work first; a statement that fails undoes only itself; queries see the
+  // session's own uncommitted changes, other sessions only committed data. Sequences are not
+  // transactional: numbers drawn stay drawn through a rollback.
+  // Locking: the database has one write lock. An open transaction holds it until it ends;
+  // another session that wants to write meanwhile waits up to 3 seconds and then gets ORA-00054
+  // (its statement undone, its own transaction intact); reading is never blocked.
+  // A session destroyed with a transaction open rolls it back (a caller that wants Oracle's
+  // commit-on-exit calls commit() first); a process that dies leaves only committed work.
+  // Turning autocommit on commits the pending work.
+  virtual void setAutocommit(bool on) = 0;
+  virtual bool autocommit() const = 0;
+  // True while uncommitted work is pending.
+  virtual bool inTransaction() const = 0;
+  virtual void commit() = 0;
+  virtual void rollback() = 0;
+
+  // Cancels what the session is doing, from any thread: the statement running now stops at its
+  // next row with ORA-01013 "user requested cancel of current operation" and is undone (as a
+  // failed statement is), and every cursor of the session that is open at that moment gives
+  // ORA-01013 on its next fetch. Statements and cursors begun afterwards run normally; with
+  // nothing running the call does nothing.
+  virtual void interrupt() = 0;
 };
 
 // Creates a new database file at `path` with the administrator SYSTEM and the given password.

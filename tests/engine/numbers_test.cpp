@@ -1,0 +1,113 @@
+// Oracle's NUMBER: 38 significant digits kept, rounding to the declared scale, ORA-01438 and
+// ORA-01426, decimal arithmetic (division to 40 digits), exact comparison, order and unique keys.
+#include "engine_fixture.h"
+
+namespace enginetest {
+namespace {
+
+struct Case {
+  std::string sql;
+  Rows want;  // or one row holding the exact error
+};
+
+class NumbersTest : public EngineTest {
+ protected:
+  void check(const std::vector<Case>& cases) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.sql);
+      Rows got;
+      try {
+        got = rows(c.sql);
+      } catch (const engine::OraError& e) {
+        got = {{e.what()}};
+      }
+      EXPECT_EQ(got, c.want);
+    }
+  }
+};
+
+TEST_F(NumbersTest, ValuesKeepTheirDigitsOnTheWayInAndOut) {
+  run({"create table n (id number(2) primary key, v number, m number(12,2), s number(5,-2), "
+       "f float, i integer)"});
+  const std::vector<std::pair<std::string, std::string>> stores = {
+      {"insert into n (id, v) values (1, 12345678901234567890)", "OK"},
+      {"insert into n (id, v) values (2, 1234567890.123456)", "OK"},
+      {"insert into n (id, v) values (3, -0.12345678901234567890123456789012345678)", "OK"},
+      {"insert into n (id, v) values (4, 99999999999999999999999999999999999999)", "OK"},
+      {"insert into n (id, v) values (5, 1.23456789012345678901234567890123456789012)", "OK"},
+      {"insert into n (id, m) values (6, 1234567890.125)", "OK"},
+      {"insert into n (id, m) values (7, 12345678901.5)", "ORA-01438: value larger than specified precision allowed for this column"},
+      {"insert into n (id, s) values (8, 1234567.5)", "OK"},
+      {"insert into n (id, i) values (9, 2.5)", "OK"},
+      {"insert into n (id, v) values (10, 1e126)", "ORA-01426: numeric overflow"},
+      {"insert into n (id, v) values (11, '123456789012345678901234567.5')", "OK"},
+      {"insert into n (id, v) values (12, 'abc')", "ORA-01722: invalid number"},
+      {"insert into n (id, v) values (13, 9.99e125)", "OK"},
+  };
+  for (const auto& [sql, want] : stores) EXPECT_EQ(err(sql), want) << sql;
+  check({
+      {"select id, v, m, s, i from n where id <> 13 order by id",
+       {{"1", "12345678901234567890", "<null>", "<null>", "<null>"},
+        {"2", "1234567890.123456", "<null>", "<null>", "<null>"},
+        {"3", "-.12345678901234567890123456789012345678", "<null>", "<null>", "<null>"},
+        {"4", "99999999999999999999999999999999999999", "<null>", "<null>", "<null>"},
+        {"5", "1.2345678901234567890123456789012345679", "<null>", "<null>", "<null>"},
+        {"6", "<null>", "1234567890.13", "<null>", "<null>"},
+        {"8", "<null>", "<null>", "1234600", "<null>"},
+        {"9", "<null>", "<null>", "<null>", "3"},
+        {"11", "123456789012345678901234567.5", "<null>", "<null>", "<null>"}}},
+  });
+  // binds carry every digit too
+  s().execute("insert into n (id, v) values (20, :1)", {engine::Value::number("-98765432109876543210.0123456789")});
+  check({{"select v from n where id = 20", {{"-98765432109876543210.0123456789"}}}});
+}
+
+TEST_F(NumbersTest, ArithmeticIsDecimal) {
+  check({
+      {"select 1/3 from dual", {{".3333333333333333333333333333333333333333"}}},
+      {"select 2/3 from dual", {{".6666666666666666666666666666666666666667"}}},
+      {"select -10/4, 10/5 from dual", {{"-2.5", "2"}}},
+      {"select 0.1 + 0.2, 0.3 - 0.1 from dual", {{".3", ".2"}}},
+      {"select 12345678901234567890 + 1 from dual", {{"12345678901234567891"}}},
+      {"select 9223372036854775807 + 1, -9223372036854775807 - 2 from dual",
+       {{"9223372036854775808", "-9223372036854775809"}}},
+      {"select 123456789012 * 123456789012 from dual", {{"15241578753153483936144"}}},
+      {"select 1234567890.123456 * 10 from dual", {{"12345678901.23456"}}},
+      {"select -(12345678901234567890.5) from dual", {{"-12345678901234567890.5"}}},
+      {"select 1/0 from dual", {{"ORA-01476: divisor is equal to zero"}}},
+      {"select 1e100 * 1e100 from dual", {{"ORA-01426: numeric overflow"}}},
+      {"select 100000000000000000000000000000000000000 + 1 from dual",
+       {{"100000000000000000000000000000000000001"}}},
+  });
+  run({"create table a (v number, w number(10))",
+       "insert into a values (0.1, 1)", "insert into a values (0.2, 2)",
+       "insert into a values (12345678901234567890.12, 3)", "insert into a values (null, null)"});
+  check({
+      {"select sum(v), sum(w), avg(w), count(v) from a",
+       {{"12345678901234567890.42", "6", "2", "3"}}},
+      {"select avg(v) from a where v < 1", {{".15"}}},
+      {"select sum(v) from a where w > 5", {{"<null>"}}},
+      {"select sum(w) / 7 from a", {{".8571428571428571428571428571428571428571"}}},
+  });
+}
+
+TEST_F(NumbersTest, ComparisonsOrderAndUniqueKeysAreExact) {
+  run({"create table k (v number primary key)"});
+  for (const char* v : {"12345678901234567890", "12345678901234567891", "12345678901234567889.5",
+                        "0.1", "-12345678901234567890.000001", "5", "1234567890.1234567",
+                        "1234567890.1234568", "-3"})
+    s().execute(std::string("insert into k values (") + v + ")");
+  check({
+      {"select v from k order by v",
+       {{"-12345678901234567890.000001"}, {"-3"}, {".1"}, {"5"}, {"1234567890.1234567"},
+        {"1234567890.1234568"}, {"12345678901234567889.5"}, {"12345678901234567890"},
+        {"12345678901234567891"}}},
+      {"select count(*) from k where v = 12345678901234567891", {{"1"}}},
+      {"select count(*) from k where v = 1234567890.1234568", {{"1"}}},
+  });
+  EXPECT_EQ(err("insert into k values (12345678901234567891)").substr(0, 30), "ORA-00001: unique constraint (");
+  EXPECT_EQ(err("insert into k values (12345678901234567892)"), "OK");
+}
+
+}  // namespace
+}  // namespace enginetest
