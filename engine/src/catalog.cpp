@@ -110,8 +110,27 @@ CREATE TABLE q_dependencies(
   obj_id INTEGER NOT NULL, ref_obj_id INTEGER NOT NULL, PRIMARY KEY(obj_id, ref_obj_id))
   WITHOUT ROWID;
 CREATE INDEX q_dependencies_by_ref ON q_dependencies(ref_obj_id);
+CREATE TABLE q_triggers(
+  name TEXT PRIMARY KEY, table_obj INTEGER NOT NULL, sql TEXT NOT NULL) WITHOUT ROWID;
+CREATE INDEX q_triggers_by_table ON q_triggers(table_obj);
 INSERT INTO q_meta VALUES ('format', 'quandrel-1'), ('sys_c', 0), ('charset', 'WE8ISO8859P1'),
-  ('ncharset', 'AL16UTF16'), ('raise', 'typed');
+  ('ncharset', 'AL16UTF16'), ('raise', 'typed'), ('triggers', 'catalog');
+)SQL");
+}
+
+void upgradeCatalog(sqlite3* db) {
+  {
+    Stmt done(db, "SELECT 1 FROM q_meta WHERE key = 'triggers'");
+    if (done.step()) return;
+  }
+  exec(db, R"SQL(
+CREATE TABLE IF NOT EXISTS q_triggers(
+  name TEXT PRIMARY KEY, table_obj INTEGER NOT NULL, sql TEXT NOT NULL) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS q_triggers_by_table ON q_triggers(table_obj);
+INSERT OR REPLACE INTO q_triggers (name, table_obj, sql)
+  SELECT name, CAST(substr(tbl_name, 2) AS INTEGER), sql FROM sqlite_schema
+  WHERE type = 'trigger' AND tbl_name GLOB 't[0-9]*';
+INSERT INTO q_meta (key, value) VALUES ('triggers', 'catalog');
 )SQL");
 }
 

@@ -68,6 +68,7 @@ void dropObjectRows(sqlite3* db, int64_t id) {
                s + "; DELETE FROM q_views WHERE obj_id = " + s +
                "; DELETE FROM q_sequences WHERE obj_id = " + s +
                "; DELETE FROM q_dependencies WHERE obj_id = " + s +
+               "; DELETE FROM q_triggers WHERE table_obj = " + s +
                "; DELETE FROM q_objects WHERE obj_id = " + s);
 }
 
@@ -422,8 +423,9 @@ void rebuildTriggers(sqlite3* db, const std::string& user, int64_t id) {
   std::string sqlTable = tableSqlName(id);
   std::map<std::string, std::string> existing;
   {
-    Stmt st(db, "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ?1");
-    st.bind(1, sqlTable);
+    // the catalog keeps each trigger's text: sqlite_schema has no index to find them by
+    Stmt st(db, "SELECT name, sql FROM q_triggers WHERE table_obj = ?1");
+    st.bind(1, id);
     while (st.step()) existing[st.text(0)] = st.text(1);
   }
   // the checks and actions of each event, each trigger one per event (few schema changes)
@@ -542,11 +544,19 @@ void rebuildTriggers(sqlite3* db, const std::string& user, int64_t id) {
   }
   for (auto& [name, sql] : existing) {
     auto w = wanted.find(name);
-    if (w == wanted.end() || w->second != sql) exec(db, "DROP TRIGGER " + sqlIdent(name));
+    if (w == wanted.end() || w->second != sql) {
+      exec(db, "DROP TRIGGER " + sqlIdent(name));
+      Stmt del(db, "DELETE FROM q_triggers WHERE name = ?1");
+      del.bind(1, name).run();
+    }
   }
   for (auto& [name, sql] : wanted) {
     auto e = existing.find(name);
-    if (e == existing.end() || e->second != sql) exec(db, sql);
+    if (e == existing.end() || e->second != sql) {
+      exec(db, sql);
+      Stmt add(db, "INSERT INTO q_triggers (name, table_obj, sql) VALUES (?1, ?2, ?3)");
+      add.bind(1, name).bind(2, id).bind(3, sql).run();
+    }
   }
 }
 
@@ -1161,11 +1171,12 @@ void dropTable(Parser& p, DdlContext& ctx) {
 void dropTableTriggers(sqlite3* db, int64_t id) {
   std::vector<std::string> names;
   {
-    Stmt st(db, "SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ?1");
-    st.bind(1, tableSqlName(id));
+    Stmt st(db, "SELECT name FROM q_triggers WHERE table_obj = ?1");
+    st.bind(1, id);
     while (st.step()) names.push_back(st.text(0));
   }
   for (auto& n : names) exec(db, "DROP TRIGGER " + sqlIdent(n));
+  exec(db, "DELETE FROM q_triggers WHERE table_obj = " + std::to_string(id));
 }
 
 std::optional<int64_t> notNullConstraintOf(sqlite3* db, int64_t table, int colId) {

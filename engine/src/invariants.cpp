@@ -66,6 +66,14 @@ void assertCatalogConsistent(sqlite3* db) {
                     "SELECT 1 FROM q_cons_columns cc WHERE NOT EXISTS (SELECT 1 FROM "
                     "q_constraints k JOIN q_columns c ON c.obj_id = k.table_obj WHERE k.cons_id = "
                     "cc.cons_id AND c.column_id = cc.column_id)") == 0);
+  // the catalog's copy of the triggers is SQLite's, both ways
+  assert(violations(db,
+                    "SELECT 1 FROM q_triggers g WHERE NOT EXISTS (SELECT 1 FROM sqlite_schema s "
+                    "WHERE s.type = 'trigger' AND s.name = g.name AND s.sql = g.sql AND "
+                    "s.tbl_name = 't' || g.table_obj)") == 0);
+  assert(violations(db,
+                    "SELECT 1 FROM sqlite_schema s WHERE s.type = 'trigger' AND NOT EXISTS "
+                    "(SELECT 1 FROM q_triggers g WHERE g.name = s.name)") == 0);
   // the engine's triggers sit on the engine's tables
   assert(violations(db,
                     "SELECT 1 FROM sqlite_schema s WHERE s.type = 'trigger' AND s.name GLOB "

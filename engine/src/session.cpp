@@ -50,7 +50,9 @@ sqlite3* openConnection(const std::string& path, bool create, SessionState* stat
   try {
     exec(db,
          "PRAGMA foreign_keys = OFF; PRAGMA recursive_triggers = ON; "
-         "PRAGMA case_sensitive_like = ON; PRAGMA synchronous = NORMAL;");
+         "PRAGMA case_sensitive_like = ON; PRAGMA synchronous = NORMAL; "
+         // a schema of thousands of tables is read whole by each DDL statement: keep it in memory
+         "PRAGMA cache_size = -65536;");
   } catch (...) {
     sqlite3_close(db);
     throw;
@@ -649,15 +651,16 @@ class SessionImpl : public Session {
   std::shared_ptr<ReadPool> pool_;
 };
 
-// Brings a database made by an earlier version up to date (see upgradeTriggers); when another
-// connection holds the write lock, the next sign-on tries again.
+// Brings a database made by an earlier version up to date (upgradeCatalog, upgradeTriggers);
+// when another connection holds the write lock, the next sign-on tries again.
 void upgradeOnce(sqlite3* db) {
   {
-    Stmt done(db, "SELECT 1 FROM q_meta WHERE key = 'raise'");
-    if (done.step()) return;
+    Stmt done(db, "SELECT count(*) FROM q_meta WHERE key IN ('raise', 'triggers')");
+    if (done.step() && done.i64(0) == 2) return;
   }
   if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
   try {
+    upgradeCatalog(db);
     upgradeTriggers(db);
     exec(db, "COMMIT");
   } catch (const OraError&) {

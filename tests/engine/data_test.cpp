@@ -418,7 +418,8 @@ TEST_F(EngineTest, TriggersOfAnEarlierVersionAreWrittenAgain) {
             "\" BEGIN SELECT RAISE(ABORT, 'ORA-01400: cannot insert NULL into (\"DEMO\".\"T\".\"ID\")') "
             "WHERE NEW.c1 IS NULL; SELECT RAISE(ABORT, 'ORA-02290: check constraint (DEMO.T_QTY) violated') "
             "WHERE NOT (NEW.c2 > 0); END");
-    execRaw("DELETE FROM q_meta WHERE key = 'raise'");
+    // an earlier version kept no copy of the triggers' texts in its catalog
+    execRaw("DROP TABLE q_triggers; DELETE FROM q_meta WHERE key IN ('raise', 'triggers')");
     sqlite3_close(db);
   }
   s_ = engine::Session::connect(path_, "DEMO", "DEMO");

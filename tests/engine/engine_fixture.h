@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -77,7 +78,8 @@ class EngineTest : public ::testing::Test {
   }
   Rows rows(const std::string& sql) { return rowsOf(*s_, sql); }
   std::string err(const std::string& sql) { return errorOf(*s_, sql); }
-  // All rows of a dictionary listing, to compare before and after a failed statement.
+  // All rows of the dictionary listings and SQLite's own schema, to compare before and after a
+  // failed statement.
   Rows catalog() {
     Rows all;
     for (const char* q :
@@ -94,6 +96,23 @@ class EngineTest : public ::testing::Test {
       all.insert(all.end(), r.begin(), r.end());
       all.push_back({"--"});
     }
+    // and SQLite's own schema: tables, indexes and triggers with their SQL
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY type, name",
+                                 -1, &st, nullptr),
+              SQLITE_OK);
+    while (st && sqlite3_step(st) == SQLITE_ROW) {
+      std::vector<std::string> row;
+      for (int c = 0; c < 4; ++c) {
+        const unsigned char* v = sqlite3_column_text(st, c);
+        row.push_back(v ? reinterpret_cast<const char*>(v) : "<null>");
+      }
+      all.push_back(row);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
     return all;
   }
 
