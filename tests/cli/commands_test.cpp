@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/completion.h"
 #include "cli/describe.h"
+#include "cli/options.h"
 #include "cli/output.h"
 #include "cli/script.h"
 
@@ -296,6 +297,16 @@ TEST(Output, TablesFittedToAWidth) {
             "CC : 6\n");
   EXPECT_EQ(cli::elapsedText(0.004), "Elapsed: 00:00:00.00");
   EXPECT_EQ(cli::elapsedText(3723.456), "Elapsed: 01:02:03.46");
+}
+
+TEST(Options, Autocommit) {
+  std::string error;
+  auto o = cli::parseArguments({"--database", "d", "--autocommit"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_TRUE(o->autocommit);
+  o = cli::parseArguments({"--database", "d"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_FALSE(o->autocommit);
 }
 
 TEST(Describe, ProcedureAndFunctionHeadings) {
