@@ -48,6 +48,15 @@ TSelectColumn::TSelectColumn(dbaccess::Connection& connection, const QString& ow
 
   connect(SpeedButton1, &QToolButton::clicked, this, &TSelectColumn::SpeedButton1Click);
   connect(SpeedButton2, &QToolButton::clicked, this, &TSelectColumn::SpeedButton2Click);
+  // A double-click on an entry moves it to the other list, as ">>>" and "<<<" do.
+  connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+    ListBox1->setCurrentItem(item);
+    SpeedButton1Click();
+  });
+  connect(ListBox2, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+    ListBox2->setCurrentItem(item);
+    SpeedButton2Click();
+  });
   connect(BitBtn1, &QPushButton::clicked, this, &TSelectColumn::BitBtn1Click);
   connect(BitBtn2, &QPushButton::clicked, this, &TSelectColumn::BitBtn2Click);
 }

@@ -2,7 +2,10 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -18,6 +21,16 @@ void CreateTableGrid::currentChanged(const QModelIndex& current, const QModelInd
   // The base class hands the previous cell's editor text back first.
   QTableWidget::currentChanged(current, previous);
   if (current.isValid()) emit cellSelected(current.column(), current.row() + 1);
+}
+
+bool CreateTableGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  // A list over the cell takes the keys; a text editor under it would swallow them.
+  if (index.isValid() && listCellTest_ && listCellTest_(index.column(), index.row() + 1))
+    return false;
+  // The cell's editor is already open (shown when the cell was selected).
+  if (state() == EditingState && index == currentIndex() && trigger == AllEditTriggers)
+    return true;
+  return QTableWidget::edit(index, trigger, event);
 }
 
 namespace {
@@ -86,8 +99,12 @@ TCreatetable::TCreatetable(dbaccess::Command& command, QWidget* parent)
   ComboBox3 = makeList(QStringLiteral("ComboBox3"),
                        {QString(16, QLatin1Char(' ')), QStringLiteral("Primary Key")});
   ComboBox3->setCurrentIndex(-1);
+  ComboBox1->installEventFilter(this);
   ComboBox2->installEventFilter(this);
   ComboBox3->installEventFilter(this);
+  StringGrid1->setListCellTest([this](int column, int row) {
+    return (column == 1 || column == 4 || column == 5) && !cell(0, row).isEmpty();
+  });
 
   BitBtn1 = new QPushButton(QStringLiteral("&Create"), this);
   BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
@@ -199,8 +216,20 @@ void TCreatetable::StringGrid1SelectCell(int column, int row) {
   writeListCell(ComboBox1, kTypeList);
   writeListCell(ComboBox3, kKeyList);
   writeListCell(ComboBox2, kNullList);
-  // The cell editor is always shown on a plain text cell.
-  if (!listShown) {
+  // A cell with a list over it is not edited as text; every other cell is.
+  if (QTableWidgetItem* item = StringGrid1->item(row - 1, column)) {
+    const Qt::ItemFlags flags = item->flags();
+    item->setFlags(listShown ? flags & ~Qt::ItemIsEditable : flags | Qt::ItemIsEditable);
+  }
+  if (listShown) {
+    // The keyboard follows into the list shown over the cell.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == StringGrid1 || StringGrid1->isAncestorOf(focus))) {
+      QComboBox* list = column == 1 ? ComboBox1 : column == 4 ? ComboBox2 : ComboBox3;
+      list->setFocus(Qt::TabFocusReason);
+    }
+  } else {
+    // The cell editor is always shown on a plain text cell.
     const QModelIndex index = StringGrid1->model()->index(row - 1, column);
     if (StringGrid1->currentIndex() == index && StringGrid1->isVisible())
       StringGrid1->edit(index);
@@ -212,7 +241,38 @@ void TCreatetable::ComboBox2Select() { writeListCell(ComboBox2, kNullList); }
 void TCreatetable::ComboBox2Exit() { writeListCell(ComboBox2, kNullList); }
 void TCreatetable::ComboBox3Exit() { writeListCell(ComboBox3, kKeyList); }
 
+bool TCreatetable::listKey(QComboBox* list, int which, QKeyEvent* key) {
+  if (list->view()->isVisible()) return false;  // the open drop-down has the keys
+  const bool back = key->key() == Qt::Key_Backtab ||
+                    (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+  if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+    writeListCell(list, which);
+    return true;
+  }
+  if (key->key() != Qt::Key_Tab && !back) return false;
+  writeListCell(list, which);
+  const QPoint at = listCell_[which];
+  int column = at.x() + (back ? -1 : 1);
+  int row = at.y();
+  if (column > 5) {
+    column = 0;
+    ++row;
+  } else if (column < 0) {
+    column = 5;
+    --row;
+  }
+  StringGrid1->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+  if (row >= 1 && row < kRowCount) StringGrid1->setCurrentCell(row - 1, column);
+  return true;
+}
+
 bool TCreatetable::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == ComboBox1 && listKey(ComboBox1, kTypeList, key)) return true;
+    if (watched == ComboBox2 && listKey(ComboBox2, kNullList, key)) return true;
+    if (watched == ComboBox3 && listKey(ComboBox3, kKeyList, key)) return true;
+  }
   if (event->type() == QEvent::FocusOut) {
     if (watched == ComboBox2) ComboBox2Exit();
     if (watched == ComboBox3) ComboBox3Exit();

@@ -10,7 +10,10 @@
 
 #include <QList>
 
+#include <functional>
+
 class QComboBox;
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 
@@ -18,16 +21,26 @@ namespace dbaccess { class Command; }
 
 namespace tables {
 
-// The grid: reports a cell selection once the previous cell's editor has handed its text back.
+// The grid: reports a cell selection once the previous cell's editor has handed its text back,
+// and opens no text editor on a cell that has a list over it.
 class CreateTableGrid : public QTableWidget {
   Q_OBJECT
  public:
   using QTableWidget::QTableWidget;
+  using QTableWidget::edit;
+  // Says whether a list is shown over the cell (column, grid row); such a cell gets no editor.
+  void setListCellTest(std::function<bool(int column, int row)> test) {
+    listCellTest_ = std::move(test);
+  }
  signals:
   void cellSelected(int column, int row);  // grid row: 1 is the first row under the titles
 
  protected:
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+
+ private:
+  std::function<bool(int column, int row)> listCellTest_;
 };
 
 class TCreatetable : public QDialog {
@@ -76,6 +89,9 @@ class TCreatetable : public QDialog {
   void placeList(QComboBox* list, int column, int row);
   void writeListCell(QComboBox* list, int which);
   void placeShownList();
+  // The keyboard in a list: Tab and Shift+Tab write its entry into its cell and move to the next
+  // or previous cell of the grid; Enter writes the entry into the cell.
+  bool listKey(QComboBox* list, int which, QKeyEvent* key);
 
   dbaccess::Command& command_;
   QPoint listCell_[3];  // type, null, key

@@ -1,6 +1,13 @@
 #include "widgets/intedit.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
 
 #include <limits>
 
@@ -43,13 +50,43 @@ bool TIntEdit::isAcceptedChar(QChar c) {
          c == QLatin1Char('-') || c.unicode() == 8 || c.unicode() == 13;
 }
 
+QString TIntEdit::pastableNumber(const QString& text) {
+  const QString t = text.trimmed();
+  qsizetype pos = 0;
+  if (pos < t.size() && (t[pos] == QLatin1Char('+') || t[pos] == QLatin1Char('-'))) ++pos;
+  if (pos >= t.size()) return QString();
+  for (; pos < t.size(); ++pos)
+    if (t[pos] < QLatin1Char('0') || t[pos] > QLatin1Char('9')) return QString();
+  return t;
+}
+
+void TIntEdit::pasteNumberFrom(int mode) {
+  if (isReadOnly()) return;
+  const QString number =
+      pastableNumber(QGuiApplication::clipboard()->text(QClipboard::Mode(mode)));
+  if (number.isEmpty()) {
+    prompts().beep();
+    return;
+  }
+  insert(number);  // replaces the selection, as a paste does, and can be undone
+}
+
+void TIntEdit::pasteNumber() { pasteNumberFrom(QClipboard::Clipboard); }
+
 void TIntEdit::keyPressEvent(QKeyEvent* event) {
-  // Keys that type no character (arrows, Home, Delete, function keys ...) are not filtered; some
-  // platforms give Delete the text DEL, which is still no typed character.
+  if (event->matches(QKeySequence::Paste)) {
+    pasteNumber();
+    event->accept();
+    return;
+  }
+  // Only typed printable characters are filtered: the edit shortcuts (Ctrl+A, Ctrl+C, Ctrl+X,
+  // Ctrl+Z ...), keys that type no character (arrows, Home, Delete ...) and control characters
+  // go to the edit box as they are.
   const QString typed = event->text();
-  if (!typed.isEmpty() && event->key() != Qt::Key_Delete) {
+  const bool shortcut = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+  if (!typed.isEmpty() && !shortcut) {
     for (const QChar c : typed) {
-      if (!isAcceptedChar(c)) {
+      if (c.isPrint() && !isAcceptedChar(c)) {
         event->accept();
         prompts().beep();
         return;
@@ -57,6 +94,31 @@ void TIntEdit::keyPressEvent(QKeyEvent* event) {
     }
   }
   QLineEdit::keyPressEvent(event);
+}
+
+void TIntEdit::contextMenuEvent(QContextMenuEvent* event) {
+  // The edit box's own menu, its Paste going through the number check.
+  QPointer<QMenu> menu = createStandardContextMenu();
+  if (!menu) return;
+  for (QAction* action : menu->actions()) {
+    if (action->objectName() == QLatin1String("edit-paste")) {
+      action->disconnect();
+      connect(action, &QAction::triggered, this, &TIntEdit::pasteNumber);
+    }
+  }
+  menu->exec(event->globalPos());
+  delete menu;
+}
+
+void TIntEdit::mouseReleaseEvent(QMouseEvent* event) {
+  // The middle button pastes the selection, under the same check.
+  if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+    deselect();
+    pasteNumberFrom(QClipboard::Selection);
+    event->accept();
+    return;
+  }
+  QLineEdit::mouseReleaseEvent(event);
 }
 
 }  // namespace widgets

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QTest>
 
 #include "indexes/commands.h"
@@ -137,6 +138,45 @@ TEST_F(CreateIndexTest, PickerOrderFollowsTheMoves) {
   // "&Close" sends nothing; the list is read again all the same.
   EXPECT_EQ(main->command().commandText(), QString());
   EXPECT_EQ(main->refreshes, 1);
+}
+
+TEST_F(CreateIndexTest, DoubleClickMovesAnEntryToTheOtherList) {
+  // A double-click with the mouse on an entry, as a person gives it.
+  auto doubleClick = [](QListWidget* list, const QString& text) {
+    const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << text.toStdString();
+    const QPoint at = list->visualItemRect(found.first()).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+  };
+  QStringList right, left, rightAfterBack;
+  testsupport::whenModal([&](QWidget* w) {
+    auto* d = qobject_cast<TCreateIndex*>(w);
+    ASSERT_NE(d, nullptr);
+    d->Edit1->setText("IX_EMP_NAME");
+    runPicker(d, [&](TSelectColumn* p) {
+      doubleClick(p->ListBox1, "LAST_NAME");
+      doubleClick(p->ListBox1, "FIRST_NAME");
+      doubleClick(p->ListBox1, "DEPT");
+      right = entries(p->ListBox2);
+      doubleClick(p->ListBox2, "DEPT");
+      rightAfterBack = entries(p->ListBox2);
+      left = entries(p->ListBox1);
+      p->BitBtn1->click();
+    });
+    d->ComboBox2->setCurrentIndex(0);
+    d->BitBtn1->click();
+    if (d->isVisible()) d->BitBtn2->click();
+  });
+  indexes::createIndex(*main);
+  EXPECT_EQ(right, QStringList({"LAST_NAME", "FIRST_NAME", "DEPT"}));
+  EXPECT_EQ(rightAfterBack, QStringList({"LAST_NAME", "FIRST_NAME"}));
+  EXPECT_EQ(left.last(), QStringLiteral("DEPT"));  // back at the end of the left list
+  EXPECT_EQ(main->command().commandText(),
+            QStringLiteral("Create Unique Index IX_EMP_NAME ON EMP(LAST_NAME,FIRST_NAME) "));
+  EXPECT_EQ(rows(db, "SELECT COLUMN_NAME FROM USER_IND_COLUMNS WHERE INDEX_NAME = "
+                     "'IX_EMP_NAME' ORDER BY COLUMN_POSITION"),
+            (std::vector<std::vector<std::string>>{{"LAST_NAME"}, {"FIRST_NAME"}}));
 }
 
 TEST_F(CreateIndexTest, CancelAndEmptyOkEmptyTheColumnList) {

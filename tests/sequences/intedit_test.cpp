@@ -71,10 +71,13 @@ TEST(TIntEdit, KeyFilterRefusesOtherCharactersWithABeep) {
   QTest::keyClicks(&e, QStringLiteral("x. *"));
   EXPECT_EQ(e.text(), QStringLiteral("15"));
   EXPECT_EQ(prompts->beeps, 5);
-  // A control character other than backspace and carriage return: Escape.
+  // The filter acts on printable characters only: a control character (Escape, Ctrl+A) is the
+  // edit box's, without a beep.
   QTest::keyClick(&e, Qt::Key_Escape);
-  EXPECT_EQ(prompts->beeps, 6);
+  QTest::keyClick(&e, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(prompts->beeps, 5);
   EXPECT_EQ(e.text(), QStringLiteral("15"));
+  EXPECT_EQ(e.selectedText(), QStringLiteral("15"));
 }
 
 TEST(TIntEdit, KeysThatTypeNothingAndTextSetOtherwiseAreNotFiltered) {

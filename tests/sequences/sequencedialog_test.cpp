@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -356,6 +358,52 @@ TEST_F(SequnceDialog, NumericFieldsRefuseLettersNameFieldTakesAnything) {
     EXPECT_EQ(prompts->beeps, 1);
     QTest::keyClicks(d.Edit1, QStringLiteral("a$b 1"));
     EXPECT_EQ(d.Edit1->text(), QStringLiteral("a$b 1"));
+    EXPECT_EQ(prompts->beeps, 1);
+    prompts->answers << QMessageBox::Yes;
+    press(d.BitBtn2);
+  });
+}
+
+TEST_F(SequnceDialog, NumericFieldsTakeTheEditShortcutsAndRefuseAPastedNonNumber) {
+  RecordingSequnces d(main.command(), main.window());
+  seqtest::runModal(d, [&] {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    widgets::TIntEdit* e = d.IntEdit2;
+    e->setFocus();
+    QTest::keyClicks(e, QStringLiteral("150"));
+    QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(e->selectedText(), QStringLiteral("150"));
+    QTest::keyClick(e, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("150"));
+    QTest::keyClick(e, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(e->text(), QString());
+    QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(e->text(), QStringLiteral("150150"));
+    QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(e->text(), QStringLiteral("150"));
+    EXPECT_EQ(prompts->beeps, 0);
+
+    // A pasted text must be a number: an optional sign and digits.
+    struct Case {
+      QString clipboard, expected;
+      int beeps;
+    };
+    const Case cases[] = {
+        {"12a", "150", 1}, {"1 2", "150", 1}, {"", "150", 1},     {"+", "150", 1},
+        {"-42", "150-42", 0}, {"+7", "150-42+7", 0}, {" 9\n", "150-42+79", 0},
+    };
+    for (const Case& c : cases) {
+      prompts->beeps = 0;
+      clipboard->setText(c.clipboard);
+      e->end(false);
+      QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+      EXPECT_EQ(e->text(), c.expected) << c.clipboard.toStdString();
+      EXPECT_EQ(prompts->beeps, c.beeps) << c.clipboard.toStdString();
+    }
+    // Typed characters are still filtered.
+    prompts->beeps = 0;
+    QTest::keyClicks(e, QStringLiteral("x"));
     EXPECT_EQ(prompts->beeps, 1);
     prompts->answers << QMessageBox::Yes;
     press(d.BitBtn2);

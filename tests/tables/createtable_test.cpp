@@ -289,6 +289,72 @@ TEST_F(CreateTableTest, CommandRefreshesTheListWhetherOrNotCreated) {
   EXPECT_EQ(main->refreshes, 2);
 }
 
+TEST_F(CreateTableTest, TheKeyboardReachesTheListsAndNoTextEditorOpensUnderThem) {
+  open();
+  dlg->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+  // Keys go where the keyboard is, as a person's would.
+  auto key = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), k, m);
+  };
+  auto type = [](const char* text) { QTest::keyClicks(QApplication::focusWidget(), text); };
+  // No text editor anywhere in the grid.
+  auto editorShown = [this] {
+    for (QLineEdit* e : dlg->StringGrid1->findChildren<QLineEdit*>())
+      if (e->isVisible()) return true;
+    return false;
+  };
+  dlg->StringGrid1->setFocus();
+  selectCell(0, 1);
+  type("ID");
+  key(Qt::Key_Tab);
+  // The type list takes the keyboard: type-ahead, Up and Down pick at once.
+  EXPECT_EQ(QApplication::focusWidget(), dlg->ComboBox1);
+  EXPECT_FALSE(editorShown());
+  EXPECT_EQ(dlg->cell(1, 1), QStringLiteral("CHAR"));
+  type("V");
+  EXPECT_EQ(dlg->cell(1, 1), QStringLiteral("VARCHAR2"));
+  EXPECT_FALSE(editorShown());
+  key(Qt::Key_Down);
+  EXPECT_EQ(dlg->cell(1, 1), QStringLiteral("NCHAR"));
+  key(Qt::Key_Up);
+  EXPECT_EQ(dlg->cell(1, 1), QStringLiteral("VARCHAR2"));
+  // Tab leaves the list for the next cell, a plain text cell with its editor.
+  key(Qt::Key_Tab);
+  EXPECT_TRUE(editorShown());
+  type("40");
+  key(Qt::Key_Tab);
+  key(Qt::Key_Tab);  // over Scale to Null
+  EXPECT_EQ(QApplication::focusWidget(), dlg->ComboBox2);
+  EXPECT_FALSE(editorShown());
+  key(Qt::Key_Down);
+  key(Qt::Key_Down);
+  key(Qt::Key_Down);
+  EXPECT_EQ(dlg->cell(4, 1), QStringLiteral("NOT NULL"));
+  key(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), dlg->ComboBox3);
+  EXPECT_FALSE(editorShown());
+  type("P");
+  key(Qt::Key_Return);  // Enter puts the entry into its cell
+  EXPECT_EQ(dlg->cell(5, 1), QStringLiteral("Primary Key"));
+  // Shift+Tab goes back into the null list, Tab again to the key list, Tab on to the next row.
+  key(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), dlg->ComboBox2);
+  key(Qt::Key_Tab);
+  key(Qt::Key_Tab);
+  EXPECT_TRUE(editorShown());
+  EXPECT_EQ(dlg->StringGrid1->currentRow(), 1);  // grid row 2
+  EXPECT_EQ(dlg->StringGrid1->currentColumn(), 0);
+  EXPECT_EQ(dlg->cell(1, 1), QStringLiteral("VARCHAR2"));
+  dlg->Edit1->setText("T9");
+  QTest::mouseClick(dlg->BitBtn1, Qt::LeftButton);
+  EXPECT_EQ(main->command().commandText(),
+            QStringLiteral("Create table  T9( ID VARCHAR2(40) NOT NULL  ,Constraint PK_T9 Primary "
+                           "Key ( ID))"));
+  EXPECT_EQ(dlg->result(), QDialog::Accepted);
+  EXPECT_EQ(tables(), (std::vector<std::string>{"T9"}));
+}
+
 // --- Drop Table ---------------------------------------------------------------------------------
 
 class DropTableTest : public tablestest::TablesFixture {};
