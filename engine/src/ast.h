@@ -166,6 +166,7 @@ class Parser {
   InsertStmt insert();  // after INSERT
   UpdateStmt update();  // after UPDATE
   DeleteStmt del();     // after DELETE
+  ExprP valueOrDefault();
 
  private:
   SelectCore core();

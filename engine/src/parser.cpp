@@ -753,6 +753,18 @@ ExprP Parser::primary() {
   return e;
 }
 
+// A value of VALUES or SET: an expression, or DEFAULT (the column's default, else NULL).
+ExprP Parser::valueOrDefault() {
+  if (isKw("DEFAULT") && (isOp(",", 1) || isOp(")", 1) || peek(1).kind == Tok::End || isKw("WHERE", 1))) {
+    auto e = mk(Expr::Null, peek().begin);
+    next();
+    e->s = "DEFAULT";
+    finish(e);
+    return e;
+  }
+  return expr();
+}
+
 InsertStmt Parser::insert() {
   InsertStmt s;
   expectKw("INTO", 925);
@@ -770,7 +782,7 @@ InsertStmt Parser::insert() {
   }
   if (acceptKw("VALUES")) {
     expectOp("(", 906);
-    do s.values.push_back(expr());
+    do s.values.push_back(valueOrDefault());
     while (acceptOp(","));
     expectOp(")", 917);
   } else if (isKw("SELECT") || isKw("WITH")) {
@@ -795,7 +807,7 @@ UpdateStmt Parser::update() {
     Name n = name();
     while (acceptOp(".")) n = name();
     expectOp("=", 927);
-    s.sets.emplace_back(n, expr());
+    s.sets.emplace_back(n, valueOrDefault());
   } while (acceptOp(","));
   if (acceptKw("WHERE")) s.where = expr();
   return s;

@@ -1338,6 +1338,16 @@ std::string Translator::storeCall(const std::string& value, const ColumnMeta& c,
          (c.scale ? std::to_string(*c.scale) : "NULL") + ", " + sqlQuote(colRef) + ")";
 }
 
+// The default of a column as SQL (NULL when it has none): for DEFAULT in VALUES and SET.
+std::string Translator::defaultSql(const ColumnMeta& c) {
+  if (!c.defaultText) return "NULL";
+  Parser p(*c.defaultText, tokenize(*c.defaultText));
+  ExprP de = p.expr();
+  Scope empty;
+  empty.allowSequence = true;
+  return expr(*de, empty);
+}
+
 Translated Translator::insert(InsertStmt& s) {
   Target tg = dmlTarget(s.table);
   std::vector<const ColumnMeta*> cols;
@@ -1378,7 +1388,8 @@ Translated Translator::insert(InsertStmt& s) {
     Scope sc;
     for (size_t i = 0; i < cols.size(); ++i) {
       sc.allowSequence = true;
-      std::string v = expr(*s.values[i], sc);
+      const Expr& ve = *s.values[i];
+      std::string v = ve.k == Expr::Null && ve.s == "DEFAULT" ? defaultSql(*cols[i]) : expr(ve, sc);
       vals += (i ? ", " : "") + storeCall(v, *cols[i], tg.obj.owner, tg.obj.name);
     }
     for (auto& d : defaults)
@@ -1428,7 +1439,7 @@ Translated Translator::update(UpdateStmt& s) {
     if (!found) throw oraError(904, dq(n.v));
     if (!seen.insert(found->columnId).second) throw oraError(957);
     sc.allowSequence = true;
-    std::string v = expr(*e, sc);
+    std::string v = e->k == Expr::Null && e->s == "DEFAULT" ? defaultSql(*found) : expr(*e, sc);
     sc.allowSequence = false;
     sets += (sets.empty() ? "" : ", ") + sqlIdent(found->sqlName) + " = " +
             storeCall(v, *found, tg.obj.owner, tg.obj.name);

@@ -62,6 +62,7 @@ class Translator {
   std::string selectSql(Select& s, Scope* outer, std::vector<ColDef>& out, bool top,
                         int64_t* rowidObj = nullptr);
   // An expression in a given scope (CHECK conditions and DEFAULT values use this).
+  std::string defaultSql(const ColumnMeta& c);
   std::string analyticSql(const Expr& e, Scope& sc, TypeInfo* ti);
   void convertForComparison(std::string& l, TypeInfo& lt, std::string& r, TypeInfo& rt);
   std::string expr(const Expr& e, Scope& sc, TypeInfo* ti = nullptr);

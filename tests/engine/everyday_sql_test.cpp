@@ -116,5 +116,16 @@ TEST_F(EverydaySqlTest, ExtractDumpLengthbVsize) {
   });
 }
 
+TEST_F(EverydaySqlTest, DefaultInValuesAndSet) {
+  run({"create table dflt (id number, status varchar2(10) default 'NEW', n number default 7, "
+       "note varchar2(5))",
+       "insert into dflt values (1, default, default, default)",
+       "insert into dflt (id, n) values (2, default)",
+       "insert into dflt (id, status, n) values (3, 'OLD', 1)",
+       "update dflt set status = default, n = default where id = 3"});
+  check({{"select id, status, n, note from dflt order by id",
+          {{"1", "NEW", "7", "<null>"}, {"2", "NEW", "7", "<null>"}, {"3", "NEW", "7", "<null>"}}}});
+}
+
 }  // namespace
 }  // namespace enginetest
