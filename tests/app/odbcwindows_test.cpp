@@ -9,7 +9,7 @@
 #include "dataview/datagrid.h"
 #include "dataview/datagridmodel.h"
 #include "dataview/viewdata.h"
-#include "mainwindow/liststatements.h"
+#include "statements/liststatements.h"
 #include "tables/edittablefields.h"
 #include "tests/support/pgserver.h"
 
@@ -55,7 +55,7 @@ TEST_F(OdbcWindows, SignOnWithADataSourceListsTheServersTables) {
   ASSERT_TRUE(dataModule->connection().isOpen());
   EXPECT_EQ(main->windowTitle(), "Quandrel 1.0  | User : SCOTT");
   EXPECT_FALSE(dataModule->connection().connectionString().contains("TIGER"));
-  EXPECT_EQ(list().commandText(), mainwindow::listStatement(0));
+  EXPECT_EQ(list().commandText(), statements::listStatement(statements::ObjectKind::Tables));
   QStringList tables;
   for (list().first(); !list().eof(); list().next())
     tables << list().fieldByName("TABLE_NAME").asString();
