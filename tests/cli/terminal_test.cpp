@@ -5,7 +5,6 @@
 #include <chrono>
 #include <string>
 
-#include "engine/engine.h"
 #include "harness.h"
 
 namespace {
@@ -15,10 +14,6 @@ using clitest::Result;
 namespace fs = std::filesystem;
 
 const char* const kUp = "\x1b[A";
-
-// Whether the engine can cancel a running statement from another thread.
-template <typename S>
-concept Cancellable = requires(S& s) { s.interrupt(); };
 
 class Terminal : public ::testing::Test {
  protected:
@@ -141,7 +136,6 @@ TEST_F(Terminal, CtrlCAtThePromptClearsTheStatement) {
 }
 
 TEST_F(Terminal, CtrlCCancelsARunningQueryAndTheShellGoesOn) {
-  if constexpr (!Cancellable<engine::Session>) GTEST_SKIP() << "the engine cannot cancel";
   auto t = start();
   t->type("create table big (n number);\r");
   ASSERT_TRUE(t->waitFor("Table created.")) << t->screen();
