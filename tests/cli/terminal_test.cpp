@@ -78,7 +78,7 @@ TEST_F(Terminal, UpRecallsAWholeMultiLineStatement) {
   ASSERT_TRUE(t->waitFor("first\r\n\r\n1 row selected.\r\n\r\nSQL> ")) << t->screen();
   t->type("/\r");  // runs the last statement again
   ASSERT_TRUE(t->waitFor("first\r\n\r\n1 row selected.\r\n\r\nSQL> ")) << t->screen();
-  t->type("\x04");  // Ctrl+D leaves
+  t->endOfInput();  // Ctrl+D leaves
   EXPECT_EQ(t->wait(), 0) << t->screen();
   // Both statements were kept, the first with its two lines.
   const std::string history = clitest::slurp(dir_ / "data" / "quandrel" / "history");
@@ -131,7 +131,7 @@ TEST_F(Terminal, CtrlCAtThePromptClearsTheStatement) {
   t->type("select 2 n from dual;\r");
   ASSERT_TRUE(t->waitFor("N\r\n-\r\n2\r\n")) << t->screen();
   EXPECT_EQ(t->screen().find("ORA-"), std::string::npos) << t->screen();
-  t->type("\x04");
+  t->endOfInput();
   EXPECT_EQ(t->wait(), 0);
 }
 

@@ -96,7 +96,7 @@ TEST_F(Transactions, AtTheTerminalCtrlDCommitsAKillOrALostStatementRollsBack) {
   auto t = start();
   t->type("insert into t values (1);\r");
   ASSERT_TRUE(t->waitFor("1 row created.")) << t->screen();
-  t->type("\x04");
+  t->endOfInput();
   EXPECT_EQ(t->wait(), 0);
   EXPECT_EQ(rows(), "A\r\n1\r\n");
 
@@ -117,7 +117,7 @@ TEST_F(Transactions, AtTheTerminalCtrlDCommitsAKillOrALostStatementRollsBack) {
   ASSERT_TRUE(t->waitFor("1 row created.")) << t->screen();
   t->type("insert into t\r");
   ASSERT_TRUE(t->waitFor("  2  ")) << t->screen();
-  t->type("\x04");  // the input ends inside a statement
+  t->endOfInput();  // the input ends inside a statement
   EXPECT_EQ(t->wait(), 1);
   EXPECT_EQ(rows(), "A\r\n1\r\n");
 }
