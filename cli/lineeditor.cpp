@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <histedit.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,10 +10,53 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 
 namespace cli {
 
 volatile std::sig_atomic_t gInterrupted = 0;
+int gEditorWake[2] = {-1, -1};
+
+namespace {
+
+// Reads one character for libedit, waiting on the terminal and on the wake pipe together, so
+// that a Ctrl+C arriving at any moment of the prompt ends the read (-1, EINTR).
+int readCharacter(EditLine*, wchar_t* out) {
+  static std::mbstate_t state{};
+  while (true) {
+    if (gInterrupted) {
+      errno = EINTR;
+      return -1;
+    }
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {gEditorWake[0], POLLIN, 0}};
+    const int n = poll(fds, gEditorWake[0] >= 0 ? 2 : 1, -1);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (fds[1].revents & POLLIN) {
+      char drain[64];
+      (void)!read(gEditorWake[0], drain, sizeof drain);
+      continue;  // gInterrupted says what to do
+    }
+    if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+    char c;
+    const ssize_t got = read(STDIN_FILENO, &c, 1);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return got == 0 ? 0 : -1;
+    wchar_t w;
+    const size_t r = std::mbrtowc(&w, &c, 1, &state);
+    if (r == static_cast<size_t>(-2)) continue;  // more bytes of the character to come
+    if (r == static_cast<size_t>(-1)) {
+      state = std::mbstate_t{};
+      w = static_cast<unsigned char>(c);
+    }
+    *out = w;
+    return 1;
+  }
+}
+
+}  // namespace
 
 LineEditor::LineEditor(std::string historyFile,
                        std::function<Completion(const std::string&, size_t)> completer)
@@ -23,6 +67,10 @@ LineEditor::LineEditor(std::string historyFile,
   history(history_, &ev, H_SETSIZE, 2000);
   history(history_, &ev, H_SETUNIQUE, 1);
   if (!historyFile_.empty()) history(history_, &ev, H_LOAD, historyFile_.c_str());
+  if (gEditorWake[0] < 0 && pipe2(gEditorWake, O_CLOEXEC | O_NONBLOCK) != 0) {
+    gEditorWake[0] = gEditorWake[1] = -1;
+  }
+  el_set(el_, EL_GETCFN, &readCharacter);
   el_set(el_, EL_CLIENTDATA, this);
   el_set(el_, EL_EDITOR, "emacs");
   el_set(el_, EL_PROMPT, &LineEditor::promptText);
@@ -86,6 +134,11 @@ LineEditor::Result LineEditor::read(const std::string& prompt, const std::string
   prompt_ = prompt;
   before_ = before;
   gInterrupted = 0;
+  if (gEditorWake[0] >= 0) {
+    char drain[64];
+    while (::read(gEditorWake[0], drain, sizeof drain) > 0) {
+    }
+  }
   int count = 0;
   const char* got = el_gets(el_, &count);
   if (gInterrupted) {

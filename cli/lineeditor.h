@@ -47,5 +47,8 @@ class LineEditor {
 
 // Set by the shell's SIGINT handler; read and cleared by the line editor and the shell.
 extern volatile std::sig_atomic_t gInterrupted;
+// The SIGINT handler also writes a byte to gEditorWake[1], which wakes the line editor's read
+// (made by the first LineEditor; -1 before).
+extern int gEditorWake[2];
 
 }  // namespace cli

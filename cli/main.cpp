@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -158,6 +159,10 @@ int interruptPipe[2] = {-1, -1};
 
 extern "C" void onInterrupt(int) {
   cli::gInterrupted = 1;
+  if (cli::gEditorWake[1] >= 0) {
+    char c = 1;
+    (void)!write(cli::gEditorWake[1], &c, 1);
+  }
   if (interruptPipe[1] >= 0) {
     char c = 1;
     (void)!write(interruptPipe[1], &c, 1);
@@ -203,6 +208,7 @@ int interactive(cli::Shell& shell) {
   sigaction(SIGINT, &sa, nullptr);
   signal(SIGPIPE, SIG_IGN);  // a pager that quits early
 
+  std::setlocale(LC_CTYPE, "");  // the terminal's character set for line editing
   std::string historyFile = cli::dataFolder() + "/history";
   if (!makeFolders(historyFile)) historyFile.clear();
   cli::LineEditor editor(historyFile, [&shell](const std::string& text, size_t cursor) {

@@ -117,17 +117,8 @@ std::pair<std::string, std::string> unitOf(const std::string& statement) {
 }
 
 // Gives the session Oracle's transactions: the shell commits or rolls back itself (COMMIT,
-// ROLLBACK, SET AUTOCOMMIT, leaving). A no-op where every statement commits on its own anyway.
-template <typename S>
-void ownTransactions(S& session) {
-  if constexpr (requires { session.setAutocommit(false); }) session.setAutocommit(false);
-}
-
-// Asks the session to cancel what it runs (a no-op where the engine cannot cancel).
-template <typename S>
-void interruptSession(S& session) {
-  if constexpr (requires { session.interrupt(); }) session.interrupt();
-}
+// ROLLBACK, SET AUTOCOMMIT, leaving).
+void ownTransactions(engine::Session& session) { session.setAutocommit(false); }
 
 const char* const kHelp =
     "Statements end with ';' at the end of a line, or with a line holding only '/' (PL/SQL\n"
@@ -469,7 +460,7 @@ void Shell::interrupt() {
   std::lock_guard<std::mutex> lock(sessionMutex_);
   if (running_ && session_) {
     cancelled_ = true;
-    interruptSession(*session_);
+    session_->interrupt();
   }
 }
 

@@ -119,6 +119,14 @@ class Pty {
 
   void type(const std::string& keys) { (void)!write(fd_, keys.data(), keys.size()); }
 
+  // Types Ctrl+D as a person does, a moment after the prompt: libedit shows its prompt before
+  // it takes the terminal out of line mode, and a Ctrl+D that arrives in between is taken by
+  // the terminal's line discipline instead of the editor.
+  void endOfInput() {
+    readSome(200);
+    type("\x04");
+  }
+
   // Sends `sig` to the program and waits for it to end.
   int kill(int sig) {
     ::kill(pid_, sig);

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <string>
 
-#include "engine/engine.h"
 #include "harness.h"
 
 namespace {
@@ -15,10 +14,6 @@ using clitest::Result;
 namespace fs = std::filesystem;
 
 const char* const kUp = "\x1b[A";
-
-// Whether the engine can cancel a running statement from another thread.
-template <typename S>
-concept Cancellable = requires(S& s) { s.interrupt(); };
 
 class Terminal : public ::testing::Test {
  protected:
@@ -83,7 +78,7 @@ TEST_F(Terminal, UpRecallsAWholeMultiLineStatement) {
   ASSERT_TRUE(t->waitFor("first\r\n\r\n1 row selected.\r\n\r\nSQL> ")) << t->screen();
   t->type("/\r");  // runs the last statement again
   ASSERT_TRUE(t->waitFor("first\r\n\r\n1 row selected.\r\n\r\nSQL> ")) << t->screen();
-  t->type("\x04");  // Ctrl+D leaves
+  t->endOfInput();  // Ctrl+D leaves
   EXPECT_EQ(t->wait(), 0) << t->screen();
   // Both statements were kept, the first with its two lines.
   const std::string history = clitest::slurp(dir_ / "data" / "quandrel" / "history");
@@ -136,12 +131,11 @@ TEST_F(Terminal, CtrlCAtThePromptClearsTheStatement) {
   t->type("select 2 n from dual;\r");
   ASSERT_TRUE(t->waitFor("N\r\n-\r\n2\r\n")) << t->screen();
   EXPECT_EQ(t->screen().find("ORA-"), std::string::npos) << t->screen();
-  t->type("\x04");
+  t->endOfInput();
   EXPECT_EQ(t->wait(), 0);
 }
 
 TEST_F(Terminal, CtrlCCancelsARunningQueryAndTheShellGoesOn) {
-  if constexpr (!Cancellable<engine::Session>) GTEST_SKIP() << "the engine cannot cancel";
   auto t = start();
   t->type("create table big (n number);\r");
   ASSERT_TRUE(t->waitFor("Table created.")) << t->screen();

@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "engine/engine.h"
 #include "harness.h"
 
 namespace {
@@ -15,16 +14,9 @@ using clitest::Pty;
 using clitest::Result;
 namespace fs = std::filesystem;
 
-// Whether the engine session keeps work uncommitted until COMMIT.
-template <typename S>
-concept Transactional = requires(S& s) { s.setAutocommit(false); };
-
 class Transactions : public ::testing::Test {
  protected:
   void SetUp() override {
-    if constexpr (!Transactional<engine::Session>) {
-      GTEST_SKIP() << "the engine commits every statement";
-    }
     char tmpl[] = "/tmp/quandrel-sql-tx-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
@@ -33,9 +25,7 @@ class Transactions : public ::testing::Test {
     r = run({}, "create table t (a number);\n");
     ASSERT_EQ(r.status, 0) << r.err;
   }
-  void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
-  }
+  void TearDown() override { fs::remove_all(dir_); }
 
   Result run(std::vector<std::string> args, const std::string& input) {
     args.insert(args.begin(), {"--database", "db"});
@@ -106,7 +96,7 @@ TEST_F(Transactions, AtTheTerminalCtrlDCommitsAKillOrALostStatementRollsBack) {
   auto t = start();
   t->type("insert into t values (1);\r");
   ASSERT_TRUE(t->waitFor("1 row created.")) << t->screen();
-  t->type("\x04");
+  t->endOfInput();
   EXPECT_EQ(t->wait(), 0);
   EXPECT_EQ(rows(), "A\r\n1\r\n");
 
@@ -127,7 +117,7 @@ TEST_F(Transactions, AtTheTerminalCtrlDCommitsAKillOrALostStatementRollsBack) {
   ASSERT_TRUE(t->waitFor("1 row created.")) << t->screen();
   t->type("insert into t\r");
   ASSERT_TRUE(t->waitFor("  2  ")) << t->screen();
-  t->type("\x04");  // the input ends inside a statement
+  t->endOfInput();  // the input ends inside a statement
   EXPECT_EQ(t->wait(), 1);
   EXPECT_EQ(rows(), "A\r\n1\r\n");
 }
