@@ -214,18 +214,14 @@ TWorksheet::TWorksheet(widgets::MainWindowApi& main)
   splitter_->setSizes({260, 260, 110});
   setCentralWidget(splitter_);
 
-  auto guardedSlot = [this](void (TWorksheet::*f)()) {
-    return [this, f] { widgets::guarded(this, [&] { (this->*f)(); }); };
-  };
-  connect(RunStatement1, &QAction::triggered, this, guardedSlot(&TWorksheet::runStatementUnderCursor));
-  connect(RunScript1, &QAction::triggered, this, guardedSlot(&TWorksheet::runScript));
-  connect(Commit1, &QAction::triggered, this, guardedSlot(&TWorksheet::commit));
-  connect(Rollback1, &QAction::triggered, this, guardedSlot(&TWorksheet::rollback));
-  connect(Export1, &QAction::triggered, this,
-          [this] { widgets::guarded(this, [&] { exportResult(); }); });
-  connect(Copy1, &QAction::triggered, this, [this] { copySelection(false); });
-  connect(CopyCsv1, &QAction::triggered, this, [this] { copySelection(true); });
-  connect(save, &QAction::triggered, this, [this] { widgets::guarded(this, [&] { saveText(); }); });
+  widgets::onSignal(RunStatement1, &QAction::triggered, this, &TWorksheet::runStatementUnderCursor);
+  widgets::onSignal(RunScript1, &QAction::triggered, this, &TWorksheet::runScript);
+  widgets::onSignal(Commit1, &QAction::triggered, this, &TWorksheet::commit);
+  widgets::onSignal(Rollback1, &QAction::triggered, this, &TWorksheet::rollback);
+  widgets::onSignal(Export1, &QAction::triggered, this, [this] { exportResult(); });
+  widgets::onSignal(Copy1, &QAction::triggered, this, [this] { copySelection(false); });
+  widgets::onSignal(CopyCsv1, &QAction::triggered, this, [this] { copySelection(true); });
+  widgets::onSignal(save, &QAction::triggered, this, [this] { saveText(); });
 
   updateRowsLabel();
   // Closing the main window closes its worksheets first, each asking its questions.
