@@ -137,6 +137,14 @@ void Connection::close() {
 
 bool Connection::isOpen() const { return d->provider != nullptr; }
 
+void commitAtOnce(Provider& p) {
+  if (!p.autocommit() && p.inTransaction()) p.commit();
+}
+
+void Connection::interrupt() {
+  if (Provider* p = d->provider.get()) p->interrupt();
+}
+
 Provider& Connection::provider() {
   if (!d->provider)
     throw DbError(QStringLiteral("Operation is not allowed when the object is closed"));
@@ -155,6 +163,7 @@ QString Command::commandText() const { return text_; }
 void Command::execute() {
   warning_.clear();
   ProviderResult r = connection_.provider().execute(text_);
+  commitAtOnce(connection_.provider());
   warning_ = r.warning;
 }
 

@@ -85,6 +85,20 @@ class Provider {
   virtual QStringList primaryKey(const QString& table) = 0;
   // the database character set, in Oracle's name for it ("WE8ISO8859P1", "AL32UTF8").
   virtual QString databaseCharacterSet() = 0;
+
+  // Transactions of the session. With autocommit on (the default) every statement commits on its
+  // own; with it off, changes stay pending until commit() or rollback() (or the statements COMMIT
+  // and ROLLBACK); turning it on again commits what is pending.
+  virtual void setAutocommit(bool on) = 0;
+  virtual bool autocommit() const = 0;
+  // True while changes are pending (neither committed nor rolled back).
+  virtual bool inTransaction() const = 0;
+  virtual void commit() = 0;
+  virtual void rollback() = 0;
+  // Stops the statement or fetch running now on this session; callable from any thread. What
+  // was stopped fails with the provider's cancel error and is undone; with nothing running the
+  // call does nothing.
+  virtual void interrupt() = 0;
 };
 
 // Connection string attributes: "Provider=...;Password=...;User ID=...;Data Source=...".
@@ -115,6 +129,9 @@ class Connection : public QObject {
   void close();
   bool isOpen() const;
   Provider& provider();  // throws DbError when not open
+  // Stops what the provider runs now (Provider::interrupt); nothing when closed. Callable from
+  // any thread while another one runs a statement on this connection.
+  void interrupt();
 
  signals:
   // The open connection is about to close: cursors taken from its provider must go now.
@@ -126,7 +143,12 @@ class Connection : public QObject {
   std::unique_ptr<Impl> d;
 };
 
-// Sends statements that return no rows.
+// After a statement of the windows (the command object, a data set's row written back): commits
+// it, and whatever is pending with it, when the session runs with autocommit off (the SQL
+// worksheet's setting): the windows' statements always commit at once.
+void commitAtOnce(Provider& provider);
+
+// Sends statements that return no rows; each commits at once (commitAtOnce).
 class Command {
  public:
   explicit Command(Connection& connection);

@@ -608,6 +608,7 @@ void DataSet::post() {
       const QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
                           sets.join(QStringLiteral(", ")) + where;
       ProviderResult r = p.execute(sql, binds.values, binds.types);
+      commitAtOnce(p);
       if (r.rowsAffected == 0) rowNotFound();
     }
   } else {
@@ -625,6 +626,7 @@ void DataSet::post() {
                         cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
                         marks.join(QStringLiteral(", ")) + QStringLiteral(")");
     ProviderResult r = p.execute(sql, binds.values, binds.types);
+    commitAtOnce(p);
     rowId = r.lastRowId;
     row.rowId = rowId;
   }
@@ -702,6 +704,7 @@ void DataSet::deleteRecord() {
   ProviderResult r = p.execute(
       QStringLiteral("DELETE FROM ") + p.quoteIdentifier(baseTableOf(d->fields)) + where,
       binds.values, binds.types);
+  commitAtOnce(p);
   if (r.rowsAffected == 0) rowNotFound();
   row.deleted = true;
   d->visible.remove(at);

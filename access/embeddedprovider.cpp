@@ -197,6 +197,36 @@ std::unique_ptr<ProviderCursor> EmbeddedProvider::query(const QString& sql,
   }
 }
 
+void EmbeddedProvider::setAutocommit(bool on) {
+  try {
+    session_->setAutocommit(on);
+  } catch (...) {
+    rethrow();
+  }
+}
+
+bool EmbeddedProvider::autocommit() const { return session_->autocommit(); }
+
+bool EmbeddedProvider::inTransaction() const { return session_->inTransaction(); }
+
+void EmbeddedProvider::commit() {
+  try {
+    session_->commit();
+  } catch (...) {
+    rethrow();
+  }
+}
+
+void EmbeddedProvider::rollback() {
+  try {
+    session_->rollback();
+  } catch (...) {
+    rethrow();
+  }
+}
+
+void EmbeddedProvider::interrupt() { session_->interrupt(); }
+
 QString EmbeddedProvider::quoteIdentifier(const QString& name) const {
   QString n = name;
   n.replace(QLatin1Char('"'), QStringLiteral("\"\""));

@@ -26,6 +26,12 @@ class EmbeddedProvider : public Provider {
   QString rowLocator() const override;            // "ROWID"
   QStringList primaryKey(const QString& table) override;
   QString databaseCharacterSet() override;        // "WE8ISO8859P1"
+  void setAutocommit(bool on) override;
+  bool autocommit() const override;
+  bool inTransaction() const override;
+  void commit() override;
+  void rollback() override;
+  void interrupt() override;
 
  private:
   std::unique_ptr<engine::Session> session_;

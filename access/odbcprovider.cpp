@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <mutex>
+#include <set>
 #include <vector>
 
 namespace dbaccess {
@@ -139,6 +141,13 @@ struct OdbcProvider::Handles {
   SQLHDBC dbc = SQL_NULL_HDBC;
   bool connected = false;
   bool lost = false;
+  bool autocommit = true;
+  // With autocommit off: a statement has run since the last commit or rollback (ODBC has no way
+  // to ask the driver whether work is pending).
+  bool pending = false;
+  // The statement handles alive now, for interrupt() from another thread.
+  std::mutex statementsMutex;
+  std::set<SQLHSTMT> statements;
   QString dbms;
   QString charset;
 
@@ -184,9 +193,16 @@ class Statement {
     h_.checkAlive();
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, h_.dbc, &st_)))
       h_.fail(SQL_HANDLE_DBC, h_.dbc, QStringLiteral("Cannot allocate an ODBC statement"));
+    std::lock_guard<std::mutex> lock(h_.statementsMutex);
+    h_.statements.insert(st_);
   }
   ~Statement() {
-    if (st_ != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, st_);
+    if (st_ == SQL_NULL_HSTMT) return;
+    {
+      std::lock_guard<std::mutex> lock(h_.statementsMutex);
+      h_.statements.erase(st_);
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, st_);
   }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
@@ -521,6 +537,41 @@ OdbcProvider::~OdbcProvider() = default;
 
 QString OdbcProvider::dbmsName() const { return h_->dbms; }
 
+void OdbcProvider::setAutocommit(bool on) {
+  h_->checkAlive();
+  const SQLRETURN r = SQLSetConnectAttr(
+      h_->dbc, SQL_ATTR_AUTOCOMMIT,
+      reinterpret_cast<SQLPOINTER>(std::intptr_t(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)), 0);
+  if (!SQL_SUCCEEDED(r)) h_->fail(SQL_HANDLE_DBC, h_->dbc, QStringLiteral("Autocommit cannot be set"));
+  h_->autocommit = on;
+  if (on) h_->pending = false;  // turning it on commits
+}
+
+bool OdbcProvider::autocommit() const { return h_->autocommit; }
+
+bool OdbcProvider::inTransaction() const { return !h_->autocommit && h_->pending; }
+
+void OdbcProvider::commit() {
+  h_->checkAlive();
+  if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, h_->dbc, SQL_COMMIT)))
+    h_->fail(SQL_HANDLE_DBC, h_->dbc, QStringLiteral("The transaction cannot be committed"));
+  h_->pending = false;
+}
+
+void OdbcProvider::rollback() {
+  h_->checkAlive();
+  if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, h_->dbc, SQL_ROLLBACK)))
+    h_->fail(SQL_HANDLE_DBC, h_->dbc, QStringLiteral("The transaction cannot be rolled back"));
+  h_->pending = false;
+}
+
+void OdbcProvider::interrupt() {
+  // SQLCancel on every statement of the connection: the one executing stops with the driver's
+  // cancel error; the others have nothing to stop.
+  std::lock_guard<std::mutex> lock(h_->statementsMutex);
+  for (SQLHSTMT st : h_->statements) SQLCancel(st);
+}
+
 ProviderResult OdbcProvider::execute(const QString& sql, const QVector<QVariant>& binds,
                                      const QVector<FieldType>& types) {
   Statement st(*h_);
@@ -528,6 +579,14 @@ ProviderResult OdbcProvider::execute(const QString& sql, const QVector<QVariant>
   params.bind(st, binds, types);
   const SQLRETURN r = SQLExecDirectW(st.get(), const_cast<SQLWCHAR*>(wide(sql)), SQL_NTS);
   ProviderResult out;
+  if (SQL_SUCCEEDED(r) || r == SQL_NO_DATA) {
+    // COMMIT and ROLLBACK (not ROLLBACK TO a savepoint) end what is pending; anything else may
+    // have begun it.
+    const QString t = sql.trimmed().toUpper();
+    const bool ends = t == QLatin1String("COMMIT") || t.startsWith(QLatin1String("COMMIT ")) ||
+                      t == QLatin1String("ROLLBACK") || t == QLatin1String("ROLLBACK WORK");
+    if (!h_->autocommit) h_->pending = !ends;
+  }
   if (r == SQL_NO_DATA) return out;  // a search condition that found no row
   st.check(r, QStringLiteral("The statement failed"));
   if (r == SQL_SUCCESS_WITH_INFO)

@@ -34,6 +34,12 @@ class OdbcProvider : public Provider {
   QString rowLocator() const override;            // "ROWID" for Oracle, else none
   QStringList primaryKey(const QString& table) override;
   QString databaseCharacterSet() override;
+  void setAutocommit(bool on) override;
+  bool autocommit() const override;
+  bool inTransaction() const override;  // a statement has run since the last commit / rollback
+  void commit() override;
+  void rollback() override;
+  void interrupt() override;  // SQLCancel
 
   // The database product the driver reports ("Oracle", "PostgreSQL", ...).
   QString dbmsName() const;

@@ -1,13 +1,11 @@
-// The shell's headers come before any Qt header: Qt's `emit` keyword would read their member
-// named emit as a macro.
-#include "cli/commands.h"
-#include "cli/output.h"
-#include "cli/script.h"
-
 #include "worksheet/statements.h"
 
 #include <string>
 #include <vector>
+
+#include "cli/commands.h"
+#include "cli/output.h"
+#include "cli/script.h"
 
 namespace worksheet {
 

@@ -91,6 +91,11 @@ TWorksheet::TWorksheet(widgets::MainWindowApi& main)
   ToolBar1->addSeparator();
   ToolBar1->addAction(Commit1);
   ToolBar1->addAction(Rollback1);
+  PendingLabel1 = new QLabel(ToolBar1);
+  PendingLabel1->setObjectName(QStringLiteral("PendingLabel1"));
+  PendingLabel1->setContentsMargins(6, 0, 6, 0);
+  PendingLabel1->setStyleSheet(QStringLiteral("color: #a04000; font-weight: bold"));
+  ToolBar1->addWidget(PendingLabel1);
   ToolBar1->addSeparator();
   ToolBar1->addAction(StopOnError1);
   ToolBar1->addSeparator();
@@ -214,18 +219,14 @@ TWorksheet::TWorksheet(widgets::MainWindowApi& main)
   splitter_->setSizes({260, 260, 110});
   setCentralWidget(splitter_);
 
-  auto guardedSlot = [this](void (TWorksheet::*f)()) {
-    return [this, f] { widgets::guarded(this, [&] { (this->*f)(); }); };
-  };
-  connect(RunStatement1, &QAction::triggered, this, guardedSlot(&TWorksheet::runStatementUnderCursor));
-  connect(RunScript1, &QAction::triggered, this, guardedSlot(&TWorksheet::runScript));
-  connect(Commit1, &QAction::triggered, this, guardedSlot(&TWorksheet::commit));
-  connect(Rollback1, &QAction::triggered, this, guardedSlot(&TWorksheet::rollback));
-  connect(Export1, &QAction::triggered, this,
-          [this] { widgets::guarded(this, [&] { exportResult(); }); });
-  connect(Copy1, &QAction::triggered, this, [this] { copySelection(false); });
-  connect(CopyCsv1, &QAction::triggered, this, [this] { copySelection(true); });
-  connect(save, &QAction::triggered, this, [this] { widgets::guarded(this, [&] { saveText(); }); });
+  widgets::onSignal(RunStatement1, &QAction::triggered, this, &TWorksheet::runStatementUnderCursor);
+  widgets::onSignal(RunScript1, &QAction::triggered, this, &TWorksheet::runScript);
+  widgets::onSignal(Commit1, &QAction::triggered, this, &TWorksheet::commit);
+  widgets::onSignal(Rollback1, &QAction::triggered, this, &TWorksheet::rollback);
+  widgets::onSignal(Export1, &QAction::triggered, this, [this] { exportResult(); });
+  widgets::onSignal(Copy1, &QAction::triggered, this, [this] { copySelection(false); });
+  widgets::onSignal(CopyCsv1, &QAction::triggered, this, [this] { copySelection(true); });
+  widgets::onSignal(save, &QAction::triggered, this, [this] { saveText(); });
 
   updateRowsLabel();
   // Closing the main window closes its worksheets first, each asking its questions.
@@ -279,8 +280,17 @@ void TWorksheet::rollback() { runStatements({{QStringLiteral("ROLLBACK"), 0}}); 
 bool TWorksheet::runStatements(const QList<Statement>& statements) {
   if (running_ || statements.isEmpty()) return false;
   setRunning(true);
-  // Cancel ends the script once the statement running now has ended.
-  Runner runner(this, {});
+  // The worksheet's statements stay pending until Commit or Rollback (the windows' own statements
+  // still commit at once, and with them what is pending: one session, one transaction).
+  try {
+    if (connection_.provider().autocommit()) connection_.provider().setAutocommit(false);
+  } catch (const dbaccess::DbError& e) {
+    addMessage(e.message());
+    setRunning(false);
+    return false;
+  }
+  // Cancel stops the statement running now (and the script).
+  Runner runner(this, [this] { connection_.interrupt(); });
   int failed = 0, ran = 0, firstErrorLine = 0;
   bool stopped = false;
   for (const Statement& s : statements) {
@@ -304,6 +314,7 @@ bool TWorksheet::runStatements(const QList<Statement>& statements) {
   if (statements.size() > 1 && !stopped)
     addMessage(QStringLiteral("Script done: %1 statements, %2 failed.").arg(ran).arg(failed));
   setRunning(false);
+  updatePending();
   if (firstErrorLine > 0) showErrorAt(firstErrorLine);
   if (schemaChanged_) {
     schemaChanged_ = false;
@@ -398,6 +409,14 @@ void TWorksheet::fitColumns() {
   const QList<int> widths =
       Result1->fittedWidths(ResultGrid1->fontMetrics(), ResultGrid1->horizontalHeader()->fontMetrics());
   for (int c = 0; c < widths.size(); ++c) ResultGrid1->setColumnWidth(c, widths[c]);
+}
+
+bool TWorksheet::uncommittedWork() const {
+  return connection_.isOpen() && connection_.provider().inTransaction();
+}
+
+void TWorksheet::updatePending() {
+  PendingLabel1->setText(uncommittedWork() ? QStringLiteral("Uncommitted changes") : QString());
 }
 
 // --- copy and export -----------------------------------------------------------------------------
@@ -569,6 +588,15 @@ bool TWorksheet::saveText() {
 
 bool TWorksheet::mayClose() {
   if (running_) return false;
+  if (uncommittedWork()) {
+    const auto answer = widgets::prompts().message(
+        this, kTitle, QStringLiteral("The session has uncommitted changes. Commit them?"),
+        widgets::Icon::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer != QMessageBox::Yes && answer != QMessageBox::No) return false;
+    if (answer == QMessageBox::Yes) commit();
+    else rollback();
+    if (uncommittedWork()) return false;  // the COMMIT or ROLLBACK failed: its message shows
+  }
   if (Editor1->isModified() && !Editor1->text().trimmed().isEmpty()) {
     const auto answer = widgets::prompts().message(
         this, kTitle, QStringLiteral("Save the text of the worksheet?"), widgets::Icon::Question,

@@ -5,16 +5,19 @@
 //
 // - Run Statement (Ctrl+Enter) runs the statement under the cursor; Run Script (F5) runs the
 //   selection, or the whole text, split as quandrel-sql splits a script.
-// - Statements run on a thread of their own (worksheet::Runner): the window repaints, and a
-//   progress dialog with Cancel appears when a statement takes a while.
+// - Statements run on a thread of their own (worksheet::Runner): the window repaints, a progress
+//   dialog with Cancel appears when a statement takes a while, and Cancel interrupts the session.
+// - The worksheet turns the session's autocommit off: its changes stay pending until Commit or
+//   Rollback (or the statements COMMIT and ROLLBACK, or a DDL statement); the windows' own
+//   statements still commit at once, and with them what is pending.
 // - A query's rows are read as the grid scrolls; Copy gives tab-separated text, Copy as CSV gives
 //   CSV, and "Export..." writes the whole result to a CSV file with progress and Cancel.
 // - An error is shown as the provider's "ORA-NNNNN: text" with the statement's line, and the
 //   cursor goes to that line; "Stop on error" (for the window's life only) ends a script there.
 // - Commit and Rollback send COMMIT and ROLLBACK; after a statement that changes the schema the
 //   main window's object list is read again.
-// - Closing the window, or the main window, with typed text asks whether to save it
-//   (Yes / No / Cancel).
+// - Closing the window, or the main window, with uncommitted changes asks whether to commit them,
+//   and with typed text whether to save it (Yes / No / Cancel).
 #pragma once
 
 #include <QMainWindow>
@@ -64,6 +67,7 @@ class TWorksheet : public QMainWindow {
   QTableView* ResultGrid1;
   ResultModel* Result1;
   QLabel* RowsLabel1;
+  QLabel* PendingLabel1;  // "Uncommitted changes" while the session holds pending changes
   QPlainTextEdit* Messages1;
   QAction* RunStatement1;
   QAction* RunScript1;
@@ -99,6 +103,8 @@ class TWorksheet : public QMainWindow {
   QStringList messages() const;
   // True while statements are running.
   bool running() const { return running_; }
+  // True when the session holds changes that are neither committed nor rolled back.
+  bool uncommittedWork() const;
   // The close question(s): false when the user chose Cancel (the window stays).
   bool mayClose();
 
@@ -116,6 +122,7 @@ class TWorksheet : public QMainWindow {
   void showErrorAt(int line);
   void setRunning(bool on);
   void updateRowsLabel();
+  void updatePending();
   void fitColumns();
   bool saveText();
   QList<QStringList> selectedCells(bool withTitles) const;

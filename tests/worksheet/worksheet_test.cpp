@@ -29,6 +29,22 @@ void makeThousand(const testsupport::TempDatabase& db) {
     db.run({"INSERT INTO K SELECT N + " + std::to_string(step) + " FROM K"});
 }
 
+// Presses Cancel in the worksheet's progress dialog as soon as it shows.
+void cancelWhenShown(bool& pressed) {
+  testsupport::whenModal(
+      [&pressed](QWidget* w) {
+        auto* d = qobject_cast<QProgressDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        for (QPushButton* b : d->findChildren<QPushButton*>()) {
+          if (b->text() == "Cancel") {
+            pressed = true;
+            QTest::mouseClick(b, Qt::LeftButton);
+          }
+        }
+      },
+      nullptr, 20000);
+}
+
 TEST_F(WorksheetTest, AQueryShowsItsRowsTitlesNullsAndNumbers) {
   db.run({"CREATE TABLE EMP (ID NUMBER(4), NAME VARCHAR2(30), SAL NUMBER(8,2))",
           "INSERT INTO EMP VALUES (1, 'Ada Lovelace, Countess', 1500.5)",
@@ -131,10 +147,12 @@ TEST_F(WorksheetTest, AScriptWithAnErrorGoesOnOrStops) {
     sheet->Editor1->setCursorPosition(0, 0);
     sheet->runScript();
     EXPECT_EQ(outcomes(), c.messages) << "stop " << c.stop;
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM S1"), c.rows) << "stop " << c.stop;
     int line = -1, index = -1;
     sheet->Editor1->getCursorPosition(&line, &index);
     EXPECT_EQ(line, 3) << "the cursor stands on the failed statement's line";
+    EXPECT_TRUE(sheet->uncommittedWork());
+    sheet->commit();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM S1"), c.rows) << "stop " << c.stop;
     db.run({"DROP TABLE S1"});
   }
   // The choice lasts for the window's life: a new worksheet goes on after an error.
@@ -209,6 +227,105 @@ TEST_F(WorksheetTest, ClosingTheConnectionKeepsTheRowsReadAndReadsNoMore) {
   QApplication::processEvents();
   EXPECT_EQ(result().rowCount(), first);
   EXPECT_EQ(cell(first - 1, 0), QString::number(first));
+}
+
+TEST_F(WorksheetTest, CancelStopsALongStatementAndUndoesIt) {
+  makeThousand(db);
+  db.run({"CREATE TABLE T2 (N NUMBER)"});
+  for (const char* sql : {"select count(*) from k a, k b, k c where a.n + b.n + c.n < 0",
+                          "insert into t2 select a.n from k a, k b, k c where a.n > b.n + c.n"}) {
+    sheet->Messages1->clear();
+    type(sql);
+    bool pressed = false;
+    cancelWhenShown(pressed);
+    sheet->runStatementUnderCursor();
+    EXPECT_TRUE(pressed) << sql;
+    EXPECT_EQ(outcomes(), QStringList({"Line 1: ORA-01013: user requested cancel of current operation",
+                                       "Cancelled."}))
+        << sql;
+    EXPECT_FALSE(sheet->running());
+  }
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM T2"), "0");
+  // The session works on after a cancel.
+  type("select count(*) as n from k");
+  sheet->runStatementUnderCursor();
+  EXPECT_EQ(cell(0, 0), "1024");
+}
+
+TEST_F(WorksheetTest, ChangesStayUncommittedUntilCommitOrRollback) {
+  db.run({"CREATE TABLE D (N NUMBER)"});
+  auto other = db.session();  // a second session sees committed rows only
+  auto committed = [&] {
+    auto c = other->query("SELECT COUNT(*) FROM D");
+    engine::Row r;
+    c->next(r);
+    return r[0].data;
+  };
+  type("insert into d values (1);\ninsert into d values (2);\n");
+  sheet->runScript();
+  EXPECT_TRUE(sheet->uncommittedWork());
+  EXPECT_EQ(sheet->PendingLabel1->text(), "Uncommitted changes");
+  EXPECT_EQ(committed(), "0");
+  type("select count(*) from d");
+  sheet->runStatementUnderCursor();
+  EXPECT_EQ(cell(0, 0), "2");  // the session sees its own changes
+  sheet->rollback();
+  EXPECT_EQ(outcomes().last(), "Rollback complete.");
+  EXPECT_FALSE(sheet->uncommittedWork());
+  EXPECT_EQ(sheet->PendingLabel1->text(), "");
+  EXPECT_EQ(committed(), "0");
+  type("insert into d values (3)");
+  sheet->runStatementUnderCursor();
+  EXPECT_EQ(committed(), "0");
+  sheet->commit();
+  EXPECT_EQ(outcomes().last(), "Commit complete.");
+  EXPECT_FALSE(sheet->uncommittedWork());
+  EXPECT_EQ(committed(), "1");
+  // The statements COMMIT and ROLLBACK typed in the worksheet do the same.
+  type("delete from d;\nrollback;\n");
+  sheet->runScript();
+  EXPECT_EQ(committed(), "1");
+  EXPECT_FALSE(sheet->uncommittedWork());
+}
+
+TEST_F(WorksheetTest, TheWindowsOwnStatementsStillCommitAtOnce) {
+  db.run({"CREATE TABLE D (N NUMBER)"});
+  type("insert into d values (1)");
+  sheet->runStatementUnderCursor();
+  ASSERT_TRUE(sheet->uncommittedWork());
+  // A statement of the main window's command object commits at once, and with it what the
+  // worksheet left pending: one session, one transaction.
+  main->command().setCommandText("INSERT INTO D VALUES (2)");
+  main->command().execute();
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM D"), "2");
+  EXPECT_FALSE(sheet->uncommittedWork());
+}
+
+TEST_F(WorksheetTest, ClosingWithUncommittedWorkAsks) {
+  db.run({"CREATE TABLE D (N NUMBER)"});
+  struct Case {
+    QMessageBox::StandardButton answer;
+    bool closes;
+    std::string rows;
+  };
+  int n = 0;
+  for (const Case& c : {Case{QMessageBox::Cancel, false, "0"}, Case{QMessageBox::No, true, "0"},
+                        Case{QMessageBox::Yes, true, "1"}}) {
+    sheet->show();
+    if (!sheet->uncommittedWork()) {
+      type(QString("insert into d values (%1)").arg(++n));
+      sheet->runStatementUnderCursor();
+    }
+    sheet->Editor1->setModified(false);
+    prompts->calls.clear();
+    prompts->answers << c.answer;
+    EXPECT_EQ(sheet->close(), c.closes);
+    ASSERT_EQ(prompts->calls.size(), 1);
+    EXPECT_EQ(prompts->calls[0].text, "The session has uncommitted changes. Commit them?");
+    EXPECT_EQ(prompts->calls[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_EQ(sheet->uncommittedWork(), !c.closes);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM D"), c.rows);
+  }
 }
 
 TEST_F(WorksheetTest, ExportWritesTheWholeResultAsCsv) {
