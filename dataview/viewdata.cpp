@@ -15,6 +15,7 @@
 #include "dataview/datagridmodel.h"
 #include "dataview/fieldtext.h"
 #include "dataview/utf8_dbgrid.h"
+#include "statements/quoting.h"
 #include "widgets/application.h"
 #include "widgets/datasetmodel.h"
 #include "widgets/prompts.h"
@@ -31,7 +32,7 @@ constexpr int kProgressAfterMs = 300;
 }  // namespace
 
 QString TViewdata::selectStatement(const QString& tableName) {
-  return QStringLiteral("Select * from ") + tableName;
+  return QStringLiteral("Select * from ") + statements::quoteName(tableName);
 }
 
 TViewdata::TViewdata(dbaccess::Connection& connection, QWidget* parent)

@@ -4,6 +4,16 @@
 
 namespace indexes {
 
+namespace {
+
+// A name read from the object list: through the one quoting of names, except the empty name of
+// an empty list, which goes in as nothing.
+QString listedName(const QString& name) {
+  return name.isEmpty() ? name : statements::quoteName(name);
+}
+
+}  // namespace
+
 QStringList indexTypeItems() {
   return {QStringLiteral("Unique"), QStringLiteral("Bitmap"), QStringLiteral("UnSorted"),
           QStringLiteral("Reverse")};
@@ -41,16 +51,17 @@ QString createIndexStatement(int typePosition, const QString& indexName, const Q
 QString joinColumns(const QStringList& columns) { return columns.join(QLatin1Char(',')); }
 
 QString dropIndexStatement(const QString& indexName) {
-  return QStringLiteral("Drop Index ") + indexName;
+  return QStringLiteral("Drop Index ") + listedName(indexName);
 }
 
 QString rebuildIndexStatement(const QString& indexName) {
-  return QStringLiteral("Alter Index ") + indexName + QStringLiteral(" Rebuild");
+  return QStringLiteral("Alter Index ") + listedName(indexName) +
+         QStringLiteral(" Rebuild");
 }
 
 QString dropConstraintStatement(const QString& tableName, const QString& constraintName) {
-  return QStringLiteral("Alter Table ") + tableName + QStringLiteral(" Drop Constraint ") +
-         constraintName;
+  return QStringLiteral("Alter Table ") + listedName(tableName) +
+         QStringLiteral(" Drop Constraint ") + listedName(constraintName);
 }
 
 QString constraintColumnsByConstraintStatement(const QString& constraintName) {

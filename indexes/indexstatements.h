@@ -1,6 +1,8 @@
 // The statements of the index and constraint commands, built from their stored pieces and the
-// names the user typed or chose. Names go in unchanged (not trimmed, not upper-cased, not quoted);
-// values compared in a WHERE clause go in single quotes with an inner quote doubled.
+// names the user typed or chose. Names the user typed go in unchanged (not trimmed, not
+// upper-cased, not quoted); names read from the dictionary (drop, rebuild) go in through
+// statements::quoteName, double-quoted when they are not plain; values compared in a WHERE clause
+// go in single quotes with an inner quote doubled.
 #pragma once
 
 #include <QString>

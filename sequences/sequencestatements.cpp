@@ -4,6 +4,16 @@
 
 namespace sequences {
 
+namespace {
+
+// A name read from the object list: through the one quoting of names, except the empty name of
+// an empty list, which goes in as nothing.
+QString listedName(const QString& name) {
+  return name.isEmpty() ? name : statements::quoteName(name);
+}
+
+}  // namespace
+
 QString cyclePiece(bool cycle) {
   return cycle ? QStringLiteral(" Cycle ") : QStringLiteral(" NoCycle ");
 }
@@ -25,20 +35,24 @@ QString createStatement(const SequenceDescription& s) {
 }
 
 QString alterStatement(const SequenceDescription& loaded, const SequenceDescription& edited) {
-  QString s = QStringLiteral("Alter Sequence ") + loaded.name + QStringLiteral(" Increment By ") +
+  QString s = QStringLiteral("Alter Sequence ") + listedName(loaded.name) +
+              QStringLiteral(" Increment By ") +
               edited.increment + QStringLiteral(" Maxvalue ") + edited.maxValue;
   if (edited.minValue != loaded.minValue) s += QStringLiteral(" MINVALUE ") + edited.minValue;
   return s + cyclePiece(edited.cycle) + orderPiece(edited.order) + cachePiece(edited.cacheSize);
 }
 
 QString renameStatement(const QString& loadedName, const QString& name) {
-  return QStringLiteral("Rename ") + loadedName + QStringLiteral(" To ") + name;
+  return QStringLiteral("Rename ") + listedName(loadedName) + QStringLiteral(" To ") + name;
 }
 
-QString dropStatement(const QString& name) { return QStringLiteral("Drop Sequence ") + name; }
+QString dropStatement(const QString& name) {
+  return QStringLiteral("Drop Sequence ") + listedName(name);
+}
 
 QString drawAsTextQuery(const QString& sequence) {
-  return QStringLiteral("Select TO_CHAR(") + sequence + QStringLiteral(".nextval) as mynum from Dual");
+  return QStringLiteral("Select TO_CHAR(") + listedName(sequence) +
+         QStringLiteral(".nextval) as mynum from Dual");
 }
 
 QString differenceExpression(const QString& drawn, const QString& answer,
@@ -62,11 +76,13 @@ QString differenceQuery(const QString& expression) {
 }
 
 QString alterIncrementStatement(const QString& sequence, const QString& increment) {
-  return QStringLiteral("Alter Sequence ") + sequence + QStringLiteral(" Increment by ") + increment;
+  return QStringLiteral("Alter Sequence ") + listedName(sequence) +
+         QStringLiteral(" Increment by ") + increment;
 }
 
 QString drawStatement(const QString& sequence) {
-  return QStringLiteral("Select ") + sequence + QStringLiteral(".nextval from Dual");
+  return QStringLiteral("Select ") + listedName(sequence) +
+         QStringLiteral(".nextval from Dual");
 }
 
 QString absoluteIncrement(const QString& increment) {
@@ -103,7 +119,8 @@ bool flagIsTrue(const QString& flag) {
 QString scriptLine(const QString& sequence, const QString& minValue, const QString& maxValue,
                    const QString& increment, const QString& cycleFlag, const QString& orderFlag,
                    const QString& cacheSize) {
-  QString line = QStringLiteral("Create Sequence ") + sequence + QStringLiteral(" START WITH ") +
+  QString line = QStringLiteral("Create Sequence ") + listedName(sequence) +
+                 QStringLiteral(" START WITH ") +
                  minValue + QStringLiteral(" INCREMENT BY ") + increment +
                  QStringLiteral(" MAXVALUE ") + maxValue + QStringLiteral(" MINVALUE ") + minValue;
   line += flagIsTrue(cycleFlag) ? QStringLiteral(" CYCLE ") : QStringLiteral(" NOCYCLE ");

@@ -1,5 +1,7 @@
 // The statements and the script line of the sequence dialog and the sequence commands, built
 // from fixed pieces (which carry their own blanks) and values joined with nothing between them.
+// A sequence name read from the dictionary goes in through statements::quoteName (double-quoted
+// when it is not plain); a name the user typed goes in as typed.
 #pragma once
 
 #include <QString>

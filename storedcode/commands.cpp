@@ -49,7 +49,7 @@ bool sendProcedureStatement(widgets::MainWindowApi& main, QWidget* editor, const
   const QString warning = command.lastWarning();
   if (warning.isEmpty()) return true;
   const QList<CompilationError> errors =
-      compilationErrors(main, statements::upperAtoZ(name), QStringLiteral("PROCEDURE"));
+      compilationErrors(main, procedureObjectName(name), QStringLiteral("PROCEDURE"));
   widgets::prompts().message(editor, QStringLiteral("Create Procedure"),
                              compilationErrorMessage(warning, errors), widgets::Icon::Warning,
                              QMessageBox::Ok);
@@ -104,16 +104,18 @@ void modifyProcedure(widgets::MainWindowApi& main) {
     if (!first.isEmpty()) firstLine = first.fieldByName(QStringLiteral("TEXT")).asString();
     first.close();
   }
-  const QString name = statements::upperAtoZ(listedName);
+  // A plain name as listed (upper case already); any other name double-quoted, so that the
+  // procedure is read and replaced under its own name.
+  const QString name = editorName(listedName);
   firstLine = withoutLineEnd(textAfterProcedureName(firstLine));
 
   editor->JvHLEditor1->addLine(firstLine);
   editor->Edit1->setText(name);
 
-  // The further lines, under the upper-cased name, in line order.
+  // The further lines, under the name the procedure statement stores it under, in line order.
   {
     dbaccess::DataSet further(main.connection(), main.window());
-    further.setCommandText(procedureFurtherLinesQuery(name));
+    further.setCommandText(procedureFurtherLinesQuery(procedureObjectName(name)));
     further.open();
     while (!further.eof()) {
       editor->JvHLEditor1->addLine(
@@ -158,8 +160,31 @@ void modifyViewSource(widgets::MainWindowApi& main) {
     if (!source.isEmpty()) storedQuery = source.fieldByName(QStringLiteral("TEXT")).asString();
     source.close();
   }
+  // The view's column list, when it names the columns otherwise than the query does.
+  QStringList viewColumns, queryNames;
+  {
+    dbaccess::DataSet columns(main.connection(), main.window());
+    columns.setCommandText(viewColumnsQuery(viewName));
+    columns.open();
+    for (; !columns.eof(); columns.next())
+      viewColumns << columns.fieldByName(QStringLiteral("COLUMN_NAME")).asString();
+    columns.close();
+  }
+  if (!viewColumns.isEmpty()) {
+    try {
+      dbaccess::DataSet output(main.connection(), main.window());
+      output.setCommandText(queryOutputNamesQuery(storedQuery));
+      output.open();
+      for (int i = 0; i < output.fieldCount(); ++i) queryNames << output.fieldDef(i).name;
+      output.close();
+    } catch (const dbaccess::DbError&) {
+      queryNames.clear();  // a query that no longer runs: the column list is kept as listed
+    }
+  }
   auto editor = std::make_unique<TCreateView>(main.window());
-  editor->Edit1->setText(viewName);
+  // A name that is not plain is shown double-quoted, so that the view keeps it.
+  editor->Edit1->setText(editorName(viewName));
+  editor->Edit2->setText(viewColumnList(viewColumns, queryNames));
   editor->JvHLEditor1->addLines(storedQuery);
   // The list shows each view's query: it shows the replaced one once the editor has closed.
   runViewEditor(main, *editor);

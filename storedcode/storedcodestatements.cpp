@@ -6,6 +6,16 @@ namespace storedcode {
 
 namespace {
 
+// A name read from the object list: through the one quoting of names, except the empty name of
+// an empty list, which goes in as nothing.
+QString listedName(const QString& name) {
+  return name.isEmpty() ? name : statements::quoteName(name);
+}
+
+}  // namespace
+
+namespace {
+
 const QString kSourceQuery = QStringLiteral("SELECT TEXT FROM USER_SOURCE  WHERE TYPE = ");
 
 QString sourceQuery(const QString& name, const QString& lineCondition) {
@@ -70,9 +80,29 @@ qsizetype endOfProcedureName(const QString& line) {
 
 }  // namespace
 
+namespace {
+
+bool isQuotedName(const QString& name) {
+  return name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"'));
+}
+
+}  // namespace
+
 QString procedureStatement(const QString& name, const QString& source) {
+  if (isQuotedName(name))
+    return QStringLiteral("CREATE OR REPLACE PROCEDURE ") + name + QStringLiteral(" ") + source;
   return QStringLiteral("CREATE OR REPLACE PROCEDURE \"") + statements::upperAtoZ(name) +
          QStringLiteral("\" ") + source;
+}
+
+QString procedureObjectName(const QString& name) {
+  if (isQuotedName(name))
+    return name.mid(1, name.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+  return statements::upperAtoZ(name);
+}
+
+QString editorName(const QString& name) {
+  return listedName(name);
 }
 
 QString procedureFirstLineQuery(const QString& name) {
@@ -132,10 +162,28 @@ QString viewSourceQuery(const QString& viewName) {
          statements::quoteLiteral(viewName);
 }
 
-QString dropProcedureStatement(const QString& name) {
-  return QStringLiteral("Drop Procedure ") + name;
+QString viewColumnsQuery(const QString& viewName) {
+  return QStringLiteral("Select COLUMN_NAME from User_Tab_Columns Where TABLE_NAME = ") +
+         statements::quoteLiteral(viewName) + QStringLiteral(" Order By COLUMN_ID");
 }
 
-QString dropViewStatement(const QString& name) { return QStringLiteral("Drop View ") + name; }
+QString queryOutputNamesQuery(const QString& query) {
+  return QStringLiteral("Select * from (") + query + QStringLiteral(") Where 1 = 0");
+}
+
+QString viewColumnList(const QStringList& viewColumns, const QStringList& queryOutputNames) {
+  if (viewColumns.isEmpty() || viewColumns == queryOutputNames) return QString();
+  QStringList quoted;
+  for (const QString& c : viewColumns) quoted << listedName(c);
+  return quoted.join(QLatin1Char(','));
+}
+
+QString dropProcedureStatement(const QString& name) {
+  return QStringLiteral("Drop Procedure ") + listedName(name);
+}
+
+QString dropViewStatement(const QString& name) {
+  return QStringLiteral("Drop View ") + listedName(name);
+}
 
 }  // namespace storedcode

@@ -4,12 +4,22 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace storedcode {
 
 // CREATE OR REPLACE PROCEDURE "<NAME>" <source>: the name upper-cased (a to z) and put in double
 // quotes, the source sent whole with its line ends, nothing added after it.
+// A name already in double quotes ("Close_Old_Sales", as Modify Procedure shows a name that is
+// not plain) goes in as it is, keeping its case.
 QString procedureStatement(const QString& name, const QString& source);
+// The name under which the procedure statement stores the procedure: the text between the double
+// quotes of a quoted name (an inner "" made one "), else the name upper-cased (a to z).
+QString procedureObjectName(const QString& name);
+// The name Modify Procedure and Modify View source show for a listed name: a plain name (and the
+// empty name of an empty list) as listed, any other name double-quoted so that it is kept as it
+// is when the statement is sent again.
+QString editorName(const QString& listedName);
 
 // Modify Procedure's read of the first stored line, under the name as listed.
 QString procedureFirstLineQuery(const QString& name);
@@ -50,6 +60,16 @@ QString viewStatement(const QString& name, const QString& query, const QString& 
 
 // Reads the stored query of a view ("Modify View source").
 QString viewSourceQuery(const QString& viewName);
+
+// The name as listed, double-quoted when it is not plain.
+// "Modify View source": the view's columns as the dictionary lists them, in column order, and the
+// output names of its stored query alone (a query that returns no rows).
+QString viewColumnsQuery(const QString& viewName);
+QString queryOutputNamesQuery(const QString& query);
+// The column list the view editor shows: the view's columns joined by "," (each through
+// statements::quoteName) when they differ from the query's own output names; empty when they are
+// the same, so that a view made without a column list is shown without one.
+QString viewColumnList(const QStringList& viewColumns, const QStringList& queryOutputNames);
 
 QString dropProcedureStatement(const QString& name);
 QString dropViewStatement(const QString& name);

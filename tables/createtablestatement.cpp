@@ -1,8 +1,18 @@
 #include "tables/createtablestatement.h"
 
-#include <QRegularExpression>
+#include "statements/quoting.h"
 
 namespace tables {
+
+namespace {
+
+// A name read from the object list: through the one quoting of names, except the empty name of
+// an empty list, which goes in as nothing.
+QString listedName(const QString& name) {
+  return name.isEmpty() ? name : statements::quoteName(name);
+}
+
+}  // namespace
 
 int namedRowCount(const QList<CreateTableRow>& rows) {
   int n = 0;
@@ -40,16 +50,8 @@ QString createTableStatement(const QString& table, const QList<CreateTableRow>& 
   return sql + QStringLiteral(")");
 }
 
-QString dropTableName(const QString& table) {
-  static const QRegularExpression plain(QStringLiteral("^[A-Z][A-Z0-9_$#]*$"));
-  if (plain.match(table).hasMatch()) return table;
-  QString quotedName = table;
-  quotedName.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-  return QLatin1Char('"') + quotedName + QLatin1Char('"');
-}
-
 QString dropTableStatement(const QString& table) {
-  return QStringLiteral("Drop Table ") + dropTableName(table);
+  return QStringLiteral("Drop Table ") + listedName(table);
 }
 
 }  // namespace tables

@@ -24,10 +24,8 @@ int namedRowCount(const QList<CreateTableRow>& rows);
 // Primary Key ( ID))". Without a row marked "Primary Key" the key clause is left out.
 QString createTableStatement(const QString& table, const QList<CreateTableRow>& rows);
 
-// The table name as Drop Table sends it: unchanged when it is a plain name (upper-case letters,
-// digits, "_", "$", "#", starting with a letter), else as a quoted name with inner quotes doubled,
-// so that the name can only ever name the one table.
-QString dropTableName(const QString& table);
+// "Drop Table " and the table name through statements::quoteName: a plain name unchanged, any
+// other name double-quoted, so that the name can only ever name the one table.
 QString dropTableStatement(const QString& table);
 
 }  // namespace tables

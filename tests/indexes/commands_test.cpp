@@ -97,15 +97,30 @@ TEST_F(IndexCommands, RebuildIndexAsksNothingAndKeepsTheRowNumber) {
   EXPECT_EQ(main->currentField("INDEX_NAME"), QStringLiteral("IX_C"));
 }
 
-TEST_F(IndexCommands, NamesInMixedCaseAreNotQuotedInDrops) {
-  db.run({"CREATE INDEX \"ix_Mixed\" ON EMP(ID, DEPT)"});
+TEST_F(IndexCommands, NamesInMixedCaseGoInDoubleQuoted) {
+  db.run({"CREATE INDEX \"ix_Mixed\" ON EMP(ID, DEPT)",
+          "CREATE TABLE \"Sales 2024\" (ID NUMBER, CONSTRAINT \"Pk_Sales\" PRIMARY KEY (ID))"});
   goTo(statements::ObjectKind::Indexes, "INDEX_NAME", "ix_Mixed");
+  indexes::rebuildIndex(*main);
+  EXPECT_EQ(main->command().commandText(), QStringLiteral("Alter Index \"ix_Mixed\" Rebuild"));
+  EXPECT_EQ(main->refreshes, 1);
   prompts->answers << QMessageBox::Yes;
-  EXPECT_THROW(indexes::dropIndex(*main), dbaccess::DbError);
-  EXPECT_EQ(main->command().commandText(), QStringLiteral("Drop Index ix_Mixed"));
-  EXPECT_EQ(main->refreshes, 0);
-  EXPECT_THROW(indexes::rebuildIndex(*main), dbaccess::DbError);
-  EXPECT_EQ(main->refreshes, 0);
+  indexes::dropIndex(*main);
+  EXPECT_EQ(main->command().commandText(), QStringLiteral("Drop Index \"ix_Mixed\""));
+  EXPECT_EQ(main->refreshes, 2);
+  EXPECT_EQ(rows(db, "SELECT COUNT(*) FROM USER_INDEXES WHERE INDEX_NAME = 'ix_Mixed'"),
+            (Rows{{"0"}}));
+  goTo(statements::ObjectKind::Constraints, "CONSTRAINT_NAME", "Pk_Sales");
+  prompts->answers << QMessageBox::Yes;
+  indexes::dropConstraint(*main);
+  EXPECT_EQ(main->command().commandText(),
+            QStringLiteral("Alter Table \"Sales 2024\" Drop Constraint \"Pk_Sales\""));
+  EXPECT_EQ(rows(db, "SELECT COUNT(*) FROM USER_CONSTRAINTS WHERE CONSTRAINT_NAME = 'Pk_Sales'"),
+            (Rows{{"0"}}));
+  // Plain names stay as they are.
+  goTo(statements::ObjectKind::Indexes, "INDEX_NAME", "IX_A");
+  indexes::rebuildIndex(*main);
+  EXPECT_EQ(main->command().commandText(), QStringLiteral("Alter Index IX_A Rebuild"));
 }
 
 TEST_F(IndexCommands, DropConstraintAnsweredNoOrCancelSendsNothing) {

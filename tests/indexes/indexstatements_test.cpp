@@ -55,8 +55,10 @@ TEST(IndexStatements, DropRebuildAndDropConstraint) {
             QStringLiteral("Alter Index IX_EMP_NAME Rebuild"));
   EXPECT_EQ(indexes::dropConstraintStatement("EMP", "PK_EMP"),
             QStringLiteral("Alter Table EMP Drop Constraint PK_EMP"));
-  // Names in lower or mixed case go in without double quotes.
-  EXPECT_EQ(indexes::dropIndexStatement("ix_Lower"), QStringLiteral("Drop Index ix_Lower"));
+  // Names that would not survive unquoted go in double-quoted.
+  EXPECT_EQ(indexes::dropIndexStatement("ix_Lower"), QStringLiteral("Drop Index \"ix_Lower\""));
+  EXPECT_EQ(indexes::dropConstraintStatement("Sales 2024", "Pk_Sales"),
+            QStringLiteral("Alter Table \"Sales 2024\" Drop Constraint \"Pk_Sales\""));
 }
 
 TEST(IndexStatements, ConstraintColumnListings) {

@@ -399,3 +399,47 @@ TEST_F(SequenceCommands, TwoSequenceScriptsInARowAndACancelledSave) {
   EXPECT_EQ(main.textBuffer().toLatin1(), lineA + lineB + lineB);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
 }
+
+TEST_F(SequenceCommands, ANameThatIsNotPlainGoesInDoubleQuoted) {
+  run({"Create sequence \"Order_Seq\" Nocache", "Create sequence ORDER_SEQ Nocache"});
+  draw("ORDER_SEQ", 5);
+
+  // Modify: altered under its own name, not renamed.
+  selectSequence("Order_Seq");
+  testsupport::whenModal([&](QWidget* w) {
+    auto* d = qobject_cast<TSequnces*>(w);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->Edit1->text(), QStringLiteral("Order_Seq"));
+    d->IntEdit2->setText(QStringLiteral("900"));
+    QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+    if (d->isVisible()) d->done(QDialog::Rejected);
+  });
+  sequences::modifySequence(main);
+  EXPECT_EQ(main.command().commandText(),
+            QStringLiteral("Alter Sequence \"Order_Seq\" Increment By 1 Maxvalue 900 NoCycle  "
+                           "NoOrder  NOCACHE "));
+  EXPECT_EQ(sequenceField("Order_Seq", "MAX_VALUE"), QStringLiteral("900"));
+
+  // Change Next Value moves that sequence and no other.
+  selectSequence("Order_Seq");
+  changeNextValueTo(QStringLiteral("40"));
+  EXPECT_EQ(nextval("\"Order_Seq\""), QStringLiteral("40"));
+  EXPECT_EQ(nextval("ORDER_SEQ"), QStringLiteral("6"));
+
+  // Create Sql scripts a statement that re-creates it.
+  selectSequence("Order_Seq");
+  QTemporaryDir dir;
+  prompts->saves << std::make_pair(QDir(dir.path()).filePath("s.sql"), 1);
+  sequences::createSequenceSql(main);
+  EXPECT_TRUE(main.textBuffer().startsWith(
+      QStringLiteral("Create Sequence \"Order_Seq\" START WITH 1 INCREMENT BY 1 MAXVALUE 900 ")))
+      << main.textBuffer().toStdString();
+
+  // Drop takes that sequence only.
+  selectSequence("Order_Seq");
+  prompts->answers << QMessageBox::Yes;
+  sequences::dropSequence(main);
+  EXPECT_EQ(main.command().commandText(), QStringLiteral("Drop Sequence \"Order_Seq\""));
+  EXPECT_FALSE(sequenceExists("Order_Seq"));
+  EXPECT_TRUE(sequenceExists("ORDER_SEQ"));
+}

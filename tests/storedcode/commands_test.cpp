@@ -177,8 +177,8 @@ TEST_F(StoredCodeCommands, ModifyProcedureWorkedExample) {
             "PROCEDURE \"ADD_ORDER\"  (p_id NUMBER) IS\r\nBEGIN\r\n  NULL;\r\nEND;\r\n");
 }
 
-TEST_F(StoredCodeCommands, ModifyProcedureReadsFirstLineAsListedAndTheRestUpperCased) {
-  // Two procedures whose names differ only in case.
+TEST_F(StoredCodeCommands, ModifyProcedureOfANameThatIsNotPlainKeepsItsOwnSource) {
+  // Two procedures whose names differ only in case: each is read and replaced under its own name.
   db.run({"CREATE PROCEDURE \"add_order\" (a NUMBER) IS\nBEGIN\n  lower_body;\nEND;",
           "CREATE PROCEDURE ADD_ORDER (b NUMBER) IS\nBEGIN\n  upper_body;\nEND;"});
   testsupport::TestMain main(db);
@@ -191,11 +191,65 @@ TEST_F(StoredCodeCommands, ModifyProcedureReadsFirstLineAsListedAndTheRestUpperC
     d.BitBtn2->click();
   });
   modifyProcedure(main);
-  EXPECT_EQ(s(text), " (a NUMBER) IS\r\nBEGIN\r\n  upper_body;\r\nEND;\r\n");
-  EXPECT_EQ(s(name), "ADD_ORDER");
+  EXPECT_EQ(s(text), " (a NUMBER) IS\r\nBEGIN\r\n  lower_body;\r\nEND;\r\n");
+  EXPECT_EQ(s(name), "\"add_order\"");
   // "&Exit": nothing sent, no refresh.
   EXPECT_TRUE(main.command().commandText().isEmpty());
   EXPECT_EQ(main.refreshes, 0);
+}
+
+TEST_F(StoredCodeCommands, NamesThatAreNotPlainGoInDoubleQuoted) {
+  db.run({"CREATE TABLE ORDERS (ID NUMBER, TOTAL NUMBER)",
+          "CREATE PROCEDURE \"Close_Old_Sales\" (p_days NUMBER) IS\nBEGIN\n  NULL;\nEND;",
+          "CREATE PROCEDURE CLOSE_OLD_SALES IS\nBEGIN\n  NULL;\nEND;",
+          "CREATE VIEW \"Open Orders\" AS SELECT ID FROM ORDERS"});
+  testsupport::TestMain main(db);
+
+  // Modify shows the whole source; Create unchanged gives back the same procedure.
+  selectRow(main, statements::ObjectKind::Procedures, "Close_Old_Sales");
+  QString text, name;
+  onProcedureEditor([&](TCreateProcedure& d) {
+    text = d.JvHLEditor1->wholeText();
+    name = d.Edit1->text();
+    d.BitBtn1->click();
+    if (d.isVisible()) d.BitBtn2->click();
+  });
+  modifyProcedure(main);
+  EXPECT_EQ(s(text), " (p_days NUMBER) IS\r\nBEGIN\r\n  NULL;\r\nEND;\r\n");
+  EXPECT_EQ(s(name), "\"Close_Old_Sales\"");
+  EXPECT_EQ(s(main.command().commandText()),
+            "CREATE OR REPLACE PROCEDURE \"Close_Old_Sales\"  (p_days NUMBER) IS\r\nBEGIN\r\n"
+            "  NULL;\r\nEND;\r\n");
+  EXPECT_EQ(rows(db, "SELECT OBJECT_NAME, STATUS FROM USER_OBJECTS WHERE OBJECT_TYPE = "
+                     "'PROCEDURE' ORDER BY OBJECT_NAME"),
+            (std::vector<std::string>{"CLOSE_OLD_SALES|VALID", "Close_Old_Sales|VALID"}));
+  EXPECT_TRUE(prompts->calls.isEmpty());
+
+  // Drop takes the procedure of that name, and only that one.
+  selectRow(main, statements::ObjectKind::Procedures, "Close_Old_Sales");
+  prompts->answers << QMessageBox::Yes;
+  dropProcedure(main);
+  EXPECT_EQ(s(main.command().commandText()), "Drop Procedure \"Close_Old_Sales\"");
+  EXPECT_EQ(rows(db, "SELECT OBJECT_NAME FROM USER_OBJECTS WHERE OBJECT_TYPE = 'PROCEDURE'"),
+            std::vector<std::string>{"CLOSE_OLD_SALES"});
+
+  // Modify View source and Drop View.
+  selectRow(main, statements::ObjectKind::Views, "Open Orders");
+  QString viewName;
+  onViewEditor([&](TCreateView& d) {
+    viewName = d.Edit1->text();
+    d.BitBtn1->click();
+    if (d.isVisible()) d.BitBtn2->click();
+  });
+  modifyViewSource(main);
+  EXPECT_EQ(s(viewName), "\"Open Orders\"");
+  EXPECT_EQ(rows(db, "SELECT VIEW_NAME FROM USER_VIEWS"), std::vector<std::string>{"Open Orders"});
+  selectRow(main, statements::ObjectKind::Views, "Open Orders");
+  prompts->answers << QMessageBox::Yes;
+  dropView(main);
+  EXPECT_EQ(s(main.command().commandText()), "Drop View \"Open Orders\"");
+  EXPECT_TRUE(rows(db, "SELECT VIEW_NAME FROM USER_VIEWS").empty());
+  EXPECT_EQ(prompts->messages().size(), 2);  // the two drop questions, no error box
 }
 
 TEST_F(StoredCodeCommands, ModifyThenCreateUnchangedGivesBackTheSameProcedure) {
@@ -650,5 +704,44 @@ TEST_F(StoredCodeCommands, CompilationWarningAloneWhenUserErrorsHasNoRowsOrCanno
       EXPECT_EQ(s(text), "ORA-24344: success with compilation error");
     }
     prompts->calls.clear();
+  }
+}
+
+TEST_F(StoredCodeCommands, ModifyViewSourceLoadsTheColumnListWhenTheViewHasOne) {
+  struct Case {
+    std::string create;
+    std::string columnList;  // what "View Alliase" shows
+    std::vector<std::string> columns;
+  };
+  const Case cases[] = {
+      {"CREATE VIEW V (NO, \"Sum\") AS select id, total from orders", "NO,\"Sum\"",
+       {"NO", "Sum"}},
+      {"CREATE VIEW V (DOUBLED) AS select total*2 from orders", "DOUBLED", {"DOUBLED"}},
+      // No column list: the query names its columns itself.
+      {"CREATE VIEW V AS select id, total from orders", "", {"ID", "TOTAL"}},
+      {"CREATE VIEW V AS select id, total*2 doubled from orders", "", {"ID", "DOUBLED"}},
+  };
+  for (const Case& c : cases) {
+    testsupport::TempDatabase fresh;
+    fresh.run({"CREATE TABLE ORDERS (ID NUMBER, TOTAL NUMBER)", c.create});
+    testsupport::TestMain main(fresh);
+    selectRow(main, statements::ObjectKind::Views, "V");
+    QString columnList;
+    onViewEditor([&](TCreateView& d) {
+      columnList = d.Edit2->text();
+      d.BitBtn1->click();
+      if (d.isVisible()) d.BitBtn2->click();
+    });
+    modifyViewSource(main);
+    EXPECT_EQ(s(columnList), c.columnList) << c.create;
+    // Saved unchanged, the view keeps its columns.
+    EXPECT_TRUE(prompts->calls.isEmpty()) << c.create;
+    prompts->calls.clear();
+    prompts->answers.clear();
+    EXPECT_EQ(rows(fresh, "SELECT COLUMN_NAME FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'V' "
+                          "ORDER BY COLUMN_ID"),
+              c.columns)
+        << c.create;
+    EXPECT_EQ(main.refreshes, 1) << c.create;
   }
 }

@@ -34,6 +34,15 @@ TEST(ProcedureStatement, UpperCasesOnlyAtoZAndQuotesTheName) {
   for (const Case& c : cases) EXPECT_EQ(s(procedureStatement(c.name, c.source)), s(c.expected));
 }
 
+TEST(ProcedureStatement, ANameInDoubleQuotesGoesInAsItIs) {
+  EXPECT_EQ(s(procedureStatement("\"Close_Old_Sales\"", " IS\r\n")),
+            "CREATE OR REPLACE PROCEDURE \"Close_Old_Sales\"  IS\r\n");
+  EXPECT_EQ(s(procedureObjectName("\"Close_Old_Sales\"")), "Close_Old_Sales");
+  EXPECT_EQ(s(procedureObjectName("add_order")), "ADD_ORDER");
+  EXPECT_EQ(s(dropProcedureStatement("Close_Old_Sales")), "Drop Procedure \"Close_Old_Sales\"");
+  EXPECT_EQ(s(dropViewStatement("Open Orders")), "Drop View \"Open Orders\"");
+}
+
 TEST(ProcedureStatement, UpperAtoZ) {
   EXPECT_EQ(s(statements::upperAtoZ("abc_XYZ-09 z{`")), "ABC_XYZ-09 Z{`");
   EXPECT_EQ(s(statements::upperAtoZ(QString::fromUtf8("\xc3\xbc\xc3\x9f"))), "\xc3\xbc\xc3\x9f");
