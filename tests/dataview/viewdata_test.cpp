@@ -346,7 +346,7 @@ TEST_F(DataViewTest, ATableThatCannotBeReadShowsTheErrorAndNoRows) {
   EXPECT_TRUE(prompts->messages()[0].startsWith(QStringLiteral("ORA-00942"))) << prompts->messages()[0].toStdString();
   EXPECT_TRUE(v->isVisible());
   EXPECT_EQ(v->DataSource1->rowCount(), 0);
-  EXPECT_EQ(v->ADODataSet1.commandText(), QStringLiteral("Select * from mixed_Case"));
+  EXPECT_EQ(v->ADODataSet1.commandText(), QStringLiteral("Select * from \"mixed_Case\""));
 }
 
 }  // namespace
