@@ -66,11 +66,10 @@ TCreateIndex::TCreateIndex(dbaccess::Connection& connection, dbaccess::Command& 
   setTabOrder(ComboBox2, BitBtn1);
   setTabOrder(BitBtn1, BitBtn2);
 
-  connect(SpeedButton1, &QToolButton::clicked, this, &TCreateIndex::SpeedButton1Click);
+  widgets::onSignal(SpeedButton1, &QToolButton::clicked, this, &TCreateIndex::SpeedButton1Click);
   // A refused statement is reported by the application's error box; the dialog stays open.
-  connect(BitBtn1, &QPushButton::clicked, this,
-          [this]() { widgets::guarded(this, [this]() { BitBtn1Click(); }); });
-  connect(BitBtn2, &QPushButton::clicked, this, &TCreateIndex::BitBtn2Click);
+  widgets::onSignal(BitBtn1, &QPushButton::clicked, this, &TCreateIndex::BitBtn1Click);
+  widgets::onSignal(BitBtn2, &QPushButton::clicked, this, &TCreateIndex::BitBtn2Click);
 }
 
 void TCreateIndex::showEvent(QShowEvent* event) {

@@ -46,8 +46,8 @@ TSelectColumn::TSelectColumn(dbaccess::Connection& connection, const QString& ow
   setTabOrder(ListBox2, BitBtn1);
   setTabOrder(BitBtn1, BitBtn2);
 
-  connect(SpeedButton1, &QToolButton::clicked, this, &TSelectColumn::SpeedButton1Click);
-  connect(SpeedButton2, &QToolButton::clicked, this, &TSelectColumn::SpeedButton2Click);
+  widgets::onSignal(SpeedButton1, &QToolButton::clicked, this, &TSelectColumn::SpeedButton1Click);
+  widgets::onSignal(SpeedButton2, &QToolButton::clicked, this, &TSelectColumn::SpeedButton2Click);
   // A double-click on an entry moves it to the other list, as ">>>" and "<<<" do.
   connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
     ListBox1->setCurrentItem(item);
@@ -57,8 +57,8 @@ TSelectColumn::TSelectColumn(dbaccess::Connection& connection, const QString& ow
     ListBox2->setCurrentItem(item);
     SpeedButton2Click();
   });
-  connect(BitBtn1, &QPushButton::clicked, this, &TSelectColumn::BitBtn1Click);
-  connect(BitBtn2, &QPushButton::clicked, this, &TSelectColumn::BitBtn2Click);
+  widgets::onSignal(BitBtn1, &QPushButton::clicked, this, &TSelectColumn::BitBtn1Click);
+  widgets::onSignal(BitBtn2, &QPushButton::clicked, this, &TSelectColumn::BitBtn2Click);
 }
 
 void TSelectColumn::showEvent(QShowEvent* event) {

@@ -14,6 +14,7 @@
 
 #include "access/access.h"
 #include "sequences/sequencestatements.h"
+#include "widgets/application.h"
 #include "widgets/intedit.h"
 #include "widgets/prompts.h"
 
@@ -116,8 +117,8 @@ TSequnces::TSequnces(dbaccess::Command& command, QWidget* parent)
   setTabOrder(CheckBox2, BitBtn1);
   setTabOrder(BitBtn1, BitBtn2);
 
-  connect(BitBtn1, &QPushButton::clicked, this, &TSequnces::BitBtn1Click);
-  connect(BitBtn2, &QPushButton::clicked, this, &TSequnces::BitBtn2Click);
+  widgets::onSignal(BitBtn1, &QPushButton::clicked, this, &TSequnces::BitBtn1Click);
+  widgets::onSignal(BitBtn2, &QPushButton::clicked, this, &TSequnces::BitBtn2Click);
 }
 
 void TSequnces::showEvent(QShowEvent* event) {

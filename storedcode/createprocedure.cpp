@@ -73,8 +73,8 @@ TCreateProcedure::TCreateProcedure(QWidget* parent) : QDialog(parent) {
   setTabOrder(BitBtn1, BitBtn2);
   Edit1->setFocus();
 
-  connect(BitBtn1, &QPushButton::clicked, this, &TCreateProcedure::BitBtn1Click);
-  connect(BitBtn2, &QPushButton::clicked, this, &TCreateProcedure::BitBtn2Click);
+  widgets::onSignal(BitBtn1, &QPushButton::clicked, this, &TCreateProcedure::BitBtn1Click);
+  widgets::onSignal(BitBtn2, &QPushButton::clicked, this, &TCreateProcedure::BitBtn2Click);
 }
 
 void TCreateProcedure::FormShow() { JvHLEditor1->setSqlHighlighting(); }

@@ -83,8 +83,8 @@ TCreateView::TCreateView(QWidget* parent) : QDialog(parent) {
   setTabOrder(BitBtn1, BitBtn2);
   Edit1->setFocus();
 
-  connect(BitBtn1, &QPushButton::clicked, this, &TCreateView::BitBtn1Click);
-  connect(BitBtn2, &QPushButton::clicked, this, &TCreateView::BitBtn2Click);
+  widgets::onSignal(BitBtn1, &QPushButton::clicked, this, &TCreateView::BitBtn1Click);
+  widgets::onSignal(BitBtn2, &QPushButton::clicked, this, &TCreateView::BitBtn2Click);
 }
 
 void TCreateView::BitBtn1Click() {

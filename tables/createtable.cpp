@@ -118,8 +118,8 @@ TCreatetable::TCreatetable(dbaccess::Command& command, QWidget* parent)
   connect(StringGrid1, &CreateTableGrid::cellSelected, this, &TCreatetable::StringGrid1SelectCell);
   connect(ComboBox1, &QComboBox::activated, this, &TCreatetable::ComboBox1Select);
   connect(ComboBox2, &QComboBox::activated, this, &TCreatetable::ComboBox2Select);
-  connect(BitBtn1, &QPushButton::clicked, this, &TCreatetable::BitBtn1Click);
-  connect(BitBtn2, &QPushButton::clicked, this, &TCreatetable::BitBtn2Click);
+  widgets::onSignal(BitBtn1, &QPushButton::clicked, this, &TCreatetable::BitBtn1Click);
+  widgets::onSignal(BitBtn2, &QPushButton::clicked, this, &TCreatetable::BitBtn2Click);
   // A list stays over its cell while the grid scrolls.
   connect(StringGrid1->verticalScrollBar(), &QScrollBar::valueChanged, this,
           &TCreatetable::placeShownList);
