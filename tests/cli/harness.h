@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ inline std::vector<std::string> environment(const fs::path& dir,
                                             const std::map<std::string, std::string>& env) {
   std::vector<std::string> e = {"HOME=" + (dir / "home").string(),
                                 "XDG_DATA_HOME=" + (dir / "data").string(), "PATH=/usr/bin:/bin"};
+  // A sanitizer run's settings (its leak suppressions among them) reach the shell too.
+  for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+    if (const char* value = std::getenv(name)) e.push_back(std::string(name) + "=" + value);
   for (const auto& [k, v] : env) e.push_back(k + "=" + v);
   return e;
 }
@@ -123,8 +127,22 @@ class Pty {
   // it takes the terminal out of line mode, and a Ctrl+D that arrives in between is taken by
   // the terminal's line discipline instead of the editor.
   void endOfInput() {
-    readSome(200);
+    readSome(500);
     type("\x04");
+  }
+
+  // Types Ctrl+C at the prompt as a person does, a moment after the last keys, for the same
+  // reason: the editor must have taken the terminal before the key comes.
+  void interruptAtPrompt() {
+    readSome(500);
+    type("\x03");
+  }
+
+  // Types keys at a prompt just shown, a moment after it, as a person does: keys that come
+  // before the editor has taken the terminal may be dropped when it does.
+  void typeAtPrompt(const std::string& keys) {
+    readSome(500);
+    type(keys);
   }
 
   // Sends `sig` to the program and waits for it to end.

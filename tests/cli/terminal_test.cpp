@@ -123,12 +123,12 @@ TEST_F(Terminal, CtrlCAtThePromptClearsTheStatement) {
   auto t = start();
   t->type("select 1 from\r");
   ASSERT_TRUE(t->waitFor("  2  "));
-  t->type("\x03");
+  t->interruptAtPrompt();
   ASSERT_TRUE(t->waitFor("SQL> ")) << t->screen();
-  t->type("select 'half' from");
-  t->type("\x03");
+  t->typeAtPrompt("select 'half' from");
+  t->interruptAtPrompt();
   ASSERT_TRUE(t->waitFor("SQL> ")) << t->screen();
-  t->type("select 2 n from dual;\r");
+  t->typeAtPrompt("select 2 n from dual;\r");
   ASSERT_TRUE(t->waitFor("N\r\n-\r\n2\r\n")) << t->screen();
   EXPECT_EQ(t->screen().find("ORA-"), std::string::npos) << t->screen();
   t->endOfInput();
@@ -176,7 +176,7 @@ TEST_F(Terminal, HistoryIsOwnerOnlyAndHoldsNoPassword) {
   t->type("select user from dual;\r");
   ASSERT_TRUE(t->waitFor("SYSTEM")) << t->screen();
   t->type("exit\r");
-  EXPECT_EQ(t->wait(), 0);
+  EXPECT_EQ(t->wait(), 0) << t->screen();
   EXPECT_EQ(t->screen().find("manager"), std::string::npos);  // never echoed
 
   const fs::path file = dir_ / "data" / "quandrel" / "history";
