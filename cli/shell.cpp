@@ -1023,18 +1023,18 @@ void Shell::doDescribe(const std::string& args) {
 
 void Shell::doConnect(const std::string& args) {
   auto words = commandWords(args);
-  std::string spec = words.empty() ? std::string() : words[0];
+  std::string logon = words.empty() ? std::string() : words[0];
   std::string user, password, database = databasePath_;
-  if (size_t at = spec.find('@'); at != std::string::npos) {
-    auto path = databasePath(spec.substr(at + 1));
+  if (size_t at = logon.find('@'); at != std::string::npos) {
+    auto path = databasePath(logon.substr(at + 1));
     if (path) database = *path;
-    spec = spec.substr(0, at);
+    logon = logon.substr(0, at);
   }
-  if (size_t slash = spec.find('/'); slash != std::string::npos) {
-    password = spec.substr(slash + 1);
-    user = spec.substr(0, slash);
+  if (size_t slash = logon.find('/'); slash != std::string::npos) {
+    password = logon.substr(slash + 1);
+    user = logon.substr(0, slash);
   } else {
-    user = spec;
+    user = logon;
   }
   if (user.empty()) {
     auto u = terminal_ ? terminal_->ask("Enter user-name: ", true) : std::nullopt;
@@ -1044,7 +1044,7 @@ void Shell::doConnect(const std::string& args) {
     }
     user = *u;
   }
-  if (spec.find('/') == std::string::npos) {
+  if (logon.find('/') == std::string::npos) {
     auto p = terminal_ ? terminal_->ask("Enter password: ", false) : std::nullopt;
     if (!p) {
       err("ORA-01005: null password given; logon denied");
