@@ -1,0 +1,496 @@
+// Constraints (primary, unique, foreign keys, CHECK, NOT NULL) and the SQLite triggers that
+// enforce them: one trigger per table and event raises Oracle's errors (01400, 01407, 02290,
+// 02291, 02292) through q_raise and runs ON DELETE CASCADE / SET NULL.
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "ddlapply.h"
+#include "errors.h"
+#include "lexer.h"
+#include "sqlite_util.h"
+
+namespace engine::detail {
+
+namespace {
+
+// A trigger's call that fails the statement with Oracle's error `code` about `arg` (q_raise,
+// sqlerrors.h).
+std::string raiseCall(int code, const std::string& arg) {
+  return "q_raise(" + std::to_string(code) + ", " + sqlQuote(arg) + ")";
+}
+
+// The SQLite expression of a CHECK condition over the NEW row of table t.
+std::string checkSql(sqlite3* db, const std::string& user, const TableInfo& t,
+                     const std::string& cond, const std::string& rowAlias) {
+  Parser p(cond, tokenize(cond));
+  ExprP e = p.expr();
+  p.expectEnd();
+  Translator tr(db, user);
+  Scope sc;
+  Source src;
+  src.alias = t.obj.name;
+  src.sqlAlias = rowAlias;
+  for (auto& c : t.cols) {
+    ColDef cd;
+    cd.name = c.name;
+    cd.sql = c.sqlName;
+    cd.type = c.type();
+    src.cols.push_back(cd);
+  }
+  sc.sources.push_back(src);
+  return tr.expr(*e, sc);
+}
+
+}  // namespace
+
+std::vector<int> consColumnIds(sqlite3* db, int64_t consId) {
+  Stmt st(db, "SELECT column_id FROM q_cons_columns WHERE cons_id = ?1 ORDER BY position, column_id");
+  st.bind(1, consId);
+  std::vector<int> out;
+  while (st.step()) out.push_back(static_cast<int>(st.i64(0)));
+  return out;
+}
+
+// Writes the triggers on table `id` from the catalog, one per event: NOT NULL, CHECK and FOREIGN
+// KEY checks of its own constraints, and the parent-side actions of the foreign keys that
+// reference it. A trigger whose text is unchanged is left alone.
+void rebuildTriggers(sqlite3* db, const std::string& user, int64_t id) {
+  auto obj = objectById(db, id);
+  std::string sqlTable = tableSqlName(id);
+  std::map<std::string, std::string> existing;
+  {
+    // the catalog keeps each trigger's text: sqlite_schema has no index to find them by
+    Stmt st(db, "SELECT name, sql FROM q_triggers WHERE table_obj = ?1");
+    st.bind(1, id);
+    while (st.step()) existing[st.text(0)] = st.text(1);
+  }
+  // the checks and actions of each event, each trigger one per event (few schema changes)
+  std::map<std::string, std::vector<std::string>> events;
+  if (obj && obj->type == "TABLE") {
+    TableInfo t = loadTable(db, id);
+    auto& bi = events["BEFORE INSERT"];
+    auto& ai = events["AFTER INSERT"];
+    auto& bu = events["BEFORE UPDATE"];
+    auto& au = events["AFTER UPDATE"];
+    auto& bd = events["BEFORE DELETE"];
+    auto& ad = events["AFTER DELETE"];
+    auto notNull = [&](int colId) {
+      std::string c = colSql(t, colId);
+      std::string colRef = dq(t.obj.owner) + "." + dq(t.obj.name) + "." + dq(colName(t, colId));
+      bi.push_back("SELECT " + raiseCall(1400, colRef) + " WHERE NEW." + c + " IS NULL");
+      bu.push_back("SELECT " + raiseCall(1407, colRef) + " WHERE NEW." + c + " IS NULL");
+    };
+    Stmt st(db,
+            "SELECT cons_id, owner, name, type, search_condition, not_null_col, r_cons_id "
+            "FROM q_constraints WHERE table_obj = ?1 ORDER BY cons_id");
+    st.bind(1, id);
+    struct K {
+      int64_t id;
+      std::string owner, name, type, cond;
+      std::optional<int64_t> notNull, rcons;
+    };
+    std::vector<K> ks;
+    while (st.step())
+      ks.push_back(K{st.i64(0), st.text(1), st.text(2), st.text(3), st.text(4), st.optI64(5), st.optI64(6)});
+    std::set<int> notNullDone;
+    for (const K& k : ks) {
+      std::string full = k.owner + "." + k.name;
+      if (k.type == "P") {
+        // primary key columns take no NULL, as NOT NULL columns
+        for (int colId : consColumnIds(db, k.id))
+          if (notNullDone.insert(colId).second) notNull(colId);
+      } else if (k.type == "C" && k.notNull) {
+        if (notNullDone.insert(static_cast<int>(*k.notNull)).second) notNull(static_cast<int>(*k.notNull));
+      } else if (k.type == "C") {
+        std::string cond = checkSql(db, user, t, k.cond, "NEW");
+        std::string body = "SELECT " + raiseCall(2290, full) + " WHERE NOT (" + cond + ")";
+        bi.push_back(body);
+        bu.push_back(body);
+      } else if (k.type == "R" && k.rcons) {
+        int64_t parentId;
+        {
+          Stmt r(db, "SELECT table_obj FROM q_constraints WHERE cons_id = ?1");
+          r.bind(1, *k.rcons);
+          if (!r.step()) continue;
+          parentId = r.i64(0);
+        }
+        TableInfo parent = parentId == id ? t : loadTable(db, parentId);
+        auto mine = consColumnIds(db, k.id);
+        auto theirs = consColumnIds(db, *k.rcons);
+        std::string nn, match, changed;
+        for (size_t i = 0; i < mine.size() && i < theirs.size(); ++i) {
+          nn += " AND NEW." + colSql(t, mine[i]) + " IS NOT NULL";
+          match += std::string(i ? " AND " : "") + "q_p." + colSql(parent, theirs[i]) + " = NEW." + colSql(t, mine[i]);
+          changed += std::string(i ? " OR " : "") + "NEW." + colSql(t, mine[i]) + " IS NOT OLD." + colSql(t, mine[i]);
+        }
+        std::string check = "SELECT " + raiseCall(2291, full) + " WHERE 1" + nn +
+                            " AND NOT EXISTS (SELECT 1 FROM " + sqlIdent(parent.obj.sqlName) +
+                            " AS q_p WHERE " + match + ")";
+        ai.push_back(check);
+        size_t where = check.find(" WHERE 1");
+        au.push_back(check.substr(0, where) + " WHERE (" + changed + ")" + check.substr(where + 8));
+      }
+    }
+    // foreign keys of any table that reference a key of this one
+    Stmt ch(db,
+            "SELECT k.cons_id, k.owner, k.name, k.table_obj, k.delete_rule, k.r_cons_id "
+            "FROM q_constraints k JOIN q_constraints p ON p.cons_id = k.r_cons_id "
+            "WHERE k.type = 'R' AND p.table_obj = ?1 ORDER BY k.cons_id");
+    ch.bind(1, id);
+    struct C {
+      int64_t id;
+      std::string owner, name;
+      int64_t table;
+      std::string rule;
+      int64_t rcons;
+    };
+    std::vector<C> cs;
+    while (ch.step()) cs.push_back(C{ch.i64(0), ch.text(1), ch.text(2), ch.i64(3), ch.text(4), ch.i64(5)});
+    for (const C& c : cs) {
+      TableInfo child = c.table == id ? t : loadTable(db, c.table);
+      auto mine = consColumnIds(db, c.rcons);
+      auto theirs = consColumnIds(db, c.id);
+      std::string match, plain, changed, setNull;
+      for (size_t i = 0; i < mine.size() && i < theirs.size(); ++i) {
+        match += std::string(i ? " AND " : "") + "q_c." + colSql(child, theirs[i]) + " = OLD." + colSql(t, mine[i]);
+        plain += std::string(i ? " AND " : "") + colSql(child, theirs[i]) + " = OLD." + colSql(t, mine[i]);
+        changed += std::string(i ? " OR " : "") + "OLD." + colSql(t, mine[i]) + " IS NOT NEW." + colSql(t, mine[i]);
+        setNull += std::string(i ? ", " : "") + colSql(child, theirs[i]) + " = NULL";
+      }
+      std::string full = c.owner + "." + c.name;
+      std::string childTable = sqlIdent(child.obj.sqlName);
+      // a row that refers to itself does not hold itself back
+      std::string self = c.table == id ? " AND q_c.rowid IS NOT OLD.rowid" : "";
+      std::string exists = "EXISTS (SELECT 1 FROM " + childTable + " AS q_c WHERE " + match + self + ")";
+      if (c.rule == "CASCADE") ad.push_back("DELETE FROM " + childTable + " WHERE " + plain);
+      else if (c.rule == "SET NULL") ad.push_back("UPDATE " + childTable + " SET " + setNull + " WHERE " + plain);
+      else bd.push_back("SELECT " + raiseCall(2292, full) + " WHERE " + exists);
+      bu.push_back("SELECT " + raiseCall(2292, full) + " WHERE (" + changed + ") AND " + exists);
+    }
+  }
+  std::string tq = sqlIdent(sqlTable);
+  std::map<std::string, std::string> wanted;
+  for (auto& [event, bodies] : events) {
+    if (bodies.empty()) continue;
+    std::string name = "q" + std::to_string(id) + "_" + (event[0] == 'B' ? "b" : "a") +
+                       static_cast<char>(event[event.find(' ') + 1] + 32);
+    std::string sql = "CREATE TRIGGER " + sqlIdent(name) + " " + event + " ON " + tq + " BEGIN ";
+    for (auto& b : bodies) sql += b + "; ";
+    wanted[name] = sql + "END";
+  }
+  for (auto& [name, sql] : existing) {
+    auto w = wanted.find(name);
+    if (w == wanted.end() || w->second != sql) {
+      exec(db, "DROP TRIGGER " + sqlIdent(name));
+      Stmt del(db, "DELETE FROM q_triggers WHERE name = ?1");
+      del.bind(1, name).run();
+    }
+  }
+  for (auto& [name, sql] : wanted) {
+    auto e = existing.find(name);
+    if (e == existing.end() || e->second != sql) {
+      exec(db, sql);
+      Stmt add(db, "INSERT INTO q_triggers (name, table_obj, sql) VALUES (?1, ?2, ?3)");
+      add.bind(1, name).bind(2, id).bind(3, sql).run();
+    }
+  }
+}
+
+void refreshNullable(sqlite3* db, int64_t id) {
+  std::string s = std::to_string(id);
+  exec(db,
+       "UPDATE q_columns SET nullable = CASE WHEN EXISTS (SELECT 1 FROM q_constraints k JOIN "
+       "q_cons_columns cc ON cc.cons_id = k.cons_id WHERE k.table_obj = q_columns.obj_id AND "
+       "cc.column_id = q_columns.column_id AND (k.type = 'P' OR k.not_null_col IS NOT NULL)) "
+       "THEN 'N' ELSE 'Y' END WHERE obj_id = " + s);
+}
+
+void addConstraint(sqlite3* db, const std::string& user, int64_t tableId, ConstraintDesc c,
+                   bool existingRows) {
+  TableInfo t = loadTable(db, tableId);
+  bool generated = c.name.empty();
+  if (!generated) {
+    Stmt st(db, "SELECT 1 FROM q_constraints WHERE owner = ?1 AND name = ?2");
+    st.bind(1, user).bind(2, c.name);
+    if (st.step()) throw oraError(2264);
+  }
+  std::vector<int> colIds;
+  for (const Name& n : c.cols) {
+    const ColumnMeta* cm = t.col(n.v);
+    if (!cm) throw oraError(904, dq(n.v));
+    if (std::find(colIds.begin(), colIds.end(), cm->columnId) != colIds.end()) throw oraError(957);
+    colIds.push_back(cm->columnId);
+  }
+  std::string name = generated ? nextSysName(db) : c.name;
+  std::string full = user + "." + name;
+  std::string tq = sqlIdent(t.obj.sqlName);
+  std::optional<int64_t> rcons, indexObj;
+  bool ownIndex = false;
+  std::string enforce;
+  std::string cond;
+  std::optional<int64_t> notNullCol;
+  if (c.type == 'P' || c.type == 'U') {
+    if (c.type == 'P') {
+      Stmt st(db, "SELECT 1 FROM q_constraints WHERE table_obj = ?1 AND type = 'P'");
+      st.bind(1, tableId);
+      if (st.step()) throw oraError(2260);
+    }
+    {
+      Stmt st(db, "SELECT cons_id FROM q_constraints WHERE table_obj = ?1 AND type IN ('P', 'U')");
+      st.bind(1, tableId);
+      std::vector<int64_t> keys;
+      while (st.step()) keys.push_back(st.i64(0));
+      auto sorted = colIds;
+      std::sort(sorted.begin(), sorted.end());
+      for (int64_t k : keys) {
+        auto kc = consColumnIds(db, k);
+        std::sort(kc.begin(), kc.end());
+        if (kc == sorted) throw oraError(2261);
+      }
+    }
+    if (existingRows) {
+      std::string cols, notNullAll, anyNull;
+      for (size_t i = 0; i < colIds.size(); ++i) {
+        cols += std::string(i ? ", " : "") + colSql(t, colIds[i]);
+        notNullAll += std::string(i ? " AND " : "") + colSql(t, colIds[i]) + " IS NOT NULL";
+        anyNull += std::string(i ? " OR " : "") + colSql(t, colIds[i]) + " IS NULL";
+      }
+      if (c.type == 'P') {
+        Stmt st(db, "SELECT 1 FROM " + tq + " WHERE " + anyNull + " LIMIT 1");
+        if (st.step()) throw oraError(1449);
+      }
+      Stmt st(db, "SELECT 1 FROM " + tq + " WHERE " + notNullAll + " GROUP BY " + cols +
+                      " HAVING count(*) > 1 LIMIT 1");
+      if (st.step()) throw oraError(c.type == 'P' ? 2437 : 2299, full);
+    }
+    if (auto existing = findIndexWithColumns(db, tableId, colIds)) {
+      indexObj = existing;
+      std::string uniq;
+      {
+        Stmt u(db, "SELECT uniqueness FROM q_indexes WHERE obj_id = ?1");
+        u.bind(1, *existing);
+        u.step();
+        uniq = u.text(0);
+      }
+      if (uniq != "UNIQUE") enforce = "k_" + std::to_string(tableId) + "_" + name;
+    } else {
+      std::vector<std::string> asc(colIds.size(), "ASC");
+      try {
+        indexObj = createIndexObject(db, t, name, generated, true, "NORMAL", colIds, asc, c.type == 'U');
+      } catch (const OraError& e) {
+        if (e.code() == 1452) throw oraError(c.type == 'P' ? 2437 : 2299, full);
+        throw;
+      }
+      ownIndex = true;
+    }
+    if (!enforce.empty()) {
+      std::string cols;
+      for (size_t i = 0; i < colIds.size(); ++i) cols += std::string(i ? ", " : "") + colSql(t, colIds[i]);
+      exec(db, "CREATE UNIQUE INDEX " + sqlIdent(enforce) + " ON " + tq + " (" + cols + ")");
+    }
+  } else if (c.type == 'R') {
+    std::string owner = c.refTable.size() == 2 ? c.refTable[0].v : user;
+    if (owner != user) throw oraError(942);
+    auto parentObj = findObject(db, user, c.refTable.back().v);
+    if (!parentObj || parentObj->type != "TABLE") throw oraError(942);
+    TableInfo parent = parentObj->id == tableId ? t : loadTable(db, parentObj->id);
+    std::vector<int> pIds;
+    if (c.refCols.empty()) {
+      Stmt st(db, "SELECT cons_id FROM q_constraints WHERE table_obj = ?1 AND type = 'P'");
+      st.bind(1, parent.obj.id);
+      if (!st.step()) throw oraError(2268);
+      rcons = st.i64(0);
+      pIds = consColumnIds(db, *rcons);
+    } else {
+      for (const Name& n : c.refCols) {
+        const ColumnMeta* cm = parent.col(n.v);
+        if (!cm) throw oraError(904, dq(n.v));
+        pIds.push_back(cm->columnId);
+      }
+      auto sorted = pIds;
+      std::sort(sorted.begin(), sorted.end());
+      Stmt st(db, "SELECT cons_id FROM q_constraints WHERE table_obj = ?1 AND type IN ('P', 'U') ORDER BY type");
+      st.bind(1, parent.obj.id);
+      std::vector<int64_t> keys;
+      while (st.step()) keys.push_back(st.i64(0));
+      for (int64_t k : keys) {
+        auto kc = consColumnIds(db, k);
+        auto ks = kc;
+        std::sort(ks.begin(), ks.end());
+        if (ks == sorted && !rcons) {
+          rcons = k;
+          // pair the referencing columns with the key's own order
+          std::vector<int> reordered;
+          for (int keyCol : kc)
+            for (size_t i = 0; i < pIds.size(); ++i)
+              if (pIds[i] == keyCol) reordered.push_back(colIds.size() > i ? colIds[i] : 0);
+          if (reordered.size() == colIds.size()) colIds = reordered;
+          pIds = kc;
+        }
+      }
+      if (!rcons) throw oraError(2270);
+    }
+    if (pIds.size() != colIds.size()) throw oraError(2256);
+    if (existingRows) {
+      std::string notNull, match;
+      for (size_t i = 0; i < colIds.size(); ++i) {
+        notNull += " AND q_c." + colSql(t, colIds[i]) + " IS NOT NULL";
+        match += std::string(i ? " AND " : "") + "q_p." + colSql(parent, pIds[i]) + " = q_c." + colSql(t, colIds[i]);
+      }
+      Stmt st(db, "SELECT 1 FROM " + tq + " AS q_c WHERE 1" + notNull + " AND NOT EXISTS (SELECT 1 FROM " +
+                      sqlIdent(parent.obj.sqlName) + " AS q_p WHERE " + match + ") LIMIT 1");
+      if (st.step()) throw oraError(2298, full);
+    }
+  } else if (c.notNull) {
+    notNullCol = colIds[0];
+    cond = dq(t.col(c.cols[0].v)->name) + " IS NOT NULL";
+    if (existingRows) {
+      Stmt st(db, "SELECT 1 FROM " + tq + " WHERE " + colSql(t, colIds[0]) + " IS NULL LIMIT 1");
+      if (st.step()) throw oraError(2296, user + ".");
+    }
+  } else {
+    cond = c.condition;
+    std::string expr = checkSql(db, user, t, cond, "q_t");
+    // the column ids a CHECK names
+    std::string upper = cond;
+    for (auto& col : t.cols) {
+      auto toks = tokenize(cond);
+      for (auto& tk : toks)
+        if (tk.isName() && tk.text == col.name) {
+          if (std::find(colIds.begin(), colIds.end(), col.columnId) == colIds.end())
+            colIds.push_back(col.columnId);
+          break;
+        }
+    }
+    if (existingRows) {
+      Stmt st(db, "SELECT 1 FROM " + tq + " AS q_t WHERE NOT (" + expr + ") LIMIT 1");
+      if (st.step()) throw oraError(2293, full);
+    }
+  }
+  Stmt ins(db,
+           "INSERT INTO q_constraints (owner, name, type, table_obj, search_condition, r_cons_id, "
+           "delete_rule, index_obj, own_index, enforce_index, generated, last_change, not_null_col) "
+           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
+  ins.bind(1, user).bind(2, name).bind(3, std::string(1, c.type)).bind(4, tableId);
+  ins.bind(5, cond.empty() && c.type != 'C' ? std::optional<std::string>() : std::optional<std::string>(cond));
+  ins.bind(6, rcons);
+  ins.bind(7, c.type == 'R' ? std::optional<std::string>(c.deleteRule) : std::nullopt);
+  ins.bind(8, indexObj).bind(9, ownIndex ? 1 : 0);
+  ins.bind(10, enforce.empty() ? std::optional<std::string>() : std::optional<std::string>(enforce));
+  ins.bind(11, generated ? "GENERATED NAME" : "USER NAME").bind(12, nowText());
+  ins.bind(13, notNullCol ? std::optional<int64_t>(*notNullCol) : std::nullopt);
+  ins.run();
+  int64_t consId = sqlite3_last_insert_rowid(db);
+  for (size_t i = 0; i < colIds.size(); ++i) {
+    Stmt cc(db, "INSERT INTO q_cons_columns (cons_id, column_id, position) VALUES (?1, ?2, ?3)");
+    cc.bind(1, consId).bind(2, colIds[i]);
+    if (c.type == 'C') cc.bindNull(3);
+    else cc.bind(3, static_cast<int64_t>(i + 1));
+    cc.run();
+  }
+  refreshNullable(db, tableId);
+  rebuildTriggers(db, user, tableId);
+  if (c.type == 'R') {
+    int64_t parentId;
+    {
+      Stmt r(db, "SELECT table_obj FROM q_constraints WHERE cons_id = ?1");
+      r.bind(1, *rcons);
+      r.step();
+      parentId = r.i64(0);
+    }
+    if (parentId != tableId) rebuildTriggers(db, user, parentId);
+  }
+}
+
+void dropConstraintRows(sqlite3* db, int64_t consId) {
+  std::optional<int64_t> indexObj;
+  bool own;
+  std::optional<std::string> enforce;
+  {
+    Stmt st(db, "SELECT index_obj, own_index, enforce_index FROM q_constraints WHERE cons_id = ?1");
+    st.bind(1, consId);
+    if (!st.step()) return;
+    indexObj = st.optI64(0);
+    own = st.i64(1) != 0;
+    enforce = st.optText(2);
+  }
+  if (enforce) exec(db, "DROP INDEX IF EXISTS " + sqlIdent(*enforce));
+  std::string s = std::to_string(consId);
+  exec(db, "DELETE FROM q_cons_columns WHERE cons_id = " + s + "; DELETE FROM q_constraints WHERE cons_id = " + s);
+  if (indexObj && own) dropIndexRows(db, *indexObj);
+}
+
+void dropConstraint(sqlite3* db, const std::string& user, int64_t tableId, int64_t consId, bool cascade) {
+  std::vector<std::pair<int64_t, int64_t>> children;
+  Stmt st(db, "SELECT cons_id, table_obj FROM q_constraints WHERE r_cons_id = ?1");
+  st.bind(1, consId);
+  while (st.step()) children.emplace_back(st.i64(0), st.i64(1));
+  if (!children.empty() && !cascade) throw oraError(2273);
+  std::optional<int64_t> parentTable;
+  {
+    Stmt r(db, "SELECT p.table_obj FROM q_constraints k JOIN q_constraints p ON p.cons_id = k.r_cons_id WHERE k.cons_id = ?1");
+    r.bind(1, consId);
+    if (r.step()) parentTable = r.i64(0);
+  }
+  std::set<int64_t> touched = {tableId};
+  for (auto& [c, t] : children) {
+    dropConstraintRows(db, c);
+    touched.insert(t);
+  }
+  dropConstraintRows(db, consId);
+  if (parentTable) touched.insert(*parentTable);
+  for (int64_t t : touched) {
+    refreshNullable(db, t);
+    rebuildTriggers(db, user, t);
+  }
+}
+
+std::vector<int64_t> referencingConstraints(sqlite3* db, int64_t tableId, bool excludeSelf) {
+  Stmt st(db,
+          "SELECT k.cons_id, k.table_obj FROM q_constraints k JOIN q_constraints p ON p.cons_id = "
+          "k.r_cons_id WHERE p.table_obj = ?1");
+  st.bind(1, tableId);
+  std::vector<int64_t> out;
+  while (st.step())
+    if (!excludeSelf || st.i64(1) != tableId) out.push_back(st.i64(0));
+  return out;
+}
+
+void dropTableTriggers(sqlite3* db, int64_t id) {
+  std::vector<std::string> names;
+  {
+    Stmt st(db, "SELECT name FROM q_triggers WHERE table_obj = ?1");
+    st.bind(1, id);
+    while (st.step()) names.push_back(st.text(0));
+  }
+  for (auto& n : names) exec(db, "DROP TRIGGER " + sqlIdent(n));
+  exec(db, "DELETE FROM q_triggers WHERE table_obj = " + std::to_string(id));
+}
+
+std::optional<int64_t> notNullConstraintOf(sqlite3* db, int64_t table, int colId) {
+  Stmt st(db, "SELECT cons_id FROM q_constraints WHERE table_obj = ?1 AND not_null_col = ?2");
+  st.bind(1, table).bind(2, colId);
+  if (st.step()) return st.i64(0);
+  return std::nullopt;
+}
+
+void upgradeTriggers(sqlite3* db) {
+  {
+    Stmt done(db, "SELECT 1 FROM q_meta WHERE key = 'raise'");
+    if (done.step()) return;
+  }
+  // Triggers written before errors were raised typed (RAISE(ABORT, '<message>')) are written
+  // again, each table's by its owner's rules.
+  std::vector<std::pair<int64_t, std::string>> tables;
+  {
+    Stmt st(db,
+            "SELECT DISTINCT o.obj_id, o.owner FROM sqlite_schema s JOIN q_objects o ON "
+            "'t' || o.obj_id = s.tbl_name WHERE s.type = 'trigger' AND s.sql LIKE '%RAISE(ABORT%'");
+    while (st.step()) tables.emplace_back(st.i64(0), st.text(1));
+  }
+  for (const auto& [id, owner] : tables) rebuildTriggers(db, owner, id);
+  exec(db, "INSERT INTO q_meta (key, value) VALUES ('raise', 'typed')");
+}
+
+}  // namespace engine::detail
