@@ -158,6 +158,7 @@ const std::map<int, const char*>& templates() {
       {2443, "Cannot drop constraint  - nonexistent constraint"},
       {2449, "unique/primary keys in table referenced by foreign keys"},
       {3001, "unimplemented feature"},
+      {3290, "Invalid truncate command - missing CLUSTER or TABLE keyword"},
       {4001, "sequence parameter %s must be an integer"},
       {4002, "INCREMENT must be a non-zero integer"},
       {4004, "MINVALUE must be less than MAXVALUE"},
