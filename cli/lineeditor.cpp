@@ -21,14 +21,22 @@ namespace {
 
 // Reads one character for libedit, waiting on the terminal and on the wake pipe together, so
 // that a Ctrl+C arriving at any moment of the prompt ends the read (-1, EINTR).
-int readCharacter(EditLine*, wchar_t* out) {
+//
+// The terminal is read through a descriptor of its own that does not block: a Ctrl+C makes the
+// terminal drop the keys not yet read, so keys that poll() has just announced may be gone when
+// read() comes, and a read that blocked then would wait for the next key with the interrupt
+// already taken (the prompt would stall until then).
+int readCharacter(EditLine* el, wchar_t* out) {
   static std::mbstate_t state{};
+  void* data = nullptr;
+  el_get(el, EL_CLIENTDATA, &data);
+  const int input = static_cast<LineEditor*>(data)->inputDescriptor();
   while (true) {
     if (gInterrupted) {
       errno = EINTR;
       return -1;
     }
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {gEditorWake[0], POLLIN, 0}};
+    pollfd fds[2] = {{input, POLLIN, 0}, {gEditorWake[0], POLLIN, 0}};
     const int n = poll(fds, gEditorWake[0] >= 0 ? 2 : 1, -1);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -41,8 +49,8 @@ int readCharacter(EditLine*, wchar_t* out) {
     }
     if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
     char c;
-    const ssize_t got = read(STDIN_FILENO, &c, 1);
-    if (got < 0 && errno == EINTR) continue;
+    const ssize_t got = read(input, &c, 1);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (got <= 0) return got == 0 ? 0 : -1;
     wchar_t w;
     const size_t r = std::mbrtowc(&w, &c, 1, &state);
@@ -61,6 +69,11 @@ int readCharacter(EditLine*, wchar_t* out) {
 LineEditor::LineEditor(std::string historyFile,
                        std::function<Completion(const std::string&, size_t)> completer)
     : historyFile_(std::move(historyFile)), completer_(std::move(completer)) {
+  // The terminal opened once more, as a new open file that does not block (the flag stays off
+  // the standard input the shell shares with its parent).
+  if (const char* tty = ttyname(STDIN_FILENO)) {
+    input_ = open(tty, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  }
   el_ = el_init("quandrel-sql", stdin, stdout, stderr);
   history_ = history_init();
   HistEvent ev;
@@ -85,7 +98,10 @@ LineEditor::LineEditor(std::string historyFile,
 LineEditor::~LineEditor() {
   if (el_) el_end(el_);
   if (history_) history_end(history_);
+  if (input_ >= 0) close(input_);
 }
+
+int LineEditor::inputDescriptor() const { return input_ >= 0 ? input_ : STDIN_FILENO; }
 
 char* LineEditor::promptText(editline* el) {
   void* data = nullptr;

@@ -29,6 +29,10 @@ class LineEditor {
   // completion. A line recalled from the history may hold several lines ('\n' between them).
   Result read(const std::string& prompt, const std::string& before, std::string& line);
 
+  // The descriptor the terminal is read from: its own non-blocking one, or standard input when
+  // the terminal could not be opened again.
+  int inputDescriptor() const;
+
   // Adds one statement (its lines as typed, '\n' between them) to the history and saves it.
   void remember(const std::string& entry);
 
@@ -37,6 +41,7 @@ class LineEditor {
   static char* promptText(editline* el);
   void save();
 
+  int input_ = -1;
   editline* el_ = nullptr;
   history* history_ = nullptr;
   std::string historyFile_;
