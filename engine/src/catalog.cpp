@@ -59,6 +59,10 @@ std::string nowText() {
   return buf;
 }
 
+namespace {
+void addDdlCatalog(sqlite3* db);
+}  // namespace
+
 void createCatalog(sqlite3* db) {
   exec(db, R"SQL(
 CREATE TABLE q_meta(key TEXT PRIMARY KEY, value) WITHOUT ROWID;
@@ -116,9 +120,41 @@ CREATE INDEX q_triggers_by_table ON q_triggers(table_obj);
 INSERT INTO q_meta VALUES ('format', 'quandrel-1'), ('sys_c', 0), ('charset', 'WE8ISO8859P1'),
   ('ncharset', 'AL16UTF16'), ('raise', 'typed'), ('triggers', 'catalog');
 )SQL");
+  addDdlCatalog(db);
 }
 
+namespace {
+
+// What the DDL added to the catalog after the first databases were made: comments, table
+// attributes (index organisation, logging), synonyms, identity columns, constraint states, and
+// the hidden columns of descending index keys.
+void addDdlCatalog(sqlite3* db) {
+  {
+    Stmt done(db, "SELECT 1 FROM q_meta WHERE key = 'ddl2'");
+    if (done.step()) return;
+  }
+  exec(db, R"SQL(
+CREATE TABLE IF NOT EXISTS q_comments(
+  obj_id INTEGER NOT NULL, column_id INTEGER NOT NULL, text TEXT NOT NULL,
+  PRIMARY KEY(obj_id, column_id)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS q_table_attrs(
+  obj_id INTEGER PRIMARY KEY, iot_type TEXT, logging TEXT NOT NULL DEFAULT 'YES');
+CREATE TABLE IF NOT EXISTS q_synonyms(
+  obj_id INTEGER PRIMARY KEY, table_owner TEXT NOT NULL, table_name TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS q_identity(
+  obj_id INTEGER NOT NULL, column_id INTEGER NOT NULL, seq_obj INTEGER NOT NULL,
+  generation TEXT NOT NULL, on_null TEXT NOT NULL DEFAULT 'NO', PRIMARY KEY(obj_id, column_id)) WITHOUT ROWID;
+ALTER TABLE q_constraints ADD COLUMN status TEXT NOT NULL DEFAULT 'ENABLED';
+ALTER TABLE q_constraints ADD COLUMN validated TEXT NOT NULL DEFAULT 'VALIDATED';
+ALTER TABLE q_ind_columns ADD COLUMN hidden_name TEXT;
+INSERT INTO q_meta (key, value) VALUES ('ddl2', 'comments');
+)SQL");
+}
+
+}  // namespace
+
 void upgradeCatalog(sqlite3* db) {
+  addDdlCatalog(db);
   {
     Stmt done(db, "SELECT 1 FROM q_meta WHERE key = 'triggers'");
     if (done.step()) return;
@@ -180,11 +216,32 @@ std::optional<ObjectMeta> objectById(sqlite3* db, int64_t id) {
   return m;
 }
 
+std::optional<ObjectMeta> followSynonym(sqlite3* db, const ObjectMeta& synonym, const std::string& user) {
+  ObjectMeta cur = synonym;
+  for (int depth = 0; cur.type == "SYNONYM"; ++depth) {
+    if (depth > 32) throw oraError(1775);
+    std::string owner, name;
+    {
+      Stmt st(db, "SELECT table_owner, table_name FROM q_synonyms WHERE obj_id = ?1");
+      st.bind(1, cur.id);
+      if (!st.step()) return std::nullopt;
+      owner = st.text(0);
+      name = st.text(1);
+    }
+    if (owner != user) return std::nullopt;
+    auto next = findObject(db, owner, name);
+    if (!next) return std::nullopt;
+    cur = *next;
+  }
+  return cur;
+}
+
 std::vector<ColumnMeta> columnsOf(sqlite3* db, int64_t objId) {
   Stmt st(db,
-          "SELECT column_id, name, sqlname, data_type, data_length, data_precision, data_scale, "
-          "nullable, default_text, char_length, char_used FROM q_columns WHERE obj_id = ?1 "
-          "ORDER BY column_id");
+          "SELECT c.column_id, c.name, c.sqlname, c.data_type, c.data_length, c.data_precision, "
+          "c.data_scale, c.nullable, c.default_text, c.char_length, c.char_used, i.generation, "
+          "i.on_null FROM q_columns c LEFT JOIN q_identity i ON i.obj_id = c.obj_id AND "
+          "i.column_id = c.column_id WHERE c.obj_id = ?1 ORDER BY c.column_id");
   st.bind(1, objId);
   std::vector<ColumnMeta> out;
   while (st.step()) {
@@ -201,6 +258,8 @@ std::vector<ColumnMeta> columnsOf(sqlite3* db, int64_t objId) {
     c.defaultText = st.optText(8);
     c.charLength = static_cast<int>(st.i64(9));
     c.charUsed = st.optText(10);
+    c.identity = st.optText(11).value_or("");
+    c.defaultOnNull = st.optText(12).value_or("NO") == "YES";
     out.push_back(std::move(c));
   }
   return out;
@@ -259,7 +318,7 @@ std::vector<ViewDef> viewDefs() {
        {"PCT_INCREASE", NUM, "NULL"},
        {"FREELISTS", NUM, "NULL"},
        {"FREELIST_GROUPS", NUM, "NULL"},
-       {"LOGGING", "VARCHAR2(3)", "'YES'"},
+       {"LOGGING", "VARCHAR2(3)", "coalesce((SELECT a.logging FROM q_table_attrs a WHERE a.obj_id = o.obj_id), 'YES')"},
        {"BACKED_UP", "VARCHAR2(1)", "'N'"},
        {"NUM_ROWS", NUM, "NULL"},
        {"BLOCKS", NUM, "NULL"},
@@ -276,7 +335,7 @@ std::vector<ViewDef> viewDefs() {
        {"SAMPLE_SIZE", NUM, "NULL"},
        {"LAST_ANALYZED", "DATE", "NULL"},
        {"PARTITIONED", "VARCHAR2(3)", "'NO'"},
-       {"IOT_TYPE", "VARCHAR2(12)", "NULL"},
+       {"IOT_TYPE", "VARCHAR2(12)", "(SELECT a.iot_type FROM q_table_attrs a WHERE a.obj_id = o.obj_id)"},
        {"TEMPORARY", "VARCHAR2(1)", "'N'"},
        {"SECONDARY", "VARCHAR2(1)", "'N'"},
        {"NESTED", "VARCHAR2(3)", "'NO'"},
@@ -300,7 +359,8 @@ std::vector<ViewDef> viewDefs() {
        {"CLUSTERING", "VARCHAR2(3)", "'NO'"},
        {"ACTIVITY_TRACKING", "VARCHAR2(23)", "NULL"},
        {"DML_TIMESTAMP", "VARCHAR2(25)", "NULL"},
-       {"HAS_IDENTITY", "VARCHAR2(3)", "'NO'"},
+       {"HAS_IDENTITY", "VARCHAR2(3)",
+        "CASE WHEN EXISTS (SELECT 1 FROM q_identity i WHERE i.obj_id = o.obj_id) THEN 'YES' ELSE 'NO' END"},
        {"CONTAINER_DATA", "VARCHAR2(3)", "'NO'"},
        {"INMEMORY", "VARCHAR2(8)", "'DISABLED'"},
        {"INMEMORY_PRIORITY", "VARCHAR2(8)", "NULL"},
@@ -359,8 +419,11 @@ std::vector<ViewDef> viewDefs() {
       {"V80_FMT_IMAGE", "VARCHAR2(3)", "'NO'"},
       {"DATA_UPGRADED", "VARCHAR2(3)", "'YES'"},
       {"HISTOGRAM", "VARCHAR2(15)", "'NONE'"},
-      {"DEFAULT_ON_NULL", "VARCHAR2(3)", "'NO'"},
-      {"IDENTITY_COLUMN", "VARCHAR2(3)", "'NO'"},
+      {"DEFAULT_ON_NULL", "VARCHAR2(3)",
+       "coalesce((SELECT i.on_null FROM q_identity i WHERE i.obj_id = c.obj_id AND i.column_id = c.column_id), 'NO')"},
+      {"IDENTITY_COLUMN", "VARCHAR2(3)",
+       "CASE WHEN EXISTS (SELECT 1 FROM q_identity i WHERE i.obj_id = c.obj_id AND i.column_id = c.column_id) "
+       "THEN 'YES' ELSE 'NO' END"},
       {"EVALUATION_EDITION", "VARCHAR2(128)", "NULL"},
       {"UNUSABLE_BEFORE", "VARCHAR2(128)", "NULL"},
       {"UNUSABLE_BEGINNING", "VARCHAR2(128)", "NULL"},
@@ -465,10 +528,10 @@ std::vector<ViewDef> viewDefs() {
        {"R_OWNER", "VARCHAR2(128)", "r.owner"},
        {"R_CONSTRAINT_NAME", "VARCHAR2(128)", "r.name"},
        {"DELETE_RULE", "VARCHAR2(9)", "k.delete_rule"},
-       {"STATUS", "VARCHAR2(8)", "'ENABLED'"},
+       {"STATUS", "VARCHAR2(8)", "k.status"},
        {"DEFERRABLE", "VARCHAR2(14)", "'NOT DEFERRABLE'"},
        {"DEFERRED", "VARCHAR2(9)", "'IMMEDIATE'"},
-       {"VALIDATED", "VARCHAR2(13)", "'VALIDATED'"},
+       {"VALIDATED", "VARCHAR2(13)", "k.validated"},
        {"GENERATED", "VARCHAR2(14)", "k.generated"},
        {"BAD", "VARCHAR2(3)", "NULL"},
        {"RELY", "VARCHAR2(4)", "NULL"},
@@ -562,10 +625,10 @@ std::vector<ViewDef> viewDefs() {
   s.push_back(ViewDef{"IND_COLUMNS", "INDEX_OWNER", false, "o.owner",
                    {{"INDEX_NAME", "VARCHAR2(128)", "o.name"},
                     {"TABLE_NAME", "VARCHAR2(128)", "t.name"},
-                    {"COLUMN_NAME", "VARCHAR2(4000)", "c.name"},
+                    {"COLUMN_NAME", "VARCHAR2(4000)", "coalesce(ic.hidden_name, c.name)"},
                     {"COLUMN_POSITION", NUM, "ic.position"},
-                    {"COLUMN_LENGTH", NUM, "c.data_length"},
-                    {"CHAR_LENGTH", NUM, "c.char_length"},
+                    {"COLUMN_LENGTH", NUM, "CASE WHEN ic.hidden_name IS NULL THEN c.data_length ELSE 34 END"},
+                    {"CHAR_LENGTH", NUM, "CASE WHEN ic.hidden_name IS NULL THEN c.char_length ELSE 0 END"},
                     {"DESCEND", "VARCHAR2(4)", "ic.descend"},
                     {"COLLATED_COLUMN_ID", NUM, "NULL"}},
                    "FROM q_ind_columns ic JOIN q_objects o ON o.obj_id = ic.obj_id "
@@ -573,6 +636,43 @@ std::vector<ViewDef> viewDefs() {
                    "JOIN q_objects t ON t.obj_id = x.table_obj "
                    "JOIN q_columns c ON c.obj_id = x.table_obj AND c.column_id = ic.column_id "
                    "WHERE 1"});
+
+  s.push_back(ViewDef{"TAB_COMMENTS", "OWNER", false, "o.owner",
+                   {{"TABLE_NAME", "VARCHAR2(128)", "o.name"},
+                    {"TABLE_TYPE", "VARCHAR2(11)", "o.type"},
+                    {"COMMENTS", "VARCHAR2(4000)",
+                     "(SELECT m.text FROM q_comments m WHERE m.obj_id = o.obj_id AND m.column_id = 0)"},
+                    {"ORIGIN_CON_ID", NUM, "0"}},
+                   "FROM q_objects o WHERE o.type IN ('TABLE', 'VIEW')"});
+  s.push_back(ViewDef{"COL_COMMENTS", "OWNER", false, "o.owner",
+                   {{"TABLE_NAME", "VARCHAR2(128)", "o.name"},
+                    {"COLUMN_NAME", "VARCHAR2(128)", "c.name"},
+                    {"COMMENTS", "VARCHAR2(4000)",
+                     "(SELECT m.text FROM q_comments m WHERE m.obj_id = o.obj_id AND m.column_id = c.column_id)"},
+                    {"ORIGIN_CON_ID", NUM, "0"}},
+                   "FROM q_objects o JOIN q_columns c ON c.obj_id = o.obj_id "
+                   "WHERE o.type IN ('TABLE', 'VIEW')"});
+  s.push_back(ViewDef{"SYNONYMS", "OWNER", false, "o.owner",
+                   {{"SYNONYM_NAME", "VARCHAR2(128)", "o.name"},
+                    {"TABLE_OWNER", "VARCHAR2(128)", "y.table_owner"},
+                    {"TABLE_NAME", "VARCHAR2(128)", "y.table_name"},
+                    {"DB_LINK", "VARCHAR2(128)", "NULL"},
+                    {"ORIGIN_CON_ID", NUM, "0"}},
+                   "FROM q_objects o JOIN q_synonyms y ON y.obj_id = o.obj_id WHERE 1"});
+  s.push_back(ViewDef{
+      "TAB_IDENTITY_COLS", "OWNER", false, "o.owner",
+      {{"TABLE_NAME", "VARCHAR2(128)", "o.name"},
+       {"COLUMN_NAME", "VARCHAR2(128)", "c.name"},
+       {"GENERATION_TYPE", "VARCHAR2(10)", "i.generation"},
+       {"SEQUENCE_NAME", "VARCHAR2(128)", "q.name"},
+       {"IDENTITY_OPTIONS", "VARCHAR2(298)",
+        "'START WITH: ' || s.start_value || ', INCREMENT BY: ' || s.increment_by || ', MAX_VALUE: ' || "
+        "s.max_value || ', MIN_VALUE: ' || s.min_value || ', CYCLE_FLAG: ' || s.cycle_flag || "
+        "', CACHE_SIZE: ' || s.cache_size || ', ORDER_FLAG: ' || s.order_flag || "
+        "', SCALE_FLAG: N, EXTEND_FLAG: N, SESSION_FLAG: N, KEEP_VALUE: N'"}},
+      "FROM q_identity i JOIN q_objects o ON o.obj_id = i.obj_id "
+      "JOIN q_columns c ON c.obj_id = i.obj_id AND c.column_id = i.column_id "
+      "JOIN q_objects q ON q.obj_id = i.seq_obj JOIN q_sequences s ON s.obj_id = i.seq_obj WHERE 1"});
   return s;
 }
 

@@ -41,6 +41,8 @@ struct ColumnMeta {
   std::optional<std::string> defaultText;
   int charLength = 0;
   std::optional<std::string> charUsed;
+  std::string identity;        // ALWAYS or BY DEFAULT for an identity column, else empty
+  bool defaultOnNull = false;  // an identity column BY DEFAULT ON NULL
   TypeInfo type() const;
 };
 
@@ -63,6 +65,9 @@ void upgradeCatalog(sqlite3* db);
 std::optional<ObjectMeta> findObject(sqlite3* db, const std::string& owner,
                                      const std::string& name, int ns = 1);
 std::optional<ObjectMeta> objectById(sqlite3* db, int64_t id);
+// The object a synonym of `user` stands for, followed through synonyms of synonyms; nullopt
+// when it does not exist or is not the user's own. ORA-01775 for a chain that loops.
+std::optional<ObjectMeta> followSynonym(sqlite3* db, const ObjectMeta& synonym, const std::string& user);
 std::vector<ColumnMeta> columnsOf(sqlite3* db, int64_t objId);
 std::string tableSqlName(int64_t objId);
 std::string indexSqlName(int64_t objId);

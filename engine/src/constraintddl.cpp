@@ -83,7 +83,7 @@ void rebuildTriggers(sqlite3* db, const std::string& user, int64_t id) {
     };
     Stmt st(db,
             "SELECT cons_id, owner, name, type, search_condition, not_null_col, r_cons_id "
-            "FROM q_constraints WHERE table_obj = ?1 ORDER BY cons_id");
+            "FROM q_constraints WHERE table_obj = ?1 AND status = 'ENABLED' ORDER BY cons_id");
     st.bind(1, id);
     struct K {
       int64_t id;
@@ -136,7 +136,7 @@ void rebuildTriggers(sqlite3* db, const std::string& user, int64_t id) {
     Stmt ch(db,
             "SELECT k.cons_id, k.owner, k.name, k.table_obj, k.delete_rule, k.r_cons_id "
             "FROM q_constraints k JOIN q_constraints p ON p.cons_id = k.r_cons_id "
-            "WHERE k.type = 'R' AND p.table_obj = ?1 ORDER BY k.cons_id");
+            "WHERE k.type = 'R' AND k.status = 'ENABLED' AND p.table_obj = ?1 ORDER BY k.cons_id");
     ch.bind(1, id);
     struct C {
       int64_t id;
@@ -202,9 +202,97 @@ void refreshNullable(sqlite3* db, int64_t id) {
   exec(db,
        "UPDATE q_columns SET nullable = CASE WHEN EXISTS (SELECT 1 FROM q_constraints k JOIN "
        "q_cons_columns cc ON cc.cons_id = k.cons_id WHERE k.table_obj = q_columns.obj_id AND "
-       "cc.column_id = q_columns.column_id AND (k.type = 'P' OR k.not_null_col IS NOT NULL)) "
+       "cc.column_id = q_columns.column_id AND (k.type = 'P' OR k.not_null_col IS NOT NULL) AND "
+       "k.status = 'ENABLED') "
        "THEN 'N' ELSE 'Y' END WHERE obj_id = " + s);
 }
+
+namespace {
+
+// The index that enforces a primary or unique key: an index over the same columns is reused
+// (with a unique SQLite index beside it when it is not unique itself), else one of the key's
+// own is made.
+struct KeyIndex {
+  std::optional<int64_t> indexObj;
+  bool own = false;
+  std::string enforce;
+};
+
+KeyIndex keyIndex(sqlite3* db, const TableInfo& t, const std::string& name, bool generated,
+                  char type, const std::vector<int>& colIds, const std::string& full) {
+  KeyIndex k;
+  if (auto existing = findIndexWithColumns(db, t.obj.id, colIds)) {
+    k.indexObj = existing;
+    std::string uniq;
+    {
+      Stmt u(db, "SELECT uniqueness FROM q_indexes WHERE obj_id = ?1");
+      u.bind(1, *existing);
+      u.step();
+      uniq = u.text(0);
+    }
+    if (uniq != "UNIQUE") k.enforce = "k_" + std::to_string(t.obj.id) + "_" + name;
+  } else {
+    std::vector<std::string> asc(colIds.size(), "ASC");
+    try {
+      k.indexObj = createIndexObject(db, t, name, generated, true, "NORMAL", colIds, asc, type == 'U');
+    } catch (const OraError& e) {
+      if (e.code() == 1452) throw oraError(type == 'P' ? 2437 : 2299, full);
+      throw;
+    }
+    k.own = true;
+  }
+  if (!k.enforce.empty()) {
+    std::string cols;
+    for (size_t i = 0; i < colIds.size(); ++i) cols += std::string(i ? ", " : "") + colSql(t, colIds[i]);
+    try {
+      exec(db, "CREATE UNIQUE INDEX " + sqlIdent(k.enforce) + " ON " + sqlIdent(t.obj.sqlName) + " (" + cols + ")");
+    } catch (const OraError& e) {
+      if (e.code() == 1) throw oraError(type == 'P' ? 2437 : 2299, full);
+      throw;
+    }
+  }
+  return k;
+}
+
+// The rows already in table t that a constraint would refuse: Oracle's error about the first.
+void validateRows(sqlite3* db, const std::string& user, const TableInfo& t, char type, bool notNull,
+                  const std::vector<int>& colIds, const std::string& cond, const TableInfo* parent,
+                  const std::vector<int>& pIds, const std::string& full) {
+  std::string tq = sqlIdent(t.obj.sqlName);
+  if (type == 'P' || type == 'U') {
+    std::string cols, notNullAll, anyNull;
+    for (size_t i = 0; i < colIds.size(); ++i) {
+      cols += std::string(i ? ", " : "") + colSql(t, colIds[i]);
+      notNullAll += std::string(i ? " AND " : "") + colSql(t, colIds[i]) + " IS NOT NULL";
+      anyNull += std::string(i ? " OR " : "") + colSql(t, colIds[i]) + " IS NULL";
+    }
+    if (type == 'P') {
+      Stmt st(db, "SELECT 1 FROM " + tq + " WHERE " + anyNull + " LIMIT 1");
+      if (st.step()) throw oraError(1449);
+    }
+    Stmt st(db, "SELECT 1 FROM " + tq + " WHERE " + notNullAll + " GROUP BY " + cols +
+                    " HAVING count(*) > 1 LIMIT 1");
+    if (st.step()) throw oraError(type == 'P' ? 2437 : 2299, full);
+  } else if (type == 'R') {
+    std::string nn, match;
+    for (size_t i = 0; i < colIds.size(); ++i) {
+      nn += " AND q_c." + colSql(t, colIds[i]) + " IS NOT NULL";
+      match += std::string(i ? " AND " : "") + "q_p." + colSql(*parent, pIds[i]) + " = q_c." + colSql(t, colIds[i]);
+    }
+    Stmt st(db, "SELECT 1 FROM " + tq + " AS q_c WHERE 1" + nn + " AND NOT EXISTS (SELECT 1 FROM " +
+                    sqlIdent(parent->obj.sqlName) + " AS q_p WHERE " + match + ") LIMIT 1");
+    if (st.step()) throw oraError(2298, full);
+  } else if (notNull) {
+    Stmt st(db, "SELECT 1 FROM " + tq + " WHERE " + colSql(t, colIds[0]) + " IS NULL LIMIT 1");
+    if (st.step()) throw oraError(2296, full);
+  } else {
+    std::string expr = checkSql(db, user, t, cond, "q_t");
+    Stmt st(db, "SELECT 1 FROM " + tq + " AS q_t WHERE NOT (" + expr + ") LIMIT 1");
+    if (st.step()) throw oraError(2293, full);
+  }
+}
+
+}  // namespace
 
 void addConstraint(sqlite3* db, const std::string& user, int64_t tableId, ConstraintDesc c,
                    bool existingRows) {
@@ -224,10 +312,12 @@ void addConstraint(sqlite3* db, const std::string& user, int64_t tableId, Constr
   }
   std::string name = generated ? nextSysName(db) : c.name;
   std::string full = user + "." + name;
-  std::string tq = sqlIdent(t.obj.sqlName);
-  std::optional<int64_t> rcons, indexObj;
-  bool ownIndex = false;
-  std::string enforce;
+  // ENABLE VALIDATE unless said otherwise; DISABLE is NOVALIDATE unless said otherwise
+  bool enabled = c.enabled;
+  bool validated = c.validate.value_or(enabled);
+  bool checkRows = existingRows && enabled && validated;
+  std::optional<int64_t> rcons;
+  KeyIndex key;
   std::string cond;
   std::optional<int64_t> notNullCol;
   if (c.type == 'P' || c.type == 'U') {
@@ -249,46 +339,8 @@ void addConstraint(sqlite3* db, const std::string& user, int64_t tableId, Constr
         if (kc == sorted) throw oraError(2261);
       }
     }
-    if (existingRows) {
-      std::string cols, notNullAll, anyNull;
-      for (size_t i = 0; i < colIds.size(); ++i) {
-        cols += std::string(i ? ", " : "") + colSql(t, colIds[i]);
-        notNullAll += std::string(i ? " AND " : "") + colSql(t, colIds[i]) + " IS NOT NULL";
-        anyNull += std::string(i ? " OR " : "") + colSql(t, colIds[i]) + " IS NULL";
-      }
-      if (c.type == 'P') {
-        Stmt st(db, "SELECT 1 FROM " + tq + " WHERE " + anyNull + " LIMIT 1");
-        if (st.step()) throw oraError(1449);
-      }
-      Stmt st(db, "SELECT 1 FROM " + tq + " WHERE " + notNullAll + " GROUP BY " + cols +
-                      " HAVING count(*) > 1 LIMIT 1");
-      if (st.step()) throw oraError(c.type == 'P' ? 2437 : 2299, full);
-    }
-    if (auto existing = findIndexWithColumns(db, tableId, colIds)) {
-      indexObj = existing;
-      std::string uniq;
-      {
-        Stmt u(db, "SELECT uniqueness FROM q_indexes WHERE obj_id = ?1");
-        u.bind(1, *existing);
-        u.step();
-        uniq = u.text(0);
-      }
-      if (uniq != "UNIQUE") enforce = "k_" + std::to_string(tableId) + "_" + name;
-    } else {
-      std::vector<std::string> asc(colIds.size(), "ASC");
-      try {
-        indexObj = createIndexObject(db, t, name, generated, true, "NORMAL", colIds, asc, c.type == 'U');
-      } catch (const OraError& e) {
-        if (e.code() == 1452) throw oraError(c.type == 'P' ? 2437 : 2299, full);
-        throw;
-      }
-      ownIndex = true;
-    }
-    if (!enforce.empty()) {
-      std::string cols;
-      for (size_t i = 0; i < colIds.size(); ++i) cols += std::string(i ? ", " : "") + colSql(t, colIds[i]);
-      exec(db, "CREATE UNIQUE INDEX " + sqlIdent(enforce) + " ON " + tq + " (" + cols + ")");
-    }
+    if (checkRows) validateRows(db, user, t, c.type, false, colIds, "", nullptr, {}, full);
+    if (enabled) key = keyIndex(db, t, name, generated, c.type, colIds, full);
   } else if (c.type == 'R') {
     std::string owner = c.refTable.size() == 2 ? c.refTable[0].v : user;
     if (owner != user) throw oraError(942);
@@ -332,28 +384,15 @@ void addConstraint(sqlite3* db, const std::string& user, int64_t tableId, Constr
       if (!rcons) throw oraError(2270);
     }
     if (pIds.size() != colIds.size()) throw oraError(2256);
-    if (existingRows) {
-      std::string notNull, match;
-      for (size_t i = 0; i < colIds.size(); ++i) {
-        notNull += " AND q_c." + colSql(t, colIds[i]) + " IS NOT NULL";
-        match += std::string(i ? " AND " : "") + "q_p." + colSql(parent, pIds[i]) + " = q_c." + colSql(t, colIds[i]);
-      }
-      Stmt st(db, "SELECT 1 FROM " + tq + " AS q_c WHERE 1" + notNull + " AND NOT EXISTS (SELECT 1 FROM " +
-                      sqlIdent(parent.obj.sqlName) + " AS q_p WHERE " + match + ") LIMIT 1");
-      if (st.step()) throw oraError(2298, full);
-    }
+    if (checkRows) validateRows(db, user, t, 'R', false, colIds, "", &parent, pIds, full);
   } else if (c.notNull) {
     notNullCol = colIds[0];
     cond = dq(t.col(c.cols[0].v)->name) + " IS NOT NULL";
-    if (existingRows) {
-      Stmt st(db, "SELECT 1 FROM " + tq + " WHERE " + colSql(t, colIds[0]) + " IS NULL LIMIT 1");
-      if (st.step()) throw oraError(2296, user + ".");
-    }
+    if (checkRows) validateRows(db, user, t, 'C', true, colIds, cond, nullptr, {}, user + ".");
   } else {
     cond = c.condition;
-    std::string expr = checkSql(db, user, t, cond, "q_t");
+    checkSql(db, user, t, cond, "q_t");  // the condition must translate
     // the column ids a CHECK names
-    std::string upper = cond;
     for (auto& col : t.cols) {
       auto toks = tokenize(cond);
       for (auto& tk : toks)
@@ -363,23 +402,22 @@ void addConstraint(sqlite3* db, const std::string& user, int64_t tableId, Constr
           break;
         }
     }
-    if (existingRows) {
-      Stmt st(db, "SELECT 1 FROM " + tq + " AS q_t WHERE NOT (" + expr + ") LIMIT 1");
-      if (st.step()) throw oraError(2293, full);
-    }
+    if (checkRows) validateRows(db, user, t, 'C', false, colIds, cond, nullptr, {}, full);
   }
   Stmt ins(db,
            "INSERT INTO q_constraints (owner, name, type, table_obj, search_condition, r_cons_id, "
-           "delete_rule, index_obj, own_index, enforce_index, generated, last_change, not_null_col) "
-           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
+           "delete_rule, index_obj, own_index, enforce_index, generated, last_change, not_null_col, "
+           "status, validated) "
+           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)");
   ins.bind(1, user).bind(2, name).bind(3, std::string(1, c.type)).bind(4, tableId);
   ins.bind(5, cond.empty() && c.type != 'C' ? std::optional<std::string>() : std::optional<std::string>(cond));
   ins.bind(6, rcons);
   ins.bind(7, c.type == 'R' ? std::optional<std::string>(c.deleteRule) : std::nullopt);
-  ins.bind(8, indexObj).bind(9, ownIndex ? 1 : 0);
-  ins.bind(10, enforce.empty() ? std::optional<std::string>() : std::optional<std::string>(enforce));
+  ins.bind(8, key.indexObj).bind(9, key.own ? 1 : 0);
+  ins.bind(10, key.enforce.empty() ? std::optional<std::string>() : std::optional<std::string>(key.enforce));
   ins.bind(11, generated ? "GENERATED NAME" : "USER NAME").bind(12, nowText());
   ins.bind(13, notNullCol ? std::optional<int64_t>(*notNullCol) : std::nullopt);
+  ins.bind(14, enabled ? "ENABLED" : "DISABLED").bind(15, validated ? "VALIDATED" : "NOT VALIDATED");
   ins.run();
   int64_t consId = sqlite3_last_insert_rowid(db);
   for (size_t i = 0; i < colIds.size(); ++i) {
@@ -400,6 +438,87 @@ void addConstraint(sqlite3* db, const std::string& user, int64_t tableId, Constr
       parentId = r.i64(0);
     }
     if (parentId != tableId) rebuildTriggers(db, user, parentId);
+  }
+}
+
+void setConstraintState(sqlite3* db, const std::string& user, int64_t tableId, int64_t consId,
+                        bool enable, std::optional<bool> validate, bool cascade) {
+  std::string owner, name, type, status, cond;
+  std::optional<int64_t> rcons, notNullCol, indexObj;
+  bool own = false;
+  std::optional<std::string> enforce;
+  {
+    Stmt st(db,
+            "SELECT owner, name, type, status, search_condition, r_cons_id, not_null_col, index_obj, "
+            "own_index, enforce_index FROM q_constraints WHERE cons_id = ?1");
+    st.bind(1, consId);
+    if (!st.step()) return;
+    owner = st.text(0);
+    name = st.text(1);
+    type = st.text(2);
+    status = st.text(3);
+    cond = st.optText(4).value_or("");
+    rcons = st.optI64(5);
+    notNullCol = st.optI64(6);
+    indexObj = st.optI64(7);
+    own = st.i64(8) != 0;
+    enforce = st.optText(9);
+  }
+  std::string full = owner + "." + name;
+  bool validated = validate.value_or(enable);
+  std::set<int64_t> touched = {tableId};
+  TableInfo t = loadTable(db, tableId);
+  std::vector<int> colIds = consColumnIds(db, consId);
+  if (!enable) {
+    if ((type == "P" || type == "U") && status == "ENABLED") {
+      // the enabled foreign keys that reference the key go with it, or keep it
+      std::vector<std::pair<int64_t, int64_t>> children;
+      {
+        Stmt ch(db, "SELECT cons_id, table_obj FROM q_constraints WHERE r_cons_id = ?1 AND status = 'ENABLED'");
+        ch.bind(1, consId);
+        while (ch.step()) children.emplace_back(ch.i64(0), ch.i64(1));
+      }
+      if (!children.empty() && !cascade) throw oraError(2297, full);
+      for (auto& [k, table] : children) {
+        Stmt up(db, "UPDATE q_constraints SET status = 'DISABLED', validated = 'NOT VALIDATED', last_change = ?2 WHERE cons_id = ?1");
+        up.bind(1, k).bind(2, nowText()).run();
+        touched.insert(table);
+      }
+      if (enforce) exec(db, "DROP INDEX IF EXISTS " + sqlIdent(*enforce));
+      Stmt up(db, "UPDATE q_constraints SET index_obj = NULL, own_index = 0, enforce_index = NULL WHERE cons_id = ?1");
+      up.bind(1, consId).run();
+      if (indexObj && own) dropIndexRows(db, *indexObj);
+    }
+  } else {
+    std::optional<int64_t> parentId;
+    if (rcons && type == "R") {
+      Stmt p(db, "SELECT table_obj FROM q_constraints WHERE cons_id = ?1");
+      p.bind(1, *rcons);
+      if (p.step()) parentId = p.i64(0);
+      if (parentId) touched.insert(*parentId);
+    }
+    if (validated) {
+      if (parentId) {
+        TableInfo parent = *parentId == tableId ? t : loadTable(db, *parentId);
+        validateRows(db, user, t, 'R', false, colIds, "", &parent, consColumnIds(db, *rcons), full);
+      } else {
+        validateRows(db, user, t, type[0], notNullCol.has_value(), colIds, cond, nullptr, {}, full);
+      }
+    }
+    if ((type == "P" || type == "U") && !indexObj) {
+      KeyIndex key = keyIndex(db, t, name, false, type[0], colIds, full);
+      Stmt up(db, "UPDATE q_constraints SET index_obj = ?2, own_index = ?3, enforce_index = ?4 WHERE cons_id = ?1");
+      up.bind(1, consId).bind(2, key.indexObj).bind(3, key.own ? 1 : 0);
+      up.bind(4, key.enforce.empty() ? std::optional<std::string>() : std::optional<std::string>(key.enforce));
+      up.run();
+    }
+  }
+  Stmt up(db, "UPDATE q_constraints SET status = ?2, validated = ?3, last_change = ?4 WHERE cons_id = ?1");
+  up.bind(1, consId).bind(2, enable ? "ENABLED" : "DISABLED").bind(3, validated ? "VALIDATED" : "NOT VALIDATED");
+  up.bind(4, nowText()).run();
+  for (int64_t x : touched) {
+    refreshNullable(db, x);
+    rebuildTriggers(db, user, x);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "ddlapply.h"
+#include "errors.h"
 
 namespace engine::detail {
 
@@ -23,10 +24,14 @@ void runDdl(Parser& p, DdlContext& ctx) {
         else if constexpr (std::is_same_v<D, RenameDesc>) renameObject(d, ctx);
         else if constexpr (std::is_same_v<D, TruncateDesc>) truncateTable(d, ctx);
         else if constexpr (std::is_same_v<D, CompileDesc>) recompile(d, ctx);
+        else if constexpr (std::is_same_v<D, CommentDesc>) comment(d, ctx);
+        else if constexpr (std::is_same_v<D, SynonymDesc>) createSynonym(d, ctx);
+        else if constexpr (std::is_same_v<D, SessionDesc>) throw oraError(2248);
         else if constexpr (std::is_same_v<D, DropDesc>) {
           if (d.type == "TABLE") dropTable(d, ctx);
           else if (d.type == "INDEX") dropIndex(d, ctx);
           else if (d.type == "SEQUENCE") dropSequence(d, ctx);
+          else if (d.type == "SYNONYM" || d.type == "PUBLIC SYNONYM") dropSynonym(d, ctx);
           else dropStoredUnitOrView(d, ctx);
         }
       },

@@ -70,6 +70,9 @@ std::vector<int64_t> referencingConstraints(sqlite3* db, int64_t tableId, bool e
 // NULLABLE of every column of a table: N under an enabled NOT NULL constraint or in the
 // primary key.
 void refreshNullable(sqlite3* db, int64_t id);
+// ALTER TABLE ... ENABLE | DISABLE [VALIDATE | NOVALIDATE] of constraint `consId`.
+void setConstraintState(sqlite3* db, const std::string& user, int64_t tableId, int64_t consId,
+                        bool enable, std::optional<bool> validate, bool cascade);
 // Writes the triggers on table `id` from the catalog, one per event.
 void rebuildTriggers(sqlite3* db, const std::string& user, int64_t id);
 void dropTableTriggers(sqlite3* db, int64_t id);
@@ -95,8 +98,14 @@ void dropTableById(sqlite3* db, const std::string& user, int64_t id, bool cascad
 void truncateTable(const TruncateDesc& d, DdlContext& ctx);
 // RENAME of a table, view or sequence.
 void renameObject(const RenameDesc& d, DdlContext& ctx);
+// COMMENT ON TABLE / COLUMN.
+void comment(const CommentDesc& d, DdlContext& ctx);
 
 // ---- sequences (sequenceddl.cpp)
+
+// The sequence ISEQ$$_<table id> of an identity column, made with the column's options.
+int64_t createIdentitySequence(sqlite3* db, const std::string& user, int64_t tableId,
+                               const SequenceOptions& options);
 
 void applySequence(const SequenceDesc& d, DdlContext& ctx);
 void dropSequence(const DropDesc& d, DdlContext& ctx);
@@ -108,6 +117,11 @@ void createView(const ViewDesc& d, DdlContext& ctx);
 void dropStoredUnitOrView(const DropDesc& d, DdlContext& ctx);
 // ALTER VIEW / PROCEDURE / FUNCTION ... COMPILE.
 void recompile(const CompileDesc& d, DdlContext& ctx);
+
+// ---- synonyms (synonymddl.cpp)
+
+void createSynonym(const SynonymDesc& d, DdlContext& ctx);
+void dropSynonym(const DropDesc& d, DdlContext& ctx);
 
 // ---- users (userddl.cpp)
 

@@ -68,6 +68,10 @@ void dropObjectRows(sqlite3* db, int64_t id) {
                "; DELETE FROM q_sequences WHERE obj_id = " + s +
                "; DELETE FROM q_dependencies WHERE obj_id = " + s +
                "; DELETE FROM q_triggers WHERE table_obj = " + s +
+               "; DELETE FROM q_comments WHERE obj_id = " + s +
+               "; DELETE FROM q_table_attrs WHERE obj_id = " + s +
+               "; DELETE FROM q_synonyms WHERE obj_id = " + s +
+               "; DELETE FROM q_identity WHERE obj_id = " + s +
                "; DELETE FROM q_objects WHERE obj_id = " + s);
 }
 TableInfo loadTable(sqlite3* db, int64_t id) {

@@ -57,11 +57,19 @@ std::vector<Name> nameList(Parser& p) {
   return out;
 }
 
-void skipConstraintState(Parser& p) {
+// The state clauses after a constraint: ENABLE / DISABLE and VALIDATE / NOVALIDATE are kept,
+// the others accepted.
+void constraintState(Parser& p, ConstraintDesc& c) {
   while (true) {
-    if (p.acceptKw("ENABLE") || p.acceptKw("DISABLE") || p.acceptKw("VALIDATE") ||
-        p.acceptKw("NOVALIDATE") || p.acceptKw("RELY") || p.acceptKw("NORELY"))
+    if (p.isKw("ENABLE") || p.isKw("DISABLE")) {
+      c.enabled = p.next().text == "ENABLE";
       continue;
+    }
+    if (p.isKw("VALIDATE") || p.isKw("NOVALIDATE")) {
+      c.validate = p.next().text == "VALIDATE";
+      continue;
+    }
+    if (p.acceptKw("RELY") || p.acceptKw("NORELY")) continue;
     if (p.isKw("NOT") && p.isKw("DEFERRABLE", 1)) {
       p.next();
       p.next();
@@ -141,9 +149,11 @@ ConstraintDesc outOfLine(Parser& p) {
   } else {
     throw oraError(902);
   }
-  skipConstraintState(p);
+  constraintState(p, c);
   return c;
 }
+
+SequenceOptions seqOptions(Parser& p, bool alter, bool inParens = false);
 
 // A column definition with its inline constraints (appended to `cons`).
 ColumnDesc columnDef(Parser& p, std::vector<ConstraintDesc>& cons) {
@@ -157,6 +167,26 @@ ColumnDesc columnDef(Parser& p, std::vector<ConstraintDesc>& cons) {
     size_t e = p.peek().begin;
     if (p.peek().kind == Tok::End) e = p.sql().size();
     c.defaultText = p.sql().substr(b, e - b);
+  } else if (p.acceptKw("GENERATED")) {
+    IdentityDesc id;
+    if (p.acceptKw("BY")) {
+      p.expectKw("DEFAULT");
+      id.generation = "BY DEFAULT";
+      if (p.acceptKw("ON")) {
+        p.expectKw("NULL");
+        id.onNull = true;
+      }
+    } else {
+      p.acceptKw("ALWAYS");
+    }
+    p.expectKw("AS");
+    p.expectKw("IDENTITY");
+    if (p.acceptOp("(")) {
+      id.options = seqOptions(p, false, true);
+      p.expectOp(")", 907);
+    }
+    if (c.dataType != "NUMBER" && c.dataType != "FLOAT") throw oraError(30675);
+    c.identity = id;
   }
   while (true) {
     std::string name;
@@ -188,16 +218,31 @@ ColumnDesc columnDef(Parser& p, std::vector<ConstraintDesc>& cons) {
       if (!name.empty()) throw oraError(902);
       break;
     }
-    skipConstraintState(p);
+    constraintState(p, k);
     cons.push_back(k);
   }
   return c;
 }
 
-// Storage and physical attributes, which have no meaning here.
-void skipPhysical(Parser& p) {
+// Storage and physical attributes, which have no meaning here; a table's organisation and
+// logging are kept in `table` when given.
+void skipPhysical(Parser& p, CreateTableDesc* table = nullptr) {
   while (!p.atEnd() && !p.isOp(";")) {
-    if (p.acceptKw("TABLESPACE")) {
+    if (table && p.acceptKw("ORGANIZATION")) {
+      if (p.acceptKw("INDEX")) table->indexOrganized = true;
+      else if (p.acceptKw("HEAP")) table->indexOrganized = false;
+      else throw oraError(922);
+    } else if (table && table->indexOrganized && p.acceptKw("PCTTHRESHOLD")) {
+      intToken(p, 922);
+    } else if (table && table->indexOrganized && p.acceptKw("INCLUDING")) {
+      p.name(904);
+    } else if (table && table->indexOrganized && p.acceptKw("OVERFLOW")) {
+    } else if (table && table->indexOrganized && p.isKw("MAPPING") && p.isKw("TABLE", 1)) {
+      p.next();
+      p.next();
+    } else if (table && (p.isKw("LOGGING") || p.isKw("NOLOGGING"))) {
+      table->logging = p.next().text == "LOGGING";
+    } else if (p.acceptKw("TABLESPACE")) {
       p.name(922, true);
     } else if (p.acceptKw("PCTFREE") || p.acceptKw("PCTUSED") || p.acceptKw("INITRANS") ||
                p.acceptKw("MAXTRANS")) {
@@ -249,16 +294,23 @@ CreateTableDesc createTable(Parser& p) {
     }
   } while (p.acceptOp(","));
   p.expectOp(")", 907);
-  skipPhysical(p);
+  skipPhysical(p, &d);
   p.expectEnd();
   if (d.columns.empty()) throw oraError(904, "");
   std::set<std::string> seen;
-  int longs = 0;
+  int longs = 0, identities = 0;
   for (auto& c : d.columns) {
     if (!seen.insert(c.name.v).second) throw oraError(957);
     if (c.dataType == "LONG" || c.dataType == "LONG RAW") ++longs;
+    if (c.identity) ++identities;
   }
   if (longs > 1) throw oraError(1754);
+  if (identities > 1) throw oraError(30669);
+  if (d.indexOrganized) {
+    bool primaryKey = false;
+    for (auto& k : d.constraints) primaryKey |= k.type == 'P';
+    if (!primaryKey) throw oraError(25175);
+  }
   return d;
 }
 
@@ -343,6 +395,32 @@ AlterTableDesc alterTable(Parser& p) {
       d.action = A::DropPrimaryKey;
     } else {
       throw oraError(905);
+    }
+    d.cascade = p.acceptKw("CASCADE");
+    if (p.acceptKw("KEEP") || p.acceptKw("DROP")) p.expectKw("INDEX");
+    p.expectEnd();
+    return d;
+  }
+  if (p.isKw("ENABLE") || p.isKw("DISABLE")) {
+    d.action = A::ConstraintState;
+    d.enable = p.next().text == "ENABLE";
+    if (p.acceptKw("VALIDATE")) d.validate = true;
+    else if (p.acceptKw("NOVALIDATE")) d.validate = false;
+    if (p.acceptKw("CONSTRAINT")) {
+      d.name = p.name(904);
+    } else if (p.acceptKw("PRIMARY")) {
+      p.expectKw("KEY");
+      d.keyType = 'P';
+    } else if (p.acceptKw("UNIQUE")) {
+      d.keyType = 'U';
+      d.keyCols = nameList(p);
+    } else {
+      throw oraError(905);
+    }
+    if (p.isKw("USING") && p.isKw("INDEX", 1)) {
+      p.next();
+      p.next();
+      skipPhysical(p);
     }
     d.cascade = p.acceptKw("CASCADE");
     if (p.acceptKw("KEEP") || p.acceptKw("DROP")) p.expectKw("INDEX");
@@ -466,9 +544,9 @@ i128 seqValue(Parser& p, const char* param) {
   return neg ? -*v : *v;
 }
 
-SequenceOptions seqOptions(Parser& p, bool alter) {
+SequenceOptions seqOptions(Parser& p, bool alter, bool inParens) {
   SequenceOptions o;
-  while (!p.atEnd() && !p.isOp(";")) {
+  while (!p.atEnd() && !p.isOp(";") && !(inParens && p.isOp(")"))) {
     o.any = true;
     if (p.acceptKw("START")) {
       p.expectKw("WITH");
@@ -655,6 +733,64 @@ GrantDesc grantOrRevoke(Parser& p, bool grant) {
   return d;
 }
 
+CommentDesc comment(Parser& p) {
+  CommentDesc d;
+  p.expectKw("ON", 905);
+  if (p.acceptKw("TABLE")) {
+    d.table = qualName(p, 903, 903);
+  } else if (p.acceptKw("COLUMN")) {
+    // [schema.]table.column
+    Name a = p.name(904);
+    p.expectOp(".", 905);
+    Name b = p.name(904);
+    if (p.acceptOp(".")) {
+      d.table.schema = a;
+      d.table.name = b;
+      d.column = p.name(904);
+    } else {
+      d.table.name = a;
+      d.column = b;
+    }
+  } else {
+    throw oraError(905);
+  }
+  p.expectKw("IS", 905);
+  const Token& t = p.peek();
+  if (t.kind != Tok::String && t.kind != Tok::NString) throw oraError(1780);
+  d.text = t.text;
+  p.next();
+  p.expectEnd();
+  return d;
+}
+
+SynonymDesc synonym(Parser& p, bool orReplace, bool isPublic) {
+  SynonymDesc d;
+  d.orReplace = orReplace;
+  d.isPublic = isPublic;
+  d.name = qualName(p, 904, 904);
+  p.expectKw("FOR", 905);
+  d.target = qualName(p, 903, 903);
+  if (p.isOp("@")) throw oraError(2019);
+  p.expectEnd();
+  return d;
+}
+
+SessionDesc session(Parser& p) {
+  SessionDesc d;
+  p.expectKw("SET", 922);
+  do {
+    if (!p.peek().isName()) throw oraError(922);
+    std::string name = p.next().text;
+    p.expectOp("=", 922);
+    const Token& v = p.peek();
+    if (v.kind == Tok::End || v.kind == Tok::Op) throw oraError(922);
+    d.params.emplace_back(name, v.text);
+    p.next();
+  } while (!p.atEnd() && !p.isOp(";"));
+  p.expectEnd();
+  return d;
+}
+
 DdlStatement create(Parser& p) {
   bool orReplace = false, force = false;
   if (p.acceptKw("OR")) {
@@ -672,6 +808,12 @@ DdlStatement create(Parser& p) {
     if (force) throw oraError(922);
     return storedUnit(p, orReplace);
   }
+  bool isPublic = p.acceptKw("PUBLIC");
+  if (p.acceptKw("SYNONYM")) {
+    if (force) throw oraError(922);
+    return synonym(p, orReplace, isPublic);
+  }
+  if (isPublic) throw oraError(901);
   if (p.acceptKw("VIEW")) return view(p, orReplace, force);
   if (orReplace || force) throw oraError(922);
   if (p.acceptKw("TABLE")) return createTable(p);
@@ -716,6 +858,15 @@ DdlStatement drop(Parser& p) {
   } else if (p.isKw("PROCEDURE") || p.isKw("FUNCTION")) {
     d.type = p.next().text;
     d.name = existingName(p, 4043);
+  } else if (p.acceptKw("SYNONYM") || (p.isKw("PUBLIC") && p.isKw("SYNONYM", 1))) {
+    if (p.acceptKw("PUBLIC")) {
+      p.next();
+      d.type = "PUBLIC SYNONYM";
+    } else {
+      d.type = "SYNONYM";
+    }
+    d.name = qualName(p, 904, 904);
+    d.cascade = p.acceptKw("FORCE");
   } else if (p.acceptKw("USER")) {
     return user(p, UserDesc::Action::Drop);
   } else {
@@ -738,6 +889,7 @@ DdlStatement alter(Parser& p) {
   if (p.acceptKw("INDEX")) return alterIndex(p);
   if (p.acceptKw("SEQUENCE")) return sequence(p, true);
   if (p.acceptKw("USER")) return user(p, UserDesc::Action::Alter);
+  if (p.acceptKw("SESSION")) return session(p);
   throw oraError(940);
 }
 
@@ -892,6 +1044,7 @@ DdlStatement parseDdl(Parser& p) {
   if (p.acceptKw("TRUNCATE")) return truncateTable(p);
   if (p.acceptKw("GRANT")) return grantOrRevoke(p, true);
   if (p.acceptKw("REVOKE")) return grantOrRevoke(p, false);
+  if (p.acceptKw("COMMENT")) return comment(p);
   throw oraError(900);
 }
 

@@ -23,6 +23,22 @@ struct QualName {
   Name name;
 };
 
+// The options of CREATE / ALTER SEQUENCE as given.
+struct SequenceOptions {
+  std::optional<i128> start, inc, min, max;
+  bool noMin = false, noMax = false, restart = false;
+  std::optional<bool> cycle, order;
+  std::optional<int64_t> cache;
+  bool any = false;
+};
+
+// GENERATED [ALWAYS | BY DEFAULT [ON NULL]] AS IDENTITY [(options)] of a column.
+struct IdentityDesc {
+  std::string generation = "ALWAYS";  // ALWAYS or BY DEFAULT
+  bool onNull = false;
+  SequenceOptions options;
+};
+
 // A column: its name, its type as the dictionary shows it, its DEFAULT text.
 struct ColumnDesc {
   Name name;
@@ -33,6 +49,7 @@ struct ColumnDesc {
   std::optional<std::string> charUsed, charset;
   std::optional<std::string> defaultText;
   bool notNullGiven = false;
+  std::optional<IdentityDesc> identity;
 };
 
 // A constraint, inline or out of line.
@@ -45,6 +62,8 @@ struct ConstraintDesc {
   std::vector<Name> refTable;
   std::vector<Name> refCols;
   std::string deleteRule = "NO ACTION";
+  bool enabled = true;             // ENABLE (the default) or DISABLE
+  std::optional<bool> validate;    // VALIDATE / NOVALIDATE as given
 };
 
 // CREATE TABLE name (columns and constraints) or CREATE TABLE name AS query.
@@ -53,6 +72,8 @@ struct CreateTableDesc {
   std::vector<ColumnDesc> columns;
   std::vector<ConstraintDesc> constraints;
   std::shared_ptr<Select> asSelect;  // set for CREATE TABLE ... AS SELECT
+  bool indexOrganized = false;       // ORGANIZATION INDEX
+  bool logging = true;               // LOGGING / NOLOGGING
 };
 
 // One column of ALTER TABLE ... MODIFY.
@@ -74,7 +95,8 @@ struct AlterTableDesc {
     DropConstraint,
     DropPrimaryKey,
     RenameTo,
-    RenameColumn
+    RenameColumn,
+    ConstraintState
   };
   QualName table;
   Action action = Action::AddColumns;
@@ -85,6 +107,12 @@ struct AlterTableDesc {
   Name name;                                // DropConstraint; RenameTo and RenameColumn: the new name
   Name column;                              // RenameColumn: the column renamed
   bool cascade = false;
+  // ConstraintState: ENABLE | DISABLE [VALIDATE | NOVALIDATE] of the constraint `name`, or of
+  // the table's PRIMARY KEY (keyType 'P') or UNIQUE (keyCols) key
+  bool enable = true;
+  std::optional<bool> validate;
+  char keyType = 0;
+  std::vector<Name> keyCols;
 };
 
 struct IndexColumnDesc {
@@ -105,14 +133,6 @@ struct AlterIndexDesc {
   Name newName;
 };
 
-// The options of CREATE / ALTER SEQUENCE as given.
-struct SequenceOptions {
-  std::optional<i128> start, inc, min, max;
-  bool noMin = false, noMax = false, restart = false;
-  std::optional<bool> cycle, order;
-  std::optional<int64_t> cache;
-  bool any = false;
-};
 
 struct SequenceDesc {
   bool alter = false;
@@ -140,9 +160,29 @@ struct ViewDesc {
   bool readOnly = false;
 };
 
-// DROP TABLE / VIEW / SEQUENCE / INDEX / PROCEDURE / FUNCTION / USER.
+// COMMENT ON TABLE t IS 'text' / COMMENT ON COLUMN t.c IS 'text'.
+struct CommentDesc {
+  QualName table;
+  std::optional<Name> column;
+  std::string text;  // '' removes the comment
+};
+
+// CREATE [OR REPLACE] SYNONYM name FOR [schema.]object.
+struct SynonymDesc {
+  bool orReplace = false;
+  bool isPublic = false;
+  QualName name;
+  QualName target;
+};
+
+// ALTER SESSION SET name = value ...: each parameter upper-cased, each value as given.
+struct SessionDesc {
+  std::vector<std::pair<std::string, std::string>> params;
+};
+
+// DROP TABLE / VIEW / SEQUENCE / INDEX / PROCEDURE / FUNCTION / SYNONYM / USER.
 struct DropDesc {
-  std::string type;  // TABLE, VIEW, SEQUENCE, INDEX, PROCEDURE, FUNCTION, USER
+  std::string type;  // TABLE, VIEW, SEQUENCE, INDEX, PROCEDURE, FUNCTION, SYNONYM, USER
   QualName name;
   bool cascade = false;
 };
@@ -179,10 +219,10 @@ struct CompileDesc {
 using DdlStatement =
     std::variant<CreateTableDesc, AlterTableDesc, CreateIndexDesc, AlterIndexDesc, SequenceDesc,
                  StoredUnitDesc, ViewDesc, DropDesc, UserDesc, GrantDesc, RenameDesc, TruncateDesc,
-                 CompileDesc>;
+                 CompileDesc, CommentDesc, SynonymDesc, SessionDesc>;
 
 // Reads one DDL statement; the parser stands at its first token (CREATE, DROP, ALTER, RENAME,
-// TRUNCATE, GRANT, REVOKE). Raises the ORA- error Oracle gives for a statement that does not
+// TRUNCATE, GRANT, REVOKE, COMMENT). Raises the ORA- error Oracle gives for a statement that does not
 // parse.
 DdlStatement parseDdl(Parser& p);
 

@@ -27,9 +27,27 @@ int64_t createIndexObject(sqlite3* db, const TableInfo& t, const std::string& na
   Stmt x(db, "INSERT INTO q_indexes (obj_id, table_obj, uniqueness, index_type) VALUES (?1, ?2, ?3, ?4)");
   x.bind(1, id).bind(2, t.obj.id).bind(3, unique ? "UNIQUE" : "NONUNIQUE").bind(4, type).run();
   std::string cols;
+  // a descending key column is, as Oracle keeps it, a hidden column SYS_NCnnnnn$ numbered after
+  // the table's columns and the hidden columns before it
+  int64_t hidden = 0;
+  {
+    Stmt n(db,
+           "SELECT (SELECT count(*) FROM q_columns WHERE obj_id = ?1) + (SELECT count(*) FROM "
+           "q_ind_columns ic JOIN q_indexes x ON x.obj_id = ic.obj_id WHERE x.table_obj = ?1 AND "
+           "ic.hidden_name IS NOT NULL)");
+    n.bind(1, t.obj.id);
+    if (n.step()) hidden = n.i64(0);
+  }
   for (size_t i = 0; i < colIds.size(); ++i) {
-    Stmt c(db, "INSERT INTO q_ind_columns (obj_id, position, column_id, descend) VALUES (?1, ?2, ?3, ?4)");
-    c.bind(1, id).bind(2, static_cast<int64_t>(i + 1)).bind(3, colIds[i]).bind(4, descend[i]).run();
+    std::optional<std::string> hiddenName;
+    if (descend[i] == "DESC") {
+      std::string num = std::to_string(++hidden);
+      while (num.size() < 5) num = "0" + num;
+      hiddenName = "SYS_NC" + num + "$";
+    }
+    Stmt c(db, "INSERT INTO q_ind_columns (obj_id, position, column_id, descend, hidden_name) VALUES (?1, ?2, ?3, ?4, ?5)");
+    c.bind(1, id).bind(2, static_cast<int64_t>(i + 1)).bind(3, colIds[i]).bind(4, descend[i]);
+    c.bind(5, hiddenName).run();
     cols += std::string(i ? ", " : "") + colSql(t, colIds[i]) + (descend[i] == "DESC" ? " DESC" : "");
   }
   std::string where;
@@ -84,6 +102,11 @@ void createIndex(const CreateIndexDesc& d, DdlContext& ctx) {
   if (findObject(db, ctx.user, d.index.name.v, 4)) throw oraError(955);
   if (findIndexWithColumns(db, t.id, ids)) throw oraError(1408);
   std::string type = d.bitmap ? "BITMAP" : (d.reverse ? "NORMAL/REV" : "NORMAL");
+  for (const IndexColumnDesc& c : d.columns)
+    if (c.descending) {
+      type = "FUNCTION-BASED " + type;
+      break;
+    }
   if (d.bitmap && d.reverse) throw oraError(922);
   createIndexObject(db, ti, d.index.name.v, false, d.unique, type, ids, desc, true);
 }

@@ -21,9 +21,9 @@ void checkSequence(const SeqState& s) {
   }
 }
 
-void createSequence(const SequenceDesc& d, DdlContext& ctx) {
-  requireOwnSchema(d.name, ctx.user);
-  const SequenceOptions& o = d.options;
+// A new sequence of `owner` with the options given and Oracle's defaults for the others.
+int64_t makeSequence(sqlite3* db, const std::string& owner, const std::string& name,
+                     const SequenceOptions& o, bool generated) {
   SeqState s;
   s.inc = o.inc.value_or(1);
   if (s.inc == 0) throw oraError(4002);
@@ -42,13 +42,24 @@ void createSequence(const SequenceDesc& d, DdlContext& ctx) {
   checkSequence(s);
   s.next = s.start;
   s.lastNumber = s.start;
-  int64_t id = newObject(ctx.db, ctx.user, d.name.name.v, "SEQUENCE", false, false);
-  saveSequence(ctx.db, id, s, true);
+  int64_t id = newObject(db, owner, name, "SEQUENCE", generated, false);
+  saveSequence(db, id, s, true);
+  return id;
+}
+
+void createSequence(const SequenceDesc& d, DdlContext& ctx) {
+  requireOwnSchema(d.name, ctx.user);
+  makeSequence(ctx.db, ctx.user, d.name.name.v, d.options, false);
 }
 
 void alterSequence(const SequenceDesc& d, DdlContext& ctx) {
   const SequenceOptions& o = d.options;
   ObjectMeta obj = requireOwn(ctx.db, d.name, ctx.user, 2289, {"SEQUENCE"});
+  {
+    Stmt identity(ctx.db, "SELECT 1 FROM q_identity WHERE seq_obj = ?1");
+    identity.bind(1, obj.id);
+    if (identity.step()) throw oraError(32793);
+  }
   if (!o.any) throw oraError(2286);
   if (o.start && !o.restart) throw oraError(2283);
   SeqState s = loadSequence(ctx.db, obj.id);
@@ -100,7 +111,15 @@ void applySequence(const SequenceDesc& d, DdlContext& ctx) {
 
 void dropSequence(const DropDesc& d, DdlContext& ctx) {
   ObjectMeta o = requireOwn(ctx.db, d.name, ctx.user, 2289, {"SEQUENCE"});
+  Stmt identity(ctx.db, "SELECT 1 FROM q_identity WHERE seq_obj = ?1");
+  identity.bind(1, o.id);
+  if (identity.step()) throw oraError(32794);
   dropObjectRows(ctx.db, o.id);
+}
+
+int64_t createIdentitySequence(sqlite3* db, const std::string& user, int64_t tableId,
+                               const SequenceOptions& options) {
+  return makeSequence(db, user, "ISEQ$$_" + std::to_string(tableId), options, false);
 }
 
 }  // namespace engine::detail

@@ -12,6 +12,41 @@ namespace engine::detail {
 
 namespace {
 
+// An identity column: its sequence, its default drawing from it, and its row in q_identity.
+// Returns the column as stored (the default set to the sequence's NEXTVAL).
+ColumnDesc addIdentity(sqlite3* db, const std::string& user, int64_t tableId, int colId,
+                       const ColumnDesc& c) {
+  int64_t seq = createIdentitySequence(db, user, tableId, c.identity->options);
+  ColumnDesc out = c;
+  out.defaultText = dq(user) + "." + dq("ISEQ$$_" + std::to_string(tableId)) + ".nextval";
+  Stmt st(db, "INSERT INTO q_identity (obj_id, column_id, seq_obj, generation, on_null) VALUES (?1, ?2, ?3, ?4, ?5)");
+  st.bind(1, tableId).bind(2, colId).bind(3, seq).bind(4, c.identity->generation);
+  st.bind(5, c.identity->onNull ? "YES" : "NO").run();
+  return out;
+}
+
+// The NOT NULL constraint an identity column carries.
+ConstraintDesc identityNotNull(const ColumnDesc& c) {
+  ConstraintDesc k;
+  k.type = 'C';
+  k.notNull = true;
+  k.cols = {c.name};
+  return k;
+}
+
+// The sequences of a table's identity columns (of one column when colId > 0) are dropped.
+void dropIdentitySequences(sqlite3* db, int64_t tableId, int colId = 0) {
+  std::vector<int64_t> seqs;
+  {
+    Stmt st(db, "SELECT seq_obj FROM q_identity WHERE obj_id = ?1 AND (?2 = 0 OR column_id = ?2)");
+    st.bind(1, tableId).bind(2, colId);
+    while (st.step()) seqs.push_back(st.i64(0));
+  }
+  for (int64_t s : seqs) dropObjectRows(db, s);
+  Stmt del(db, "DELETE FROM q_identity WHERE obj_id = ?1 AND (?2 = 0 OR column_id = ?2)");
+  del.bind(1, tableId).bind(2, colId).run();
+}
+
 // The next free SQLite column name of a table ("c<n>"): names stay with their columns when
 // others are dropped and the column ids close up.
 std::string nextSqlName(sqlite3* db, int64_t tableId) {
@@ -190,6 +225,7 @@ void dropColumns(DdlContext& ctx, const ObjectMeta& o, const std::vector<Name>& 
       }
   }
   dropTableTriggers(db, o.id);
+  for (int id : ids) dropIdentitySequences(db, o.id, id);
   // dropped from the highest id down, the ids of the columns after each close up
   for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
     int id = *it;
@@ -206,6 +242,9 @@ void dropColumns(DdlContext& ctx, const ObjectMeta& o, const std::vector<Name>& 
                  " AND obj_id IN (SELECT obj_id FROM q_indexes WHERE table_obj = " + s + ")");
     exec(db, "UPDATE q_constraints SET not_null_col = not_null_col - 1 WHERE table_obj = " + s +
                  " AND not_null_col > " + n);
+    exec(db, "DELETE FROM q_comments WHERE obj_id = " + s + " AND column_id = " + n);
+    exec(db, "UPDATE q_comments SET column_id = column_id - 1 WHERE obj_id = " + s + " AND column_id > " + n);
+    exec(db, "UPDATE q_identity SET column_id = column_id - 1 WHERE obj_id = " + s + " AND column_id > " + n);
   }
   invalidateDependents(db, o.id);
   refreshNullable(db, o.id);
@@ -224,8 +263,14 @@ void createTable(const CreateTableDesc& d, DdlContext& ctx) {
   const Name& tn = d.table.name;
   int64_t id = newObject(db, ctx.user, tn.v, "TABLE", false, true);
   std::string ddl = "CREATE TABLE " + sqlIdent(tableSqlName(id)) + " (";
+  std::vector<ConstraintDesc> identityKeys;
   for (size_t i = 0; i < cols.size(); ++i) {
-    insertColumn(db, id, static_cast<int>(i + 1), cols[i]);
+    if (cols[i].identity) {
+      insertColumn(db, id, static_cast<int>(i + 1), addIdentity(db, ctx.user, id, static_cast<int>(i + 1), cols[i]));
+      if (!cols[i].notNullGiven) identityKeys.push_back(identityNotNull(cols[i]));
+    } else {
+      insertColumn(db, id, static_cast<int>(i + 1), cols[i]);
+    }
     ddl += std::string(i ? ", " : "") + "\"c" + std::to_string(i + 1) + "\" " + affinityOf(cols[i].dataType);
   }
   exec(db, ddl + ")");
@@ -241,10 +286,20 @@ void createTable(const CreateTableDesc& d, DdlContext& ctx) {
   }
   // The keys first, then the foreign keys: a foreign key may reference a key of the same table
   // declared after it.
+  for (auto& k : identityKeys) addConstraint(db, ctx.user, id, k, false);
   for (auto& k : cons)
     if (k.type != 'R') addConstraint(db, ctx.user, id, k, false);
   for (auto& k : cons)
     if (k.type == 'R') addConstraint(db, ctx.user, id, k, false);
+  if (d.indexOrganized || !d.logging) {
+    Stmt st(db, "INSERT INTO q_table_attrs (obj_id, iot_type, logging) VALUES (?1, ?2, ?3)");
+    st.bind(1, id).bind(2, d.indexOrganized ? std::optional<std::string>("IOT") : std::nullopt);
+    st.bind(3, d.logging ? "YES" : "NO").run();
+    // the table is its primary key's index
+    if (d.indexOrganized)
+      exec(db, "UPDATE q_indexes SET index_type = 'IOT - TOP' WHERE obj_id = (SELECT index_obj FROM "
+               "q_constraints WHERE table_obj = " + std::to_string(id) + " AND type = 'P')");
+  }
   refreshNullable(db, id);
   rebuildTriggers(db, ctx.user, id);
 }
@@ -286,6 +341,7 @@ void dropTableById(sqlite3* db, const std::string& user, int64_t id, bool cascad
   }
   exec(db, "DROP TABLE " + sqlIdent(tableSqlName(id)));
   for (int64_t i : idx) dropIndexRows(db, i);
+  dropIdentitySequences(db, id);
   invalidateDependents(db, id);
   dropObjectRows(db, id);
   touched.erase(id);
@@ -326,6 +382,25 @@ void alterTable(const AlterTableDesc& d, DdlContext& ctx) {
         if (c.notNullGiven && hasRows && !c.defaultText) throw oraError(1758);
         ++next;
         std::string sqlName = nextSqlName(db, o.id);
+        if (c.identity) {
+          for (auto& other : t.cols)
+            if (!other.identity.empty()) throw oraError(30669);
+          ColumnDesc stored = addIdentity(db, ctx.user, o.id, next, c);
+          insertColumn(db, o.id, next, stored, sqlName);
+          exec(db, "ALTER TABLE " + sqlIdent(o.sqlName) + " ADD COLUMN " + sqlIdent(sqlName) + " " +
+                       affinityOf(c.dataType));
+          // existing rows draw their values from the sequence
+          if (hasRows) {
+            Parser dp(*stored.defaultText, tokenize(*stored.defaultText));
+            ExprP de = dp.expr();
+            Translator tr(db, ctx.user);
+            Scope sc;
+            sc.allowSequence = true;
+            exec(db, "UPDATE " + sqlIdent(o.sqlName) + " SET " + sqlIdent(sqlName) + " = " + tr.expr(*de, sc));
+          }
+          if (!c.notNullGiven) addConstraint(db, ctx.user, o.id, identityNotNull(c), true);
+          continue;
+        }
         insertColumn(db, o.id, next, c, sqlName);
         exec(db, "ALTER TABLE " + sqlIdent(o.sqlName) + " ADD COLUMN " + sqlIdent(sqlName) + " " +
                      affinityOf(c.dataType));
@@ -377,6 +452,44 @@ void alterTable(const AlterTableDesc& d, DdlContext& ctx) {
       touchObject(db, o.id);
       return;
     }
+    case A::ConstraintState: {
+      int64_t k = 0;
+      if (d.keyType == 'P') {
+        Stmt st(db, "SELECT cons_id FROM q_constraints WHERE table_obj = ?1 AND type = 'P'");
+        st.bind(1, o.id);
+        if (!st.step()) throw oraError(d.enable ? 2432 : 2433);
+        k = st.i64(0);
+      } else if (d.keyType == 'U') {
+        TableInfo t = loadTable(db, o.id);
+        std::vector<int> ids;
+        std::string list;
+        for (const Name& n : d.keyCols) {
+          const ColumnMeta* c = t.col(n.v);
+          if (!c) throw oraError(904, dq(n.v));
+          ids.push_back(c->columnId);
+          list += (list.empty() ? "" : ", ") + n.v;
+        }
+        std::sort(ids.begin(), ids.end());
+        Stmt st(db, "SELECT cons_id FROM q_constraints WHERE table_obj = ?1 AND type = 'U'");
+        st.bind(1, o.id);
+        std::vector<int64_t> keys;
+        while (st.step()) keys.push_back(st.i64(0));
+        for (int64_t key : keys) {
+          auto kc = consColumnIds(db, key);
+          std::sort(kc.begin(), kc.end());
+          if (kc == ids) k = key;
+        }
+        if (!k) throw oraError(d.enable ? 2434 : 2435, list);
+      } else {
+        Stmt st(db, "SELECT cons_id FROM q_constraints WHERE owner = ?1 AND name = ?2 AND table_obj = ?3");
+        st.bind(1, ctx.user).bind(2, d.name.v).bind(3, o.id);
+        if (!st.step()) throw oraError(d.enable ? 2430 : 2431, d.name.v);
+        k = st.i64(0);
+      }
+      setConstraintState(db, ctx.user, o.id, k, d.enable, d.validate, d.cascade);
+      touchObject(db, o.id);
+      return;
+    }
     case A::RenameTo: {
       if (findObject(db, ctx.user, d.name.v)) throw oraError(955);
       Stmt st(db, "UPDATE q_objects SET name = ?1 WHERE obj_id = ?2");
@@ -407,6 +520,24 @@ void truncateTable(const TruncateDesc& d, DdlContext& ctx) {
   ObjectMeta o = requireOwn(ctx.db, d.table, ctx.user, 942, {"TABLE"});
   if (!referencingConstraints(ctx.db, o.id, true).empty()) throw oraError(2266);
   exec(ctx.db, "DELETE FROM " + sqlIdent(o.sqlName));
+}
+
+void comment(const CommentDesc& d, DdlContext& ctx) {
+  sqlite3* db = ctx.db;
+  ObjectMeta o = requireOwn(db, d.table, ctx.user, 942, {"TABLE", "VIEW"});
+  int colId = 0;
+  if (d.column) {
+    for (const ColumnMeta& c : columnsOf(db, o.id))
+      if (c.name == d.column->v) colId = c.columnId;
+    if (!colId) throw oraError(904, dq(d.column->v));
+  }
+  if (d.text.empty()) {
+    Stmt st(db, "DELETE FROM q_comments WHERE obj_id = ?1 AND column_id = ?2");
+    st.bind(1, o.id).bind(2, colId).run();
+  } else {
+    Stmt st(db, "INSERT OR REPLACE INTO q_comments (obj_id, column_id, text) VALUES (?1, ?2, ?3)");
+    st.bind(1, o.id).bind(2, colId).bind(3, d.text).run();
+  }
 }
 
 void renameObject(const RenameDesc& d, DdlContext& ctx) {

@@ -171,6 +171,11 @@ Source Translator::tableSource(const TableRef& r) {
   src.alias = r.alias ? r.alias->v : name;
   std::optional<ObjectMeta> obj;
   if (!sysOnly) obj = findObject(db_, user_, name);
+  if (obj && obj->type == "SYNONYM") {
+    deps_.insert(obj->id);
+    obj = followSynonym(db_, *obj, user_);
+    if (!obj) throw oraError(980);
+  }
   if (obj && obj->type != "TABLE" && obj->type != "VIEW") throw oraError(942);
   if (!obj) {
     if (const DictView* dv = findDictView(name)) {
@@ -848,6 +853,7 @@ std::string Translator::refSql(const Expr& e, Scope& sc, TypeInfo* ti, std::stri
     const std::string& seqName = e.parts[e.parts.size() - 2].v;
     if (owner != user_) throw oraError(2289);
     auto obj = findObject(db_, user_, seqName);
+    if (obj && obj->type == "SYNONYM") obj = followSynonym(db_, *obj, user_);
     if (!obj || obj->type != "SEQUENCE") throw oraError(2289);
     return sequenceSql(*obj, last, sc, ti);
   }
@@ -1301,6 +1307,11 @@ Translator::Target Translator::dmlTarget(const std::vector<Name>& n) {
   const std::string& name = n.back().v;
   if (owner != user_) throw oraError(942);
   auto obj = findObject(db_, user_, name);
+  if (obj && obj->type == "SYNONYM") {
+    deps_.insert(obj->id);
+    obj = followSynonym(db_, *obj, user_);
+    if (!obj) throw oraError(980);
+  }
   if (!obj) {
     if (findDictView(name) || name == "DUAL") throw oraError(1031);
     throw oraError(942);
@@ -1389,7 +1400,11 @@ Translated Translator::insert(InsertStmt& s) {
     for (size_t i = 0; i < cols.size(); ++i) {
       sc.allowSequence = true;
       const Expr& ve = *s.values[i];
-      std::string v = ve.k == Expr::Null && ve.s == "DEFAULT" ? defaultSql(*cols[i]) : expr(ve, sc);
+      bool isDefault = ve.k == Expr::Null && ve.s == "DEFAULT";
+      // an identity column GENERATED ALWAYS takes no value but its own
+      if (cols[i]->identity == "ALWAYS" && !isDefault) throw oraError(32795);
+      std::string v = isDefault ? defaultSql(*cols[i]) : expr(ve, sc);
+      if (cols[i]->defaultOnNull && !isDefault) v = "coalesce(" + v + ", " + defaultSql(*cols[i]) + ")";
       vals += (i ? ", " : "") + storeCall(v, *cols[i], tg.obj.owner, tg.obj.name);
     }
     for (auto& d : defaults)
@@ -1401,9 +1416,12 @@ Translated Translator::insert(InsertStmt& s) {
     if (out.size() < cols.size()) throw oraError(947);
     if (out.size() > cols.size()) throw oraError(913);
     std::string vals;
-    for (size_t i = 0; i < cols.size(); ++i)
-      vals += (i ? ", " : "") + storeCall("q_src.\"o" + std::to_string(i + 1) + "\"", *cols[i],
-                                          tg.obj.owner, tg.obj.name);
+    for (size_t i = 0; i < cols.size(); ++i) {
+      if (cols[i]->identity == "ALWAYS") throw oraError(32795);
+      std::string v = "q_src.\"o" + std::to_string(i + 1) + "\"";
+      if (cols[i]->defaultOnNull) v = "coalesce(" + v + ", " + defaultSql(*cols[i]) + ")";
+      vals += (i ? ", " : "") + storeCall(v, *cols[i], tg.obj.owner, tg.obj.name);
+    }
     for (auto& d : defaults)
       vals += (vals.empty() ? "" : ", ") + storeCall(d.second, *d.first, tg.obj.owner, tg.obj.name);
     t.sql = "INSERT INTO " + table + " (" + colList + ") SELECT " + vals + " FROM (" + inner +
@@ -1438,6 +1456,7 @@ Translated Translator::update(UpdateStmt& s) {
       if (c.name == n.v) found = &c;
     if (!found) throw oraError(904, dq(n.v));
     if (!seen.insert(found->columnId).second) throw oraError(957);
+    if (found->identity == "ALWAYS") throw oraError(32796);
     sc.allowSequence = true;
     std::string v = e->k == Expr::Null && e->s == "DEFAULT" ? defaultSql(*found) : expr(*e, sc);
     sc.allowSequence = false;
