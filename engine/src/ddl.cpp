@@ -26,6 +26,7 @@ void runDdl(Parser& p, DdlContext& ctx) {
         else if constexpr (std::is_same_v<D, CompileDesc>) recompile(d, ctx);
         else if constexpr (std::is_same_v<D, CommentDesc>) comment(d, ctx);
         else if constexpr (std::is_same_v<D, SynonymDesc>) createSynonym(d, ctx);
+        // ALTER SESSION changes the session, which applies it itself (session.cpp)
         else if constexpr (std::is_same_v<D, SessionDesc>) throw oraError(2248);
         else if constexpr (std::is_same_v<D, DropDesc>) {
           if (d.type == "TABLE") dropTable(d, ctx);

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "dateformat.h"
+#include "ddlparser.h"
 #include "errors.h"
 #include "invariants.h"
 #include "oraclefunctions.h"
@@ -375,6 +377,11 @@ class SessionImpl : public Session {
       savepoint(name);
       return res;
     }
+    // ALTER SESSION changes the session only: no commit, no transaction
+    if (p.isKw("ALTER") && p.isKw("SESSION", 1)) {
+      alterSession(std::get<SessionDesc>(parseDdl(p)));
+      return res;
+    }
     // DDL commits the work pending before it, whether it then succeeds or not
     if (txnOpen_) commitAll();
     inWriteTxn([&] {
@@ -549,10 +556,37 @@ class SessionImpl : public Session {
     }
   }
 
+  // ALTER SESSION SET: NLS_DATE_FORMAT is used by TO_CHAR and TO_DATE without a format and
+  // where text meets a date; NLS_LANGUAGE / NLS_DATE_LANGUAGE take the languages whose names
+  // the engine writes (AMERICAN, ENGLISH); the other NLS_ parameters, TIME_ZONE and
+  // CURRENT_SCHEMA (the user's own) are accepted.
+  void alterSession(const SessionDesc& d) {
+    std::string dateFormat = nlsDateFormat_;
+    for (const auto& [name, value] : d.params) {
+      if (name == "NLS_DATE_FORMAT") {
+        try {
+          formatDate(DateTime{2000, 1, 1, 0, 0, 0, 0}, value);
+        } catch (const OraError&) {
+          throw oraError(1821);
+        }
+        dateFormat = value;
+      } else if (name == "NLS_LANGUAGE" || name == "NLS_DATE_LANGUAGE") {
+        std::string v = upperAscii(value);
+        if (v != "AMERICAN" && v != "ENGLISH") throw oraError(12705);
+      } else if (name == "CURRENT_SCHEMA") {
+        if (upperAscii(value) != user_) throw oraError(1031);
+      } else if (name.rfind("NLS_", 0) != 0 && name != "TIME_ZONE") {
+        throw oraError(2248);
+      }
+    }
+    nlsDateFormat_ = dateFormat;
+  }
+
   ExecResult runDml(Parser& p, const std::vector<Value>& binds) {
     ExecResult res;
     inWriteTxn([&] {
       Translator tr(db_, user_);
+      tr.setDateFormat(nlsDateFormat_);
       Translated t;
       if (p.acceptKw("INSERT")) {
         auto s = p.insert();
@@ -589,6 +623,7 @@ class SessionImpl : public Session {
     for (const auto& t : p.tokens()) draws |= t.is("NEXTVAL");
     inWriteTxn([&] {
       Translator tr(db_, user_);
+      tr.setDateFormat(nlsDateFormat_);
       auto sel = p.select();
       p.expectEnd();
       Translated t = tr.query(*sel);
@@ -649,6 +684,7 @@ class SessionImpl : public Session {
   std::map<int64_t, SeqState> txnMoved_;    // sequences drawn in the open transaction
   SessionState state_;
   std::shared_ptr<ReadPool> pool_;
+  std::string nlsDateFormat_;  // ALTER SESSION SET NLS_DATE_FORMAT; empty: the engine's default
 };
 
 // Brings a database made by an earlier version up to date (upgradeCatalog, upgradeTriggers);

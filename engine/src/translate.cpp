@@ -967,6 +967,11 @@ std::string Translator::funcSql(const Expr& e, Scope& sc, TypeInfo* ti) {
       }
     }
   }
+  // the session's NLS_DATE_FORMAT where TO_CHAR of a date or TO_DATE has no format of its own
+  if (!dateFormat_.empty() && args.size() == 1 && at.size() == 1 &&
+      ((f == "TO_CHAR" && at[0].ft == FieldType::Date && at[0].oracleType == "DATE") ||
+       (f == "TO_DATE" && at[0].ft != FieldType::Date)))
+    args.push_back(sqlQuote(dateFormat_));
   std::string sql = name + "(";
   if (e.star) sql += "*";
   if (e.distinct) sql += "DISTINCT ";
@@ -1005,13 +1010,13 @@ std::string Translator::funcSql(const Expr& e, Scope& sc, TypeInfo* ti) {
 // Oracle's implicit conversions when two values are compared: a character value against a
 // number becomes a number (ORA-01722 when it is none), against a date a date (ORA-01861 ...).
 void Translator::convertForComparison(std::string& l, TypeInfo& lt, std::string& r, TypeInfo& rt) {
-  auto convert = [](std::string& x, TypeInfo& xt, const TypeInfo& other) {
+  auto convert = [this](std::string& x, TypeInfo& xt, const TypeInfo& other) {
     if (!isCharacter(xt) || !other.known) return;
     if (other.ft == FieldType::Number) {
       x = "q_num(" + x + ")";
       xt = other;
     } else if (other.ft == FieldType::Date && other.oracleType == "DATE") {
-      x = "TO_DATE(" + x + ")";
+      x = "TO_DATE(" + x + (dateFormat_.empty() ? "" : ", " + sqlQuote(dateFormat_)) + ")";
       xt = other;
     }
   };

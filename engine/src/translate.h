@@ -52,6 +52,9 @@ struct Translated {
 class Translator {
  public:
   Translator(sqlite3* db, std::string user) : db_(db), user_(std::move(user)) {}
+  // The session's NLS_DATE_FORMAT (ALTER SESSION): TO_CHAR of a date and TO_DATE without a
+  // format of their own, and text compared with a date, use it. Empty: the engine's default.
+  void setDateFormat(std::string fmt) { dateFormat_ = std::move(fmt); }
 
   Translated query(Select& s);
   Translated insert(InsertStmt& s);
@@ -100,6 +103,7 @@ class Translator {
   std::string newAlias() { return "s" + std::to_string(++aliasCounter_); }
 
   sqlite3* db_;
+  std::string dateFormat_;
   std::string user_;
   int aliasCounter_ = 0;
   int viewDepth_ = 0;

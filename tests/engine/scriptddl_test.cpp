@@ -328,6 +328,36 @@ TEST_F(ScriptDdlTest, SynonymsForTheUsersOwnObjects) {
   EXPECT_EQ(rows("select synonym_name from user_synonyms"), (Rows{{"SQ"}}));
 }
 
+TEST_F(ScriptDdlTest, AlterSessionSetsTheSessionsDateFormat) {
+  run({"create table dt (d date)", "insert into dt values (date '2021-03-04')"});
+  steps({
+      {"ALTER SESSION SET NLS_DATE_FORMAT = 'DD.MM.YYYY'", "OK"},
+      {"alter session set nls_language = american", "OK"},
+      {"alter session set nls_date_language = 'ENGLISH' nls_territory = 'AMERICA' nls_numeric_characters = '.,'", "OK"},
+      {"alter session set time_zone = '+01:00'", "OK"},
+      {"alter session set current_schema = demo", "OK"},
+      {"alter session set nls_date_format = 'DD-BOGUS'", "ORA-01821: date format not recognized"},
+      {"alter session set nls_language = klingon",
+       "ORA-12705: Cannot access NLS data files or invalid environment specified"},
+      {"alter session set optimizer_goal = all_rows", "ORA-02248: invalid option for ALTER SESSION"},
+      {"alter session set current_schema = system", "ORA-01031: insufficient privileges"},
+      {"alter session set nls_date_format", "ORA-00922: missing or invalid option"},
+      {"alter session nls_date_format = 'DD'", "ORA-00922: missing or invalid option"},
+      {"insert into dt values (to_date('05.03.2021'))", "OK"},
+  });
+  EXPECT_EQ(rows("select to_char(d) from dt order by d"), (Rows{{"04.03.2021"}, {"05.03.2021"}}));
+  EXPECT_EQ(rows("select to_char(d, 'YYYY-MM-DD') from dt where d = '05.03.2021'"), (Rows{{"2021-03-05"}}));
+  EXPECT_EQ(err("select count(*) from dt where d = '2021-03-05'"), "ORA-01843: not a valid month");
+  // the format is the session's own
+  auto other = engine::Session::connect(path_, "DEMO", "DEMO");
+  EXPECT_EQ(rowsOf(*other, "select to_char(d) from dt where d = date '2021-03-04'"), (Rows{{"2021-03-04 00:00:00"}}));
+  // ALTER SESSION commits nothing
+  s().setAutocommit(false);
+  run({"insert into dt values (date '2021-03-06')", "alter session set nls_date_format = 'YYYY'"});
+  s().rollback();
+  EXPECT_EQ(rows("select to_char(d) from dt order by d"), (Rows{{"2021"}, {"2021"}}));
+}
+
 TEST_F(ScriptDdlTest, AFailedStatementChangesNothing) {
   run({"create table f (id number constraint f_pk primary key, q number constraint f_q check (q > 0) disable, "
        "n number generated always as identity)",
