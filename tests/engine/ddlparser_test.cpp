@@ -25,6 +25,13 @@ std::string column(const ColumnDesc& c) {
                   opt(c.precision) + "," + opt(c.scale);
   if (c.charUsed) s += " " + std::to_string(c.charLength) + *c.charUsed;
   if (c.defaultText) s += " DEFAULT " + *c.defaultText;
+  if (c.identity) {
+    s += " IDENTITY " + c.identity->generation + (c.identity->onNull ? " ON NULL" : "");
+    const SequenceOptions& o = c.identity->options;
+    if (o.start) s += " start=" + i128Text(*o.start);
+    if (o.inc) s += " inc=" + i128Text(*o.inc);
+    if (o.cache) s += " cache=" + std::to_string(*o.cache);
+  }
   return s;
 }
 
@@ -40,6 +47,8 @@ std::string constraint(const ConstraintDesc& k) {
   if (k.notNull) s += " NOT NULL";
   if (k.type == 'C' && !k.notNull) s += " CHECK " + k.condition;
   if (k.type == 'R') s += " -> " + names(k.refTable) + "(" + names(k.refCols) + ") " + k.deleteRule;
+  if (!k.enabled) s += " DISABLE";
+  if (k.validate) s += *k.validate ? " VALIDATE" : " NOVALIDATE";
   return s;
 }
 
@@ -54,12 +63,15 @@ std::string describe(const DdlStatement& st) {
         if constexpr (std::is_same_v<D, CreateTableDesc>) {
           s = "CREATE TABLE " + qual(d.table);
           if (d.asSelect) s += " AS SELECT";
+          if (d.indexOrganized) s += " ORGANIZATION INDEX";
+          if (!d.logging) s += " NOLOGGING";
           for (auto& c : d.columns) s += " | " + column(c);
           for (auto& k : d.constraints) s += " | " + constraint(k);
         } else if constexpr (std::is_same_v<D, AlterTableDesc>) {
           using A = AlterTableDesc::Action;
           static const char* kActions[] = {"ADD CONSTRAINT", "ADD COLUMNS", "MODIFY", "DROP COLUMNS",
-                                           "DROP CONSTRAINT", "DROP PRIMARY KEY", "RENAME TO", "RENAME COLUMN"};
+                                           "DROP CONSTRAINT", "DROP PRIMARY KEY", "RENAME TO", "RENAME COLUMN",
+                                           "STATE"};
           s = "ALTER TABLE " + qual(d.table) + " " + kActions[static_cast<int>(d.action)];
           for (auto& c : d.columns) s += " | " + column(c);
           for (auto& k : d.constraints) s += " | " + constraint(k);
@@ -73,6 +85,11 @@ std::string describe(const DdlStatement& st) {
           if (!d.dropColumns.empty()) s += " " + names(d.dropColumns);
           if (d.action == A::RenameColumn) s += " " + d.column.v;
           if (!d.name.v.empty()) s += " " + d.name.v;
+          if (d.action == A::ConstraintState) {
+            s += d.enable ? " ENABLE" : " DISABLE";
+            if (d.validate) s += *d.validate ? " VALIDATE" : " NOVALIDATE";
+            if (d.keyType) s += std::string(" KEY ") + d.keyType + "(" + names(d.keyCols) + ")";
+          }
           if (d.cascade) s += " CASCADE";
         } else if constexpr (std::is_same_v<D, CreateIndexDesc>) {
           s = std::string("CREATE") + (d.unique ? " UNIQUE" : "") + (d.bitmap ? " BITMAP" : "") +
@@ -115,6 +132,14 @@ std::string describe(const DdlStatement& st) {
           s = "TRUNCATE " + qual(d.table);
         } else if constexpr (std::is_same_v<D, CompileDesc>) {
           s = "COMPILE " + d.type + " " + qual(d.name);
+        } else if constexpr (std::is_same_v<D, CommentDesc>) {
+          s = "COMMENT " + qual(d.table) + (d.column ? "." + d.column->v : "") + " IS [" + d.text + "]";
+        } else if constexpr (std::is_same_v<D, SynonymDesc>) {
+          s = std::string("CREATE ") + (d.orReplace ? "OR REPLACE " : "") + (d.isPublic ? "PUBLIC " : "") +
+              "SYNONYM " + qual(d.name) + " FOR " + qual(d.target);
+        } else if constexpr (std::is_same_v<D, SessionDesc>) {
+          s = "ALTER SESSION";
+          for (auto& [name, value] : d.params) s += " " + name + "=[" + value + "]";
         }
         return s;
       },
@@ -150,7 +175,7 @@ TEST(DdlParser, StatementsReadIntoDescriptions) {
       {"create table scott.\"Mixed\" (a int, b varchar2(10 byte), c nvarchar2(5), f float(10), "
        "constraint fk_a foreign key (a) references p (x) on delete cascade, unique (b, c)) "
        "tablespace users pctfree 10 storage (initial 64k) nologging",
-       "CREATE TABLE SCOTT.Mixed | A NUMBER 22 -,0 | B VARCHAR2 10 -,- 10B | C NVARCHAR2 10 -,- 5C"
+       "CREATE TABLE SCOTT.Mixed NOLOGGING | A NUMBER 22 -,0 | B VARCHAR2 10 -,- 10B | C NVARCHAR2 10 -,- 5C"
        " | F FLOAT 22 10,- | FK_A:R(A) -> P(X) CASCADE | U(B,C)"},
       {"CREATE TABLE t (a TIMESTAMP(3) WITH LOCAL TIME ZONE, b RAW(16), c CHAR, d CLOB, "
        "e NUMBER(*,2) REFERENCES s.p ON DELETE SET NULL)",
@@ -200,6 +225,29 @@ TEST(DdlParser, StatementsReadIntoDescriptions) {
       {"RENAME a TO b", "RENAME A TO B"},
       {"TRUNCATE TABLE s.t", "TRUNCATE S.T"},
       {"ALTER PROCEDURE p COMPILE", "COMPILE PROCEDURE P"},
+      {"COMMENT ON TABLE s.t IS 'Orders'", "COMMENT S.T IS [Orders]"},
+      {"comment on column t.c is 'It''s'", "COMMENT T.C IS [It's]"},
+      {"comment on column s.t.c is ''", "COMMENT S.T.C IS []"},
+      {"CREATE OR REPLACE SYNONYM s.syn FOR other.t", "CREATE OR REPLACE SYNONYM S.SYN FOR OTHER.T"},
+      {"create public synonym syn for t", "CREATE PUBLIC SYNONYM SYN FOR T"},
+      {"DROP SYNONYM syn FORCE", "DROP SYNONYM SYN CASCADE"},
+      {"drop public synonym syn", "DROP PUBLIC SYNONYM SYN"},
+      {"ALTER SESSION SET NLS_DATE_FORMAT = 'DD.MM.YYYY' nls_language = american",
+       "ALTER SESSION NLS_DATE_FORMAT=[DD.MM.YYYY] NLS_LANGUAGE=[AMERICAN]"},
+      {"CREATE TABLE t (id NUMBER GENERATED ALWAYS AS IDENTITY NOT NULL, v DATE)",
+       "CREATE TABLE T | ID NUMBER 22 -,- IDENTITY ALWAYS | V DATE 7 -,- | C(ID) NOT NULL"},
+      {"create table t (n NUMBER(9) GENERATED BY DEFAULT ON NULL AS IDENTITY (START WITH 10 INCREMENT BY 5 CACHE 50))",
+       "CREATE TABLE T | N NUMBER 22 9,0 IDENTITY BY DEFAULT ON NULL start=10 inc=5 cache=50"},
+      {"create table t (id number generated as identity primary key, v int) organization index nologging",
+       "CREATE TABLE T ORGANIZATION INDEX NOLOGGING | ID NUMBER 22 -,- IDENTITY ALWAYS | V NUMBER 22 -,0 | P(ID)"},
+      {"create table t (a number constraint ck check (a > 0) disable novalidate, "
+       "b number references p enable novalidate, constraint pk primary key (a) enable validate)",
+       "CREATE TABLE T | A NUMBER 22 -,- | B NUMBER 22 -,- | CK:C(A) CHECK a > 0 DISABLE NOVALIDATE"
+       " | R(B) -> P() NO ACTION NOVALIDATE | PK:P(A) VALIDATE"},
+      {"ALTER TABLE t DISABLE NOVALIDATE CONSTRAINT ck CASCADE", "ALTER TABLE T STATE CK DISABLE NOVALIDATE CASCADE"},
+      {"alter table t enable primary key", "ALTER TABLE T STATE ENABLE KEY P()"},
+      {"alter table t enable validate unique (a, b) using index tablespace users",
+       "ALTER TABLE T STATE ENABLE VALIDATE KEY U(A,B)"},
   };
   for (const Case& c : cases) EXPECT_EQ(parsed(c.sql), c.expected) << c.sql;
 }
@@ -243,6 +291,25 @@ TEST(DdlParser, StatementsThatDoNotParseGiveOraclesError) {
       {"ALTER VIEW v", "ORA-00922: missing or invalid option"},
       {"GRANT CONNECT", "ORA-00905: missing keyword"},
       {"DROP TABLE t junk", "ORA-00933: SQL command not properly ended"},
+      {"COMMENT ON TABLE t IS 1", "ORA-01780: string literal required"},
+      {"COMMENT ON VIEW v IS 'x'", "ORA-00905: missing keyword"},
+      {"COMMENT ON COLUMN t IS 'x'", "ORA-00905: missing keyword"},
+      {"COMMENT t IS 'x'", "ORA-00905: missing keyword"},
+      {"CREATE SYNONYM s t", "ORA-00905: missing keyword"},
+      {"CREATE FORCE SYNONYM s FOR t", "ORA-00922: missing or invalid option"},
+      {"CREATE PUBLIC TABLE t (a INT)", "ORA-00901: invalid CREATE command"},
+      {"ALTER SESSION nls_date_format = 'x'", "ORA-00922: missing or invalid option"},
+      {"ALTER SESSION SET nls_date_format 'x'", "ORA-00922: missing or invalid option"},
+      {"CREATE TABLE t (a VARCHAR2(5) GENERATED ALWAYS AS IDENTITY)", "ORA-30675: identity column must be a numeric type"},
+      {"CREATE TABLE t (a INT GENERATED AS IDENTITY, b INT GENERATED AS IDENTITY)",
+       "ORA-30669: table can have only one identity column"},
+      {"CREATE TABLE t (a INT GENERATED BY DEFAULT ON AS IDENTITY)", "ORA-00905: missing keyword"},
+      {"CREATE TABLE t (a INT GENERATED ALWAYS IDENTITY)", "ORA-00905: missing keyword"},
+      {"CREATE TABLE t (a INT GENERATED ALWAYS AS IDENTITY (START WITH 1)", "ORA-00907: missing right parenthesis"},
+      {"CREATE TABLE t (a INT) ORGANIZATION INDEX", "ORA-25175: no PRIMARY KEY constraint found"},
+      {"CREATE TABLE t (a INT PRIMARY KEY) ORGANIZATION CLUSTER", "ORA-00922: missing or invalid option"},
+      {"ALTER TABLE t ENABLE", "ORA-00905: missing keyword"},
+      {"ALTER TABLE t DISABLE UNIQUE a", "ORA-00906: missing left parenthesis"},
   };
   for (const Case& c : cases) EXPECT_EQ(parseError(c.sql), c.expected) << c.sql;
 }
