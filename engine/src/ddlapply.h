@@ -96,7 +96,7 @@ void alterTable(const AlterTableDesc& d, DdlContext& ctx);
 void dropTable(const DropDesc& d, DdlContext& ctx);
 void dropTableById(sqlite3* db, const std::string& user, int64_t id, bool cascade);
 void truncateTable(const TruncateDesc& d, DdlContext& ctx);
-// RENAME of a table, view or sequence.
+// RENAME of a table, view, sequence or synonym.
 void renameObject(const RenameDesc& d, DdlContext& ctx);
 // COMMENT ON TABLE / COLUMN.
 void comment(const CommentDesc& d, DdlContext& ctx);

@@ -543,7 +543,8 @@ void comment(const CommentDesc& d, DdlContext& ctx) {
 void renameObject(const RenameDesc& d, DdlContext& ctx) {
   auto o = findObject(ctx.db, ctx.user, d.from.v);
   if (!o) throw oraError(4043, d.from.v);
-  if (o->type != "TABLE" && o->type != "VIEW" && o->type != "SEQUENCE") throw oraError(4044);
+  if (o->type != "TABLE" && o->type != "VIEW" && o->type != "SEQUENCE" && o->type != "SYNONYM")
+    throw oraError(4044);
   if (findObject(ctx.db, ctx.user, d.to.v)) throw oraError(955);
   Stmt st(ctx.db, "UPDATE q_objects SET name = ?1 WHERE obj_id = ?2");
   st.bind(1, d.to.v).bind(2, o->id).run();

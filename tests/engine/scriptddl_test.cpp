@@ -323,7 +323,9 @@ TEST_F(ScriptDdlTest, SynonymsForTheUsersOwnObjects) {
   // replaced, it names another object; dropped, its name is free again
   run({"create table s_t2 (b varchar2(5))", "insert into s_t2 values ('x')", "create or replace synonym st for s_t2"});
   EXPECT_EQ(rows("select * from st"), (Rows{{"x"}}));
-  run({"drop synonym st", "drop synonym ghost"});
+  run({"rename st to st2"});
+  EXPECT_EQ(rows("select * from st2"), (Rows{{"x"}}));
+  run({"drop synonym st2", "drop synonym ghost"});
   EXPECT_EQ(err("select * from st"), "ORA-00942: table or view does not exist");
   EXPECT_EQ(rows("select synonym_name from user_synonyms"), (Rows{{"SQ"}}));
 }
