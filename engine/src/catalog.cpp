@@ -637,6 +637,18 @@ std::vector<ViewDef> viewDefs() {
                    "JOIN q_columns c ON c.obj_id = x.table_obj AND c.column_id = ic.column_id "
                    "WHERE 1"});
 
+  // the expressions of function-based index keys: a descending key column is one
+  s.push_back(ViewDef{"IND_EXPRESSIONS", "INDEX_OWNER", false, "o.owner",
+                   {{"INDEX_NAME", "VARCHAR2(128)", "o.name"},
+                    {"TABLE_NAME", "VARCHAR2(128)", "t.name"},
+                    {"COLUMN_EXPRESSION", "LONG", "'\"' || c.name || '\"'"},
+                    {"COLUMN_POSITION", NUM, "ic.position"}},
+                   "FROM q_ind_columns ic JOIN q_objects o ON o.obj_id = ic.obj_id "
+                   "JOIN q_indexes x ON x.obj_id = ic.obj_id "
+                   "JOIN q_objects t ON t.obj_id = x.table_obj "
+                   "JOIN q_columns c ON c.obj_id = x.table_obj AND c.column_id = ic.column_id "
+                   "WHERE ic.hidden_name IS NOT NULL"});
+
   s.push_back(ViewDef{"TAB_COMMENTS", "OWNER", false, "o.owner",
                    {{"TABLE_NAME", "VARCHAR2(128)", "o.name"},
                     {"TABLE_TYPE", "VARCHAR2(11)", "o.type"},

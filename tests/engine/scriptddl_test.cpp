@@ -181,6 +181,9 @@ TEST_F(ScriptDdlTest, DescendingIndexKeysAsOracleShowsThem) {
                   {"DX_N", "C", "1", "ASC"},
                   {"DX_N", "A", "2", "ASC"},
                   {"DX_U", "SYS_NC00005$", "1", "DESC"}}));
+  EXPECT_EQ(rows("select index_name, table_name, column_expression, column_position from user_ind_expressions "
+                 "order by index_name"),
+            (Rows{{"DX_I", "DX", "\"B\"", "2"}, {"DX_U", "DX", "\"C\"", "1"}}));
   // the key still orders and refuses duplicates
   run({"insert into dx values (1, 1, 1)"});
   EXPECT_EQ(err("insert into dx values (2, 2, 1)"), "ORA-00001: unique constraint (DEMO.DX_U) violated");

@@ -1,0 +1,1 @@
+COMMENT ON COLUMN demo.t_id.v IS 'It''s the value'

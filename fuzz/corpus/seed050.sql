@@ -1,0 +1,1 @@
+CREATE OR REPLACE SYNONYM s_id FOR demo.t_id

@@ -1,0 +1,1 @@
+CREATE INDEX t_id_i ON t_id (v DESC, id) REVERSE
