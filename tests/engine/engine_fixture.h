@@ -91,7 +91,12 @@ class EngineTest : public ::testing::Test {
           "select * from user_ind_columns order by index_name, column_position",
           "select * from user_sequences order by sequence_name",
           "select * from user_source order by name, line",
-          "select * from user_views order by view_name"}) {
+          "select * from user_views order by view_name",
+          "select * from user_tab_comments order by table_name",
+          "select * from user_col_comments order by table_name, column_name",
+          "select * from user_synonyms order by synonym_name",
+          "select * from user_tab_identity_cols order by table_name",
+          "select table_name, iot_type, logging from user_tables order by table_name"}) {
       auto r = rows(q);
       all.insert(all.end(), r.begin(), r.end());
       all.push_back({"--"});
