@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <csignal>
 #include <iostream>
@@ -140,9 +141,17 @@ class Tty : public cli::Terminal {
  public:
   explicit Tty(bool interactive) : interactive_(interactive) {}
   std::optional<std::string> ask(const std::string& prompt, bool echo) override {
-    if (!echo) return promptNoEcho(prompt.c_str());
-    return promptLine(prompt.c_str());
+    std::optional<std::string> answer;
+    inLineMode([&] { answer = echo ? promptLine(prompt.c_str()) : promptNoEcho(prompt.c_str()); });
+    return answer;
   }
+  void inLineMode(const std::function<void()>& show) override {
+    if (lineMode_) lineMode_(true);
+    show();
+    if (lineMode_) lineMode_(false);
+  }
+  // Set while the line editor has the terminal.
+  std::function<void(bool on)> lineMode_;
   size_t width() override { return interactive_ ? size(true) : 0; }
   size_t height() override { return interactive_ ? size(false) : 0; }
 
@@ -170,7 +179,7 @@ extern "C" void onInterrupt(int) {
 }
 
 // The prompt loop at a terminal: each statement runs as soon as it is complete.
-int interactive(cli::Shell& shell) {
+int interactive(cli::Shell& shell, Tty& tty) {
   // Ctrl+C: at the prompt it clears the line; while a statement runs, a thread of its own asks
   // the session to cancel it (the signal handler only writes to a pipe).
   std::thread canceller;
@@ -215,6 +224,11 @@ int interactive(cli::Shell& shell) {
     return cli::complete(text, cursor, shell.objectNames(),
                          [&shell](const std::string& t) { return shell.columnNames(t); });
   });
+  tty.lineMode_ = [&editor](bool on) { editor.lineMode(on); };
+  struct Release {
+    Tty& tty;
+    ~Release() { tty.lineMode_ = nullptr; }
+  } release{tty};
 
   cli::ScriptSplitter splitter;
   std::string entry, before;
@@ -364,6 +378,6 @@ int main(int argc, char** argv) {
     }
     if (!shell.runScript(texts[k], source)) return shell.leave();
   }
-  if (atTerminal) return interactive(shell);
+  if (atTerminal) return interactive(shell, tty);
   return shell.leave();
 }

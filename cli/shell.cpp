@@ -195,9 +195,15 @@ void Shell::page(const std::string& text) {
     return;
   }
   std::fflush(stdout);
-  if (FILE* p = popen(pager.c_str(), "w")) {
-    std::fwrite(text.data(), 1, text.size(), p);
-    pclose(p);
+  bool shown = false;
+  terminal_->inLineMode([&] {
+    if (FILE* p = popen(pager.c_str(), "w")) {
+      std::fwrite(text.data(), 1, text.size(), p);
+      pclose(p);
+      shown = true;
+    }
+  });
+  if (shown) {
     if (spool_) {
       *spool_ << text;
       spool_->flush();

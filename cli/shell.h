@@ -32,6 +32,9 @@ class Terminal {
   // standard output is no terminal.
   virtual size_t width() = 0;
   virtual size_t height() = 0;
+  // Runs `show` (a pager) with the terminal in its usual line mode, and gives the terminal back
+  // to the shell's own mode after it.
+  virtual void inLineMode(const std::function<void()>& show) { show(); }
 };
 
 // Where a statement comes from, for error messages and @@file.
