@@ -1,4 +1,4 @@
-// quandrel-sql: the command-line SQL shell over the embedded engine.
+// quandrel-sql: the command-line SQL shell over the access layer (the embedded engine, or ODBC).
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/ioctl.h>
@@ -24,6 +24,9 @@
 #include <string>
 #include <vector>
 
+#include <QString>
+
+#include "access/providers.h"
 #include "cli/completion.h"
 #include "cli/lineeditor.h"
 #include "cli/options.h"
@@ -344,7 +347,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  std::unique_ptr<engine::Session> session;
+  std::unique_ptr<dbaccess::Provider> session;
   try {
     if (options->create) {
       if (options->database.find('/') == std::string::npos && !makeFolders(*path)) {
@@ -355,11 +358,20 @@ int main(int argc, char** argv) {
       }
       engine::createDatabase(*path, *secret);
     }
-    if (!texts.empty() || atTerminal) session = engine::Session::connect(*path, options->user, *secret);
-  } catch (const engine::OraError& e) {
-    wipe(*secret);
-    printError(e.what());
-    return 1;
+    if (!texts.empty() || atTerminal) {
+      // The database name as the login window takes it: a database file or a bare name of one,
+      // an ODBC data source or connection string, an Oracle name through Oracle's ODBC driver.
+      dbaccess::SignOn signOn{QString::fromStdString(options->database),
+                              QString::fromStdString(options->user),
+                              QString::fromStdString(*secret)};
+      try {
+        session = dbaccess::openProvider(signOn);
+      } catch (...) {
+        signOn.password.fill(QChar(0));
+        throw;
+      }
+      signOn.password.fill(QChar(0));
+    }
   } catch (const std::exception& e) {
     wipe(*secret);
     printError(e.what());
@@ -368,7 +380,7 @@ int main(int argc, char** argv) {
   wipe(*secret);
   if (!session) return 0;
 
-  cli::Shell shell(std::move(session), *path, options->csv, &tty);
+  cli::Shell shell(std::move(session), options->database, options->csv, &tty);
   if (options->autocommit) shell.setAutocommit(true);
   for (size_t k = 0; k < texts.size(); ++k) {
     cli::Source source;

@@ -17,7 +17,7 @@
 
 #include "cli/commands.h"
 #include "cli/script.h"
-#include "engine/engine.h"
+#include "access/access.h"
 
 namespace cli {
 
@@ -61,8 +61,10 @@ struct ShellSettings {
 
 class Shell {
  public:
-  // `databasePath` is where CONNECT signs on; `terminal` may be null (no person to ask).
-  Shell(std::unique_ptr<engine::Session> session, std::string databasePath, bool csv,
+  // `database` is the database name CONNECT signs on to when it names none (a file, a bare name
+  // in the data folder, an ODBC data source or connection string, an Oracle name: as the login
+  // window takes them); `terminal` may be null (no person to ask).
+  Shell(std::unique_ptr<dbaccess::Provider> session, std::string database, bool csv,
         Terminal* terminal);
   ~Shell();
 
@@ -121,6 +123,7 @@ class Shell {
   bool doExit(const std::string& args);
   void doHelp();
   void showErrors(const std::string& type, const std::string& name);
+  std::string sessionUser();  // the signed-on user, as the database names him
 
   // Substitutes the variables of `text`; nullopt (the error printed) when one has no value.
   std::optional<std::string> substituted(const std::string& text);
@@ -130,13 +133,13 @@ class Shell {
   void page(const std::string& text);
   void err(const std::string& line);
 
-  std::unique_ptr<engine::Session> session_;
+  std::unique_ptr<dbaccess::Provider> session_;
   std::mutex sessionMutex_;  // held while the session is swapped, and while interrupting
   bool running_ = false;
   std::atomic<bool> cancelled_{false};
   ScriptStatement last_;  // the last SQL statement run
   Source lastSource_;
-  std::string databasePath_;
+  std::string database_;
   bool csv_;
   Terminal* terminal_;
   ShellSettings settings_;
