@@ -4,6 +4,7 @@
 #include <histedit.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -93,6 +94,23 @@ LineEditor::LineEditor(std::string historyFile,
   el_set(el_, EL_BIND, "^R", "em-inc-search-prev", nullptr);
   el_set(el_, EL_BIND, "^S", "em-inc-search-next", nullptr);
   el_source(el_, nullptr);  // the user's ~/.editrc
+  // Between prompts (while a statement runs) the terminal stays in character mode without echo,
+  // as at the prompt: keys typed or pasted ahead wait untouched for the editor. In line mode the
+  // terminal would echo them at once and act on some itself (Ctrl+D would reach the editor as a
+  // NUL, Backspace and Ctrl+U would edit its own line). The person's line mode comes back for
+  // questions and the pager (lineMode), and when the editor ends.
+  haveLineMode_ = tcgetattr(STDIN_FILENO, &lineMode_) == 0;
+  el_set(el_, EL_SETTY, "-x", "-icanon", "-echo", "-iexten", nullptr);
+}
+
+void LineEditor::lineMode(bool on) {
+  if (!haveLineMode_) return;
+  if (on) {
+    tcgetattr(STDIN_FILENO, &ownMode_);
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &lineMode_);
+  } else {
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &ownMode_);
+  }
 }
 
 LineEditor::~LineEditor() {

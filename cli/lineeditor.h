@@ -2,6 +2,8 @@
 // Ctrl+R search), a history kept in a file of the user's own, and Tab completion.
 #pragma once
 
+#include <termios.h>
+
 #include <csignal>
 #include <functional>
 #include <string>
@@ -33,6 +35,10 @@ class LineEditor {
   // the terminal could not be opened again.
   int inputDescriptor() const;
 
+  // on: puts the terminal in the mode it had before the editor (line mode with echo) for a
+  // question or a pager; off: back to the editor's own mode between prompts.
+  void lineMode(bool on);
+
   // Adds one statement (its lines as typed, '\n' between them) to the history and saves it.
   void remember(const std::string& entry);
 
@@ -42,6 +48,9 @@ class LineEditor {
   void save();
 
   int input_ = -1;
+  bool haveLineMode_ = false;
+  termios lineMode_{};
+  termios ownMode_{};
   editline* el_ = nullptr;
   history* history_ = nullptr;
   std::string historyFile_;

@@ -1,4 +1,4 @@
-// quandrel-sql: the command-line SQL shell over the embedded engine.
+// quandrel-sql: the command-line SQL shell over the access layer (the embedded engine, or ODBC).
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/ioctl.h>
@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <csignal>
 #include <iostream>
@@ -23,6 +24,9 @@
 #include <string>
 #include <vector>
 
+#include <QString>
+
+#include "access/providers.h"
 #include "cli/completion.h"
 #include "cli/lineeditor.h"
 #include "cli/options.h"
@@ -140,9 +144,17 @@ class Tty : public cli::Terminal {
  public:
   explicit Tty(bool interactive) : interactive_(interactive) {}
   std::optional<std::string> ask(const std::string& prompt, bool echo) override {
-    if (!echo) return promptNoEcho(prompt.c_str());
-    return promptLine(prompt.c_str());
+    std::optional<std::string> answer;
+    inLineMode([&] { answer = echo ? promptLine(prompt.c_str()) : promptNoEcho(prompt.c_str()); });
+    return answer;
   }
+  void inLineMode(const std::function<void()>& show) override {
+    if (lineMode_) lineMode_(true);
+    show();
+    if (lineMode_) lineMode_(false);
+  }
+  // Set while the line editor has the terminal.
+  std::function<void(bool on)> lineMode_;
   size_t width() override { return interactive_ ? size(true) : 0; }
   size_t height() override { return interactive_ ? size(false) : 0; }
 
@@ -170,7 +182,7 @@ extern "C" void onInterrupt(int) {
 }
 
 // The prompt loop at a terminal: each statement runs as soon as it is complete.
-int interactive(cli::Shell& shell) {
+int interactive(cli::Shell& shell, Tty& tty) {
   // Ctrl+C: at the prompt it clears the line; while a statement runs, a thread of its own asks
   // the session to cancel it (the signal handler only writes to a pipe).
   std::thread canceller;
@@ -215,6 +227,11 @@ int interactive(cli::Shell& shell) {
     return cli::complete(text, cursor, shell.objectNames(),
                          [&shell](const std::string& t) { return shell.columnNames(t); });
   });
+  tty.lineMode_ = [&editor](bool on) { editor.lineMode(on); };
+  struct Release {
+    Tty& tty;
+    ~Release() { tty.lineMode_ = nullptr; }
+  } release{tty};
 
   cli::ScriptSplitter splitter;
   std::string entry, before;
@@ -330,7 +347,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  std::unique_ptr<engine::Session> session;
+  std::unique_ptr<dbaccess::Provider> session;
   try {
     if (options->create) {
       if (options->database.find('/') == std::string::npos && !makeFolders(*path)) {
@@ -341,11 +358,20 @@ int main(int argc, char** argv) {
       }
       engine::createDatabase(*path, *secret);
     }
-    if (!texts.empty() || atTerminal) session = engine::Session::connect(*path, options->user, *secret);
-  } catch (const engine::OraError& e) {
-    wipe(*secret);
-    printError(e.what());
-    return 1;
+    if (!texts.empty() || atTerminal) {
+      // The database name as the login window takes it: a database file or a bare name of one,
+      // an ODBC data source or connection string, an Oracle name through Oracle's ODBC driver.
+      dbaccess::SignOn signOn{QString::fromStdString(options->database),
+                              QString::fromStdString(options->user),
+                              QString::fromStdString(*secret)};
+      try {
+        session = dbaccess::openProvider(signOn);
+      } catch (...) {
+        signOn.password.fill(QChar(0));
+        throw;
+      }
+      signOn.password.fill(QChar(0));
+    }
   } catch (const std::exception& e) {
     wipe(*secret);
     printError(e.what());
@@ -354,7 +380,7 @@ int main(int argc, char** argv) {
   wipe(*secret);
   if (!session) return 0;
 
-  cli::Shell shell(std::move(session), *path, options->csv, &tty);
+  cli::Shell shell(std::move(session), options->database, options->csv, &tty);
   if (options->autocommit) shell.setAutocommit(true);
   for (size_t k = 0; k < texts.size(); ++k) {
     cli::Source source;
@@ -364,6 +390,6 @@ int main(int argc, char** argv) {
     }
     if (!shell.runScript(texts[k], source)) return shell.leave();
   }
-  if (atTerminal) return interactive(shell);
+  if (atTerminal) return interactive(shell, tty);
   return shell.leave();
 }

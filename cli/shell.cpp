@@ -7,6 +7,11 @@
 #include <iterator>
 #include <sstream>
 
+#include <QByteArray>
+#include <QDateTime>
+#include <QVariant>
+
+#include "access/providers.h"
 #include "cli/describe.h"
 #include "cli/options.h"
 #include "cli/output.h"
@@ -118,7 +123,46 @@ std::pair<std::string, std::string> unitOf(const std::string& statement) {
 
 // Gives the session Oracle's transactions: the shell commits or rolls back itself (COMMIT,
 // ROLLBACK, SET AUTOCOMMIT, leaving).
-void ownTransactions(engine::Session& session) { session.setAutocommit(false); }
+void ownTransactions(dbaccess::Provider& session) { session.setAutocommit(false); }
+
+// Statement texts and values travel as UTF-8 between the shell and the access layer.
+QString qtext(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+std::string utf8(const QString& s) { return s.toUtf8().toStdString(); }
+
+// A value as the shell prints it: NULL as nothing, binary data as hex digits, a date as
+// "YYYY-MM-DD HH24:MI:SS" (with its milliseconds when it has any), numbers as their decimal text.
+std::string cellText(const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return std::string();
+  switch (v.typeId()) {
+    case QMetaType::QByteArray: return v.toByteArray().toHex().toUpper().toStdString();
+    case QMetaType::QDateTime: {
+      const QDateTime t = v.toDateTime();
+      std::string text = utf8(t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+      if (t.time().msec() != 0) text += utf8(t.toString(QStringLiteral(".zzz000")));
+      return text;
+    }
+    default: return utf8(v.toString());
+  }
+}
+
+// The next row of a cursor as texts; false at the end.
+bool nextRow(dbaccess::ProviderCursor& cursor, std::vector<std::string>& row) {
+  QVector<QVariant> values;
+  if (!cursor.next(values, nullptr)) return false;
+  row.clear();
+  for (const QVariant& v : values) row.push_back(cellText(v));
+  return true;
+}
+
+// The code of a warning text "ORA-NNNNN: ..."; 1 for a warning without one, 0 for none.
+int warningCode(const QString& warning) {
+  if (warning.isEmpty()) return 0;
+  if (warning.startsWith(QLatin1String("ORA-"))) {
+    const int code = warning.mid(4, 5).toInt();
+    if (code > 0) return code;
+  }
+  return 1;
+}
 
 const char* const kHelp =
     "Statements end with ';' at the end of a line, or with a line holding only '/' (PL/SQL\n"
@@ -146,10 +190,10 @@ const char* const kHelp =
 
 }  // namespace
 
-Shell::Shell(std::unique_ptr<engine::Session> session, std::string databasePath, bool csv,
+Shell::Shell(std::unique_ptr<dbaccess::Provider> session, std::string database, bool csv,
              Terminal* terminal)
     : session_(std::move(session)),
-      databasePath_(std::move(databasePath)),
+      database_(std::move(database)),
       csv_(csv),
       terminal_(terminal) {
   if (session_) ownTransactions(*session_);
@@ -195,9 +239,15 @@ void Shell::page(const std::string& text) {
     return;
   }
   std::fflush(stdout);
-  if (FILE* p = popen(pager.c_str(), "w")) {
-    std::fwrite(text.data(), 1, text.size(), p);
-    pclose(p);
+  bool shown = false;
+  terminal_->inLineMode([&] {
+    if (FILE* p = popen(pager.c_str(), "w")) {
+      std::fwrite(text.data(), 1, text.size(), p);
+      pclose(p);
+      shown = true;
+    }
+  });
+  if (shown) {
     if (spool_) {
       *spool_ << text;
       spool_->flush();
@@ -307,7 +357,11 @@ bool Shell::sqlFailed(const std::string& message, int code, const ScriptStatemen
 void Shell::endTransaction(bool commit) {
   if (!session_) return;
   try {
-    session_->execute(commit ? "COMMIT" : "ROLLBACK");
+    if (commit) {
+      session_->commit();
+    } else {
+      session_->rollback();
+    }
   } catch (const std::exception& e) {
     err(e.what());
   }
@@ -337,21 +391,28 @@ bool Shell::runSql(const std::string& text, const ScriptStatement& statement,
     if (isQuery(text)) {
       printQuery(text);
     } else {
-      engine::ExecResult r = session_->execute(text);
+      const dbaccess::ProviderResult r = session_->execute(qtext(text));
+      const int warning = warningCode(r.warning);
+      // Lines the statement put out (SET SERVEROUTPUT ON) come before its feedback.
+      if (settings_.serverOutput) {
+        std::string lines;
+        for (const QString& line : session_->takeServerOutput()) lines += utf8(line) + "\n";
+        if (!lines.empty()) out(lines + "\n");
+      }
       if (isPlsqlUnit(text) && firstKeyword(text) == "CREATE") {
         std::tie(lastUnitType_, lastUnitName_) = unitOf(text);
       }
       if (!csv_ && settings_.feedback > 0) {
         std::string line = feedback(text, r.rowsAffected);
-        if (r.warningCode != 0 && line.size() > 1 && line.back() == '.') {
+        if (warning != 0 && line.size() > 1 && line.back() == '.') {
           // "Procedure created." becomes "Warning: Procedure created with compilation errors."
           line = "Warning: " + line.substr(0, line.size() - 1) + " with compilation errors.";
         }
         out(line + "\n\n");
       }
-      if (r.warningCode != 0) err("Warning: " + r.warning);
+      if (warning != 0) err("Warning: " + utf8(r.warning));
     }
-  } catch (const engine::OraError& e) {
+  } catch (const dbaccess::DbError& e) {
     if (changesDictionary(text)) {
       objectsLoaded_ = false;
       columns_.clear();
@@ -380,26 +441,22 @@ bool Shell::runSql(const std::string& text, const ScriptStatement& statement,
 }
 
 void Shell::printQuery(const std::string& statement) {
-  std::unique_ptr<engine::Cursor> cursor = session_->query(statement);
-  const auto& columns = cursor->columns();
+  std::unique_ptr<dbaccess::ProviderCursor> cursor = session_->query(qtext(statement));
   std::vector<std::string> header;
   std::vector<bool> right;
-  for (const auto& c : columns) {
-    header.push_back(c.name);
-    right.push_back(c.type == engine::FieldType::Number);
+  for (const auto& c : cursor->fields()) {
+    header.push_back(utf8(c.name));
+    right.push_back(c.type == dbaccess::FieldType::Number);
   }
-  engine::Row row;
+  std::vector<std::string> row;
   if (csv_) {
     // Rows go out as they come, the header first; the first row is read before anything is
     // printed, so that a query failing at once prints only its error.
-    bool more = cursor->next(row);
+    bool more = nextRow(*cursor, row);
     if (settings_.heading) out(csvRecord(header));
-    std::vector<std::string> fields;
     std::string chunk;
-    for (; more; more = cursor->next(row)) {
-      fields.clear();
-      for (const auto& v : row) fields.push_back(valueText(v));
-      chunk += csvRecord(fields);
+    for (; more; more = nextRow(*cursor, row)) {
+      chunk += csvRecord(row);
       if (chunk.size() > 65536) {
         out(chunk);
         chunk.clear();
@@ -409,11 +466,7 @@ void Shell::printQuery(const std::string& statement) {
     return;
   }
   std::vector<std::vector<std::string>> rows;
-  while (cursor->next(row)) {
-    std::vector<std::string> cells;
-    for (const auto& v : row) cells.push_back(valueText(v));
-    rows.push_back(std::move(cells));
-  }
+  while (nextRow(*cursor, row)) rows.push_back(row);
   std::string text;
   if (!rows.empty()) {
     size_t width = settings_.linesize > 0 ? static_cast<size_t>(settings_.linesize)
@@ -464,16 +517,27 @@ void Shell::interrupt() {
   }
 }
 
+std::string Shell::sessionUser() {
+  try {
+    auto c = session_->query(QStringLiteral("select user from dual"));
+    std::vector<std::string> row;
+    if (nextRow(*c, row) && !row.empty()) return row[0];
+  } catch (const dbaccess::DbError&) {
+    // No name to show.
+  }
+  return std::string();
+}
+
 const std::vector<std::string>& Shell::objectNames() {
   if (objectsLoaded_ || !session_) return objects_;
   objects_.clear();
   try {
-    auto c = session_->query(
+    auto c = session_->query(QStringLiteral(
         "select object_name from user_objects where object_type in ('TABLE', 'VIEW', "
-        "'SEQUENCE', 'PROCEDURE', 'FUNCTION', 'PACKAGE', 'SYNONYM') order by object_name");
-    engine::Row row;
-    while (c->next(row)) {
-      if (!row.empty()) objects_.push_back(row[0].data);
+        "'SEQUENCE', 'PROCEDURE', 'FUNCTION', 'PACKAGE', 'SYNONYM') order by object_name"));
+    std::vector<std::string> row;
+    while (nextRow(*c, row)) {
+      if (!row.empty()) objects_.push_back(row[0]);
     }
   } catch (const std::exception&) {
     // No names to offer.
@@ -488,11 +552,12 @@ std::vector<std::string> Shell::columnNames(const std::string& table) {
   std::vector<std::string> names;
   try {
     auto c = session_->query(
-        "select column_name from user_tab_columns where table_name = :1 order by column_id",
-        {engine::Value::text(table)});
-    engine::Row row;
-    while (c->next(row)) {
-      if (!row.empty()) names.push_back(row[0].data);
+        QStringLiteral("select column_name from user_tab_columns where table_name = ") +
+            session_->parameterMarker(1) + QStringLiteral(" order by column_id"),
+        {qtext(table)});
+    std::vector<std::string> row;
+    while (nextRow(*c, row)) {
+      if (!row.empty()) names.push_back(row[0]);
     }
   } catch (const std::exception&) {
     // No names to offer.
@@ -704,7 +769,7 @@ void Shell::doShow(const std::string& args) {
     }
     showErrors(type, name);
   } else if (abbreviates(w, "USER", 3)) {
-    out(session_ ? "USER is \"" + session_->user() + "\"\n" : "USER is \"\"\n");
+    out("USER is \"" + (session_ ? sessionUser() : std::string()) + "\"\n");
   } else if (abbreviates(w, "AUTOCOMMIT", 4)) {
     out(settings_.autocommit == 0 ? "autocommit OFF\n"
         : settings_.autocommit == 1 ? "autocommit IMMEDIATE\n"
@@ -749,24 +814,25 @@ void Shell::showErrors(const std::string& type, const std::string& name) {
   }
   std::vector<std::vector<std::string>> errors;
   std::string unitType = type;
-  std::string sql = "select type, line, position, text from user_errors where name = :1";
-  std::vector<engine::Value> binds = {engine::Value::text(name)};
+  QString sql = QStringLiteral("select type, line, position, text from user_errors where name = ") +
+                session_->parameterMarker(1);
+  QVector<QVariant> binds = {qtext(name)};
   if (!type.empty()) {
-    sql += " and type = :2";
-    binds.push_back(engine::Value::text(type));
+    sql += QStringLiteral(" and type = ") + session_->parameterMarker(2);
+    binds.push_back(qtext(type));
   }
   // In Oracle's order (SEQUENCE); by place where the dictionary has no such column.
   for (const char* order : {" order by sequence", " order by line, position"}) {
     try {
-      auto c = session_->query(sql + order, binds);
-      engine::Row row;
-      while (c->next(row)) {
+      auto c = session_->query(sql + QLatin1String(order), binds);
+      std::vector<std::string> row;
+      while (nextRow(*c, row)) {
         if (row.size() < 4) continue;
-        if (unitType.empty()) unitType = row[0].data;
-        errors.push_back({row[1].data + "/" + row[2].data, row[3].data});
+        if (unitType.empty()) unitType = row[0];
+        errors.push_back({row[1] + "/" + row[2], row[3]});
       }
       break;
-    } catch (const engine::OraError& e) {
+    } catch (const dbaccess::DbError& e) {
       if (e.code() == 942) return;  // the engine keeps no compilation errors: nothing to show
       if (e.code() == 904) continue;
       err(e.what());
@@ -965,17 +1031,19 @@ void Shell::doDescribe(const std::string& args) {
   }
   try {
     auto c = session_->query(
-        "select column_name, nullable, data_type, data_length, data_precision, data_scale "
-        "from user_tab_columns where table_name = :1 order by column_id",
-        {engine::Value::text(name)});
-    engine::Row row;
+        QStringLiteral(
+            "select column_name, nullable, data_type, data_length, data_precision, data_scale "
+            "from user_tab_columns where table_name = ") +
+            session_->parameterMarker(1) + QStringLiteral(" order by column_id"),
+        {qtext(name)});
+    std::vector<std::string> row;
     std::string text;
-    while (c->next(row)) {
+    while (nextRow(*c, row)) {
       if (row.size() < 6) continue;
-      std::string type = row[2].data;
-      const std::string& length = row[3].data;
-      const std::string& precision = row[4].data;
-      const std::string& scale = row[5].data;
+      std::string type = row[2];
+      const std::string& length = row[3];
+      const std::string& precision = row[4];
+      const std::string& scale = row[5];
       if (type == "NUMBER") {
         if (!precision.empty()) {
           type += "(" + precision + (scale.empty() || scale == "0" ? "" : "," + scale) + ")";
@@ -989,9 +1057,9 @@ void Shell::doDescribe(const std::string& args) {
       } else if (type == "NVARCHAR2" || type == "NCHAR") {
         type += "(" + std::to_string(std::atoi(length.c_str()) / 2) + ")";
       }
-      std::string col = " " + row[0].data;
+      std::string col = " " + row[0];
       col.resize(std::max<size_t>(col.size(), 42), ' ');
-      std::string null = row[1].data == "N" ? "NOT NULL" : "";
+      std::string null = row[1] == "N" ? "NOT NULL" : "";
       null.resize(8, ' ');
       std::string line = col + " " + null + " " + type;
       text += line + "\n";
@@ -999,12 +1067,13 @@ void Shell::doDescribe(const std::string& args) {
     if (text.empty()) {
       // A procedure or function: its arguments, from its source.
       auto source = session_->query(
-          "select text from user_source where name = :1 and type in ('PROCEDURE', 'FUNCTION') "
-          "order by line",
-          {engine::Value::text(name)});
+          QStringLiteral("select text from user_source where name = ") +
+              session_->parameterMarker(1) +
+              QStringLiteral(" and type in ('PROCEDURE', 'FUNCTION') order by line"),
+          {qtext(name)});
       std::string code;
-      while (source->next(row)) {
-        if (!row.empty()) code += row[0].data;
+      while (nextRow(*source, row)) {
+        if (!row.empty()) code += row[0];
       }
       if (auto unit = parseSignature(code)) {
         out(describeUnit(*unit));
@@ -1016,7 +1085,7 @@ void Shell::doDescribe(const std::string& args) {
     out(" Name                                      Null?    Type\n"
         " ----------------------------------------- -------- ----------------------------\n" +
         text + "\n");
-  } catch (const engine::OraError& e) {
+  } catch (const dbaccess::DbError& e) {
     err(e.what());
   }
 }
@@ -1024,10 +1093,9 @@ void Shell::doDescribe(const std::string& args) {
 void Shell::doConnect(const std::string& args) {
   auto words = commandWords(args);
   std::string logon = words.empty() ? std::string() : words[0];
-  std::string user, password, database = databasePath_;
+  std::string user, password, database = database_;
   if (size_t at = logon.find('@'); at != std::string::npos) {
-    auto path = databasePath(logon.substr(at + 1));
-    if (path) database = *path;
+    if (at + 1 < logon.size()) database = logon.substr(at + 1);
     logon = logon.substr(0, at);
   }
   if (size_t slash = logon.find('/'); slash != std::string::npos) {
@@ -1055,13 +1123,15 @@ void Shell::doConnect(const std::string& args) {
   user = dictionaryName(user);
   // The work of the session being left is committed, as when leaving the shell.
   if (session_) endTransaction(true);
-  std::unique_ptr<engine::Session> next;
+  std::unique_ptr<dbaccess::Provider> next;
+  dbaccess::SignOn signOn{qtext(database), qtext(user), qtext(password)};
   try {
-    next = engine::Session::connect(database, user, password);
+    next = dbaccess::openProvider(signOn);
     ownTransactions(*next);
   } catch (const std::exception& e) {
     err(e.what());
   }
+  signOn.password.fill(QChar(0));
   volatile char* p = password.data();
   for (size_t i = 0; i < password.size(); ++i) p[i] = 0;
   {
@@ -1073,7 +1143,7 @@ void Shell::doConnect(const std::string& args) {
   lastUnitName_.clear();
   lastUnitType_.clear();
   if (session_) {
-    databasePath_ = database;
+    database_ = database;
     out("Connected.\n");
   } else {
     err("Warning: You are no longer connected.");

@@ -17,7 +17,7 @@
 
 #include "cli/commands.h"
 #include "cli/script.h"
-#include "engine/engine.h"
+#include "access/access.h"
 
 namespace cli {
 
@@ -32,6 +32,9 @@ class Terminal {
   // standard output is no terminal.
   virtual size_t width() = 0;
   virtual size_t height() = 0;
+  // Runs `show` (a pager) with the terminal in its usual line mode, and gives the terminal back
+  // to the shell's own mode after it.
+  virtual void inLineMode(const std::function<void()>& show) { show(); }
 };
 
 // Where a statement comes from, for error messages and @@file.
@@ -58,8 +61,10 @@ struct ShellSettings {
 
 class Shell {
  public:
-  // `databasePath` is where CONNECT signs on; `terminal` may be null (no person to ask).
-  Shell(std::unique_ptr<engine::Session> session, std::string databasePath, bool csv,
+  // `database` is the database name CONNECT signs on to when it names none (a file, a bare name
+  // in the data folder, an ODBC data source or connection string, an Oracle name: as the login
+  // window takes them); `terminal` may be null (no person to ask).
+  Shell(std::unique_ptr<dbaccess::Provider> session, std::string database, bool csv,
         Terminal* terminal);
   ~Shell();
 
@@ -118,6 +123,7 @@ class Shell {
   bool doExit(const std::string& args);
   void doHelp();
   void showErrors(const std::string& type, const std::string& name);
+  std::string sessionUser();  // the signed-on user, as the database names him
 
   // Substitutes the variables of `text`; nullopt (the error printed) when one has no value.
   std::optional<std::string> substituted(const std::string& text);
@@ -127,13 +133,13 @@ class Shell {
   void page(const std::string& text);
   void err(const std::string& line);
 
-  std::unique_ptr<engine::Session> session_;
+  std::unique_ptr<dbaccess::Provider> session_;
   std::mutex sessionMutex_;  // held while the session is swapped, and while interrupting
   bool running_ = false;
   std::atomic<bool> cancelled_{false};
   ScriptStatement last_;  // the last SQL statement run
   Source lastSource_;
-  std::string databasePath_;
+  std::string database_;
   bool csv_;
   Terminal* terminal_;
   ShellSettings settings_;

@@ -123,23 +123,20 @@ class Pty {
 
   void type(const std::string& keys) { (void)!write(fd_, keys.data(), keys.size()); }
 
-  // Types Ctrl+D as a person does, a moment after the prompt: libedit shows its prompt before
-  // it takes the terminal out of line mode, and a Ctrl+D that arrives in between is taken by
-  // the terminal's line discipline instead of the editor.
+  // Types Ctrl+D as a person does, a moment after the prompt.
   void endOfInput() {
     readSome(500);
     type("\x04");
   }
 
-  // Types Ctrl+C at the prompt as a person does, a moment after the last keys, for the same
-  // reason: the editor must have taken the terminal before the key comes.
+  // Types Ctrl+C at the prompt as a person does, a moment after the last keys (a Ctrl+C typed
+  // while a statement still runs would cancel the statement instead).
   void interruptAtPrompt() {
     readSome(500);
     type("\x03");
   }
 
-  // Types keys at a prompt just shown, a moment after it, as a person does: keys that come
-  // before the editor has taken the terminal may be dropped when it does.
+  // Types keys at a prompt just shown, a moment after it, as a person does.
   void typeAtPrompt(const std::string& keys) {
     readSome(500);
     type(keys);

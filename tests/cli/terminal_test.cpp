@@ -191,6 +191,22 @@ TEST_F(Terminal, HistoryIsOwnerOnlyAndHoldsNoPassword) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// Keys typed or pasted while a statement runs wait for the editor untouched: the terminal does
+// not echo them on its own, nor take Ctrl+D or Backspace for itself.
+TEST_F(Terminal, KeysTypedAheadWaitForTheEditor) {
+  for (int run = 0; run < 3; ++run) {
+    auto t = start();
+    t->type("select 1 n from dual;\rselect 'ab\x7f" "c' w from dual;\r\x04");
+    ASSERT_TRUE(t->waitFor("N\r\n-\r\n1\r\n")) << t->screen();
+    ASSERT_TRUE(t->waitFor("W\r\n--\r\nac\r\n")) << t->screen();
+    EXPECT_EQ(t->wait(), 0) << t->screen();
+    // Each statement shows once, after its prompt, as the editor echoed it.
+    const std::string& screen = t->screen();
+    EXPECT_EQ(screen.find("select 1 n from dual;"), screen.rfind("select 1 n from dual;"))
+        << screen;
+  }
+}
+
 TEST_F(Terminal, WideResultsFitTheTerminalAndLongOnesGoToThePager) {
   auto t = start(40, 12);
   t->type("select rpad('x', 60, 'y') wide, 1 n from dual;\r");
