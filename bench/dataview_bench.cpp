@@ -26,6 +26,7 @@
 #include "dataview/viewdata.h"
 #include "engine/engine.h"
 #include "support/benchsupport.h"
+#include "support/viewerbench.h"
 #include "widgets/application.h"
 
 int main(int argc, char** argv) {
@@ -50,17 +51,12 @@ int main(int argc, char** argv) {
 
   QWidget owner;
   dataview::TViewdata viewer(connection, &owner);
-  viewer.ViewedTableName = QStringLiteral("BIG");
-  benchsupport::PaintWatch watch(viewer.DBGrid1->viewport());
+  const double firstRowsMs = benchsupport::showBigUntilFirstRows(viewer);
   QElapsedTimer t;
-  t.start();
-  viewer.show();
-  while (!(watch.painted && viewer.DataSource1->rowCount() > 0)) QApplication::processEvents();
-  const double firstRowsMs = t.nsecsElapsed() / 1e6;
   std::printf("first rows shown:        %8.1f ms (%d rows read so far)\n", firstRowsMs,
               viewer.DataSource1->rowCount());
 
-  t.restart();
+  t.start();
   viewer.DataSource1->readAll();
   const double readMs = t.nsecsElapsed() / 1e6;
   std::printf("read all %d rows:   %8.1f ms, resident %ld MB (+%ld MB), peak %ld MB\n",

@@ -28,6 +28,7 @@
 #include "engine/engine.h"
 #include "tests/support/pgserver.h"
 #include "support/benchsupport.h"
+#include "support/viewerbench.h"
 #include "widgets/application.h"
 
 namespace {
@@ -40,15 +41,10 @@ void measure(const char* label, const QString& connectionString) {
   connection.open();
   QWidget owner;
   dataview::TViewdata viewer(connection, &owner);
-  viewer.ViewedTableName = QStringLiteral("BIG");
-  benchsupport::PaintWatch watch(viewer.DBGrid1->viewport());
+  const double firstMs = benchsupport::showBigUntilFirstRows(viewer);
   QElapsedTimer t;
-  t.start();
-  viewer.show();
-  while (!(watch.painted && viewer.DataSource1->rowCount() > 0)) QApplication::processEvents();
-  const double firstMs = t.nsecsElapsed() / 1e6;
   const long firstPeak = benchsupport::peakKb();
-  t.restart();
+  t.start();
   viewer.DataSource1->readAll();
   const double allMs = t.nsecsElapsed() / 1e6;
   std::printf("%-34s first rows shown %8.1f ms (peak +%4ld MB) | all %d rows read %8.1f ms, "
