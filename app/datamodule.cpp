@@ -1,3 +1,4 @@
+// The data module TDataModule1 (form DataModule1).
 #include "app/datamodule.h"
 
 #include "app/userlogin.h"

@@ -1,5 +1,5 @@
-// The data module: the one connection, the command object and the list data set of the run, the
-// signed-on user name, the sign-on left flag and the sign-on loop.
+// The data module TDataModule1 (form DataModule1): the one connection, the command object and the
+// list data set of the run, the signed-on user name, the sign-on left flag and the sign-on loop.
 #pragma once
 
 #include <QObject>

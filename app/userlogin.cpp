@@ -1,3 +1,4 @@
+// The login dialog TUserLogin (form UserLogin) and the Enter-as-Tab filter of its fields.
 #include "app/userlogin.h"
 
 #include <QAbstractButton>

@@ -1,4 +1,5 @@
-// The login dialog: user name, password and database name, "&Login" and "&Exit".
+// The login dialog TUserLogin (form UserLogin): user name, password and database name, "&Login" and
+// "&Exit".
 #pragma once
 
 #include <QDialog>

@@ -25,74 +25,12 @@
 #include "dataview/datagridmodel.h"
 #include "dataview/viewdata.h"
 #include "engine/engine.h"
+#include "support/benchsupport.h"
+#include "support/viewerbench.h"
 #include "widgets/application.h"
 
-namespace {
-
-long peakKb() {  // VmHWM of this process
-  QFile f(QStringLiteral("/proc/self/status"));
-  if (!f.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : f.readAll().split('\n'))
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLong();
-  return -1;
-}
-
-long currentKb() {
-  QFile f(QStringLiteral("/proc/self/status"));
-  if (!f.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : f.readAll().split('\n'))
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
-  return -1;
-}
-
-void makeDatabase(const std::string& path, int rows) {
-  QElapsedTimer t;
-  t.start();
-  engine::createDatabase(path, "manager");
-  engine::Session::connect(path, "SYSTEM", "manager")
-      ->execute("CREATE USER BENCH IDENTIFIED BY \"bench\"");
-  auto s = engine::Session::connect(path, "BENCH", "bench");
-  s->execute(
-      "CREATE TABLE BIG (ID NUMBER(10), NAME VARCHAR2(40), CITY VARCHAR2(30), "
-      "AMOUNT NUMBER(12,2), CREATED DATE, NOTE VARCHAR2(60))");
-  const char* cities[] = {"Paris", "Tehran", "Cairo", "Lisbon", "Oslo", "Lima", "Quito"};
-  const int base = rows < 1000 ? rows : 1000;
-  for (int i = 0; i < base; ++i) {
-    const int k = (i * 7919) % 100003;
-    s->execute("INSERT INTO BIG VALUES (:1, :2, :3, :4, TO_DATE(:5, 'YYYY-MM-DD'), :6)",
-               {engine::Value::number(std::to_string(i)),
-                engine::Value::text("name " + std::to_string(k)),
-                engine::Value::text(cities[i % 7]),
-                engine::Value::number(std::to_string(k % 9973) + ".25"),
-                engine::Value::text("2020-01-" + std::to_string(1 + i % 28)),
-                engine::Value::text("a note of some length for row " + std::to_string(i))});
-  }
-  // Each step copies the first block with new keys and names.
-  for (int block = 1; block * base < rows; ++block) {
-    const std::string b = std::to_string(block);
-    const int take = std::min(base, rows - block * base);
-    s->execute("INSERT INTO BIG SELECT ID + " + std::to_string(block * base) + ", NAME || '/" + b +
-               "', CITY, AMOUNT + " + b + ", CREATED + " + std::to_string(block % 3000) +
-               ", NOTE FROM BIG WHERE ID < " + std::to_string(take));
-  }
-  std::printf("made %s with %d rows in %.1f s\n", path.c_str(), rows, t.elapsed() / 1000.0);
-}
-
-// Waits for the first paint of `w` after `since`.
-class PaintWatch : public QObject {
- public:
-  explicit PaintWatch(QWidget* w) { w->installEventFilter(this); }
-  bool painted = false;
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) painted = true;
-    return false;
-  }
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  benchsupport::offscreenByDefault();
   std::string dbPath = "/tmp/quandrel-dataview-bench.qdb";
   int rows = 1000000;
   QString cli;
@@ -102,39 +40,34 @@ int main(int argc, char** argv) {
     else if (a == "--rows") rows = std::stoi(argv[i + 1]);
     else if (a == "--cli") cli = QString::fromLocal8Bit(argv[i + 1]);
   }
-  if (!QFileInfo::exists(QString::fromStdString(dbPath))) makeDatabase(dbPath, rows);
+  if (!QFileInfo::exists(QString::fromStdString(dbPath)))
+    benchsupport::makeBigDatabase(dbPath, {"BENCH", "bench"}, rows);
 
   widgets::Application app(argc, argv);
-  const long startKb = currentKb();
+  const long startKb = benchsupport::residentKb();
   dbaccess::Connection connection;
-  connection.setConnectionString(QStringLiteral("Provider=MSDAORA.1;Password=bench;User ID=BENCH;Data Source=") +
-                                 QString::fromStdString(dbPath));
+  connection.setConnectionString(benchsupport::signOnString("BENCH", "bench", dbPath));
   connection.open();
 
   QWidget owner;
   dataview::TViewdata viewer(connection, &owner);
-  viewer.ViewedTableName = QStringLiteral("BIG");
-  PaintWatch watch(viewer.DBGrid1->viewport());
+  const double firstRowsMs = benchsupport::showBigUntilFirstRows(viewer);
   QElapsedTimer t;
-  t.start();
-  viewer.show();
-  while (!(watch.painted && viewer.DataSource1->rowCount() > 0)) QApplication::processEvents();
-  const double firstRowsMs = t.nsecsElapsed() / 1e6;
   std::printf("first rows shown:        %8.1f ms (%d rows read so far)\n", firstRowsMs,
               viewer.DataSource1->rowCount());
 
-  t.restart();
+  t.start();
   viewer.DataSource1->readAll();
   const double readMs = t.nsecsElapsed() / 1e6;
   std::printf("read all %d rows:   %8.1f ms, resident %ld MB (+%ld MB), peak %ld MB\n",
-              viewer.DataSource1->rowCount(), readMs, currentKb() / 1024,
-              (currentKb() - startKb) / 1024, peakKb() / 1024);
+              viewer.DataSource1->rowCount(), readMs, benchsupport::residentKb() / 1024,
+              (benchsupport::residentKb() - startKb) / 1024, benchsupport::peakKb() / 1024);
 
   t.restart();
   emit viewer.DBGrid1->horizontalHeader()->sectionClicked(1);  // NAME
   const double sortMs = t.nsecsElapsed() / 1e6;
   std::printf("sort by NAME (text):     %8.1f ms, first %s, peak %ld MB\n", sortMs,
-              qPrintable(viewer.DataSource1->index(0, 1).data().toString()), peakKb() / 1024);
+              qPrintable(viewer.DataSource1->index(0, 1).data().toString()), benchsupport::peakKb() / 1024);
 
   t.restart();
   emit viewer.DBGrid1->horizontalHeader()->sectionClicked(0);  // ID

@@ -27,76 +27,30 @@
 #include "dataview/viewdata.h"
 #include "engine/engine.h"
 #include "tests/support/pgserver.h"
+#include "support/benchsupport.h"
+#include "support/viewerbench.h"
 #include "widgets/application.h"
 
 namespace {
 
-long statusKb(const char* key) {
-  QFile f(QStringLiteral("/proc/self/status"));
-  if (!f.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : f.readAll().split('\n'))
-    if (line.startsWith(key)) return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').first().toLong();
-  return -1;
-}
-
-class PaintWatch : public QObject {
- public:
-  explicit PaintWatch(QWidget* w) { w->installEventFilter(this); }
-  bool painted = false;
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) painted = true;
-    return false;
-  }
-};
-
-void makeEmbedded(const std::string& path, int rows) {
-  QElapsedTimer t;
-  t.start();
-  engine::createDatabase(path, "manager");
-  engine::Session::connect(path, "SYSTEM", "manager")
-      ->execute("CREATE USER SCOTT IDENTIFIED BY \"TIGER\"");
-  auto s = engine::Session::connect(path, "SCOTT", "TIGER");
-  s->execute("CREATE TABLE BIG (ID NUMBER(10), NAME VARCHAR2(40), AMOUNT NUMBER(12,2), "
-             "CREATED DATE, NOTE VARCHAR2(60))");
-  const int base = rows < 1000 ? rows : 1000;
-  for (int i = 0; i < base; ++i)
-    s->execute("INSERT INTO BIG VALUES (:1, :2, :3, TO_DATE(:4, 'YYYY-MM-DD'), :5)",
-               {engine::Value::number(std::to_string(i)),
-                engine::Value::text("name " + std::to_string(i * 7919 % 100003)),
-                engine::Value::number(std::to_string(i % 9973) + ".25"),
-                engine::Value::text("2020-01-" + std::to_string(1 + i % 28)),
-                engine::Value::text("a note of some length for row " + std::to_string(i))});
-  for (int block = 1; block * base < rows; ++block) {
-    const int take = std::min(base, rows - block * base);
-    s->execute("INSERT INTO BIG SELECT ID + " + std::to_string(block * base) +
-               ", NAME, AMOUNT, CREATED, NOTE FROM BIG WHERE ID < " + std::to_string(take));
-  }
-  std::printf("made %s with %d rows in %.1f s\n", path.c_str(), rows, t.elapsed() / 1000.0);
-}
-
 // One provider, in a process of its own so that its peak memory is its own.
 void measure(const char* label, const QString& connectionString) {
-  const long startKb = statusKb("VmRSS:");
+  const long startKb = benchsupport::residentKb();
   dbaccess::Connection connection;
   connection.setConnectionString(connectionString);
   connection.open();
   QWidget owner;
   dataview::TViewdata viewer(connection, &owner);
-  viewer.ViewedTableName = QStringLiteral("BIG");
-  PaintWatch watch(viewer.DBGrid1->viewport());
+  const double firstMs = benchsupport::showBigUntilFirstRows(viewer);
   QElapsedTimer t;
+  const long firstPeak = benchsupport::peakKb();
   t.start();
-  viewer.show();
-  while (!(watch.painted && viewer.DataSource1->rowCount() > 0)) QApplication::processEvents();
-  const double firstMs = t.nsecsElapsed() / 1e6;
-  const long firstPeak = statusKb("VmHWM:");
-  t.restart();
   viewer.DataSource1->readAll();
   const double allMs = t.nsecsElapsed() / 1e6;
   std::printf("%-34s first rows shown %8.1f ms (peak +%4ld MB) | all %d rows read %8.1f ms, "
               "peak +%4ld MB\n",
               label, firstMs, (firstPeak - startKb) / 1024, viewer.DataSource1->rowCount(), allMs,
-              (statusKb("VmHWM:") - startKb) / 1024);
+              (benchsupport::peakKb() - startKb) / 1024);
   std::fflush(stdout);
   viewer.BitBtn1Click();
 }
@@ -104,7 +58,7 @@ void measure(const char* label, const QString& connectionString) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  benchsupport::offscreenByDefault();
   int rows = 1000000;
   std::string dbPath = "/tmp/quandrel-odbc-bench.qdb";
   QString onlyLabel, onlyString;  // a child run: one provider
@@ -143,7 +97,8 @@ int main(int argc, char** argv) {
                        .arg(rows - 1));
   std::printf("made the PostgreSQL table with %d rows in %.1f s\n", rows, t.elapsed() / 1000.0);
   std::fflush(stdout);
-  if (!QFileInfo::exists(QString::fromStdString(dbPath))) makeEmbedded(dbPath, rows);
+  if (!QFileInfo::exists(QString::fromStdString(dbPath)))
+    benchsupport::makeBigDatabase(dbPath, {"SCOTT", "TIGER", false, false}, rows);
 
   const QPair<QString, QString> runs[] = {
       {QStringLiteral("embedded engine"),

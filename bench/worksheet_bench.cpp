@@ -23,6 +23,7 @@
 
 #include "access/access.h"
 #include "engine/engine.h"
+#include "support/benchsupport.h"
 #include "widgets/application.h"
 #include "widgets/mainwindowapi.h"
 #include "widgets/objectlist.h"
@@ -32,47 +33,8 @@
 
 namespace {
 
-long statusKb(const char* key) {  // a line of /proc/self/status, in kB
-  QFile f(QStringLiteral("/proc/self/status"));
-  if (!f.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : f.readAll().split('\n'))
-    if (line.startsWith(key)) return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLong();
-  return -1;
-}
-long residentMb() { return statusKb("VmRSS:") / 1024; }
-long peakMb() { return statusKb("VmHWM:") / 1024; }
-
-void makeDatabase(const std::string& path, int rows) {
-  QElapsedTimer t;
-  t.start();
-  engine::createDatabase(path, "manager");
-  engine::Session::connect(path, "SYSTEM", "manager")
-      ->execute("CREATE USER BENCH IDENTIFIED BY \"bench\"");
-  auto s = engine::Session::connect(path, "BENCH", "bench");
-  s->execute(
-      "CREATE TABLE BIG (ID NUMBER(10), NAME VARCHAR2(40), CITY VARCHAR2(30), "
-      "AMOUNT NUMBER(12,2), CREATED DATE, NOTE VARCHAR2(60))");
-  const char* cities[] = {"Paris", "Tehran", "Cairo", "Lisbon", "Oslo", "Lima", "Quito"};
-  const int base = rows < 1000 ? rows : 1000;
-  for (int i = 0; i < base; ++i) {
-    const int k = (i * 7919) % 100003;
-    s->execute("INSERT INTO BIG VALUES (:1, :2, :3, :4, TO_DATE(:5, 'YYYY-MM-DD'), :6)",
-               {engine::Value::number(std::to_string(i)),
-                engine::Value::text("name " + std::to_string(k)),
-                engine::Value::text(cities[i % 7]),
-                engine::Value::number(std::to_string(k % 9973) + ".25"),
-                engine::Value::text("2020-01-" + std::to_string(1 + i % 28)),
-                engine::Value::text("a note of some length for row " + std::to_string(i))});
-  }
-  for (int block = 1; block * base < rows; ++block) {
-    const std::string b = std::to_string(block);
-    const int take = std::min(base, rows - block * base);
-    s->execute("INSERT INTO BIG SELECT ID + " + std::to_string(block * base) + ", NAME || '/" + b +
-               "', CITY, AMOUNT + " + b + ", CREATED + " + std::to_string(block % 3000) +
-               ", NOTE FROM BIG WHERE ID < " + std::to_string(take));
-  }
-  std::printf("made %s with %d rows in %.1f s\n", path.c_str(), rows, t.elapsed() / 1000.0);
-}
+long residentMb() { return benchsupport::residentKb() / 1024; }
+long peakMb() { return benchsupport::peakKb() / 1024; }
 
 // The session as the main window offers it to the worksheet.
 class BenchMain : public widgets::MainWindowApi {
@@ -106,20 +68,10 @@ class BenchMain : public widgets::MainWindowApi {
   QString buffer_;
 };
 
-class PaintWatch : public QObject {
- public:
-  explicit PaintWatch(QWidget* w) { w->installEventFilter(this); }
-  bool painted = false;
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) painted = true;
-    return false;
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  benchsupport::offscreenByDefault();
   std::string dbPath = "/tmp/quandrel-dataview-bench.qdb";
   int rows = 1000000;
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -127,12 +79,12 @@ int main(int argc, char** argv) {
     if (a == "--db") dbPath = argv[i + 1];
     else if (a == "--rows") rows = std::stoi(argv[i + 1]);
   }
-  if (!QFileInfo::exists(QString::fromStdString(dbPath))) makeDatabase(dbPath, rows);
+  if (!QFileInfo::exists(QString::fromStdString(dbPath)))
+    benchsupport::makeBigDatabase(dbPath, {"BENCH", "bench"}, rows);
 
   widgets::Application app(argc, argv);
   const long startMb = residentMb();
-  BenchMain main(QStringLiteral("Provider=MSDAORA.1;Password=bench;User ID=BENCH;Data Source=") +
-                 QString::fromStdString(dbPath));
+  BenchMain main(benchsupport::signOnString("BENCH", "bench", dbPath));
   main.readList(statements::ObjectKind::Tables);
   worksheet::TWorksheet sheet(main);
   sheet.resize(1000, 700);
@@ -140,7 +92,7 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
   sheet.Editor1->setText(QStringLiteral("SELECT * FROM BIG"));
 
-  PaintWatch watch(sheet.ResultGrid1->viewport());
+  benchsupport::PaintWatch watch(sheet.ResultGrid1->viewport());
   QElapsedTimer t;
   t.start();
   sheet.runStatementUnderCursor();

@@ -1,3 +1,4 @@
+// The value editor TEditValue_Form (form EditValue_Form).
 #include "dataview/editvalue_form.h"
 
 #include <QCloseEvent>
@@ -56,6 +57,10 @@ TEditValue_Form::TEditValue_Form(QWidget* parent) : QDialog(parent) {
   widgets::onSignal(BitBtn1, &QPushButton::clicked, this, &TEditValue_Form::Bitbtn1Click);
   widgets::onSignal(BitBtn2, &QPushButton::clicked, this, &TEditValue_Form::Bitbtn2Click);
 }
+
+void TEditValue_Form::setValue(const QString& value) { Edit1->setText(value); }
+
+QString TEditValue_Form::value() const { return Edit1->text(); }
 
 void TEditValue_Form::FormShow() {
   setWindowTitle(EditorCaption);

@@ -1,6 +1,6 @@
-// The value editor of the UTF-8 grid: one decoded value in a one-line edit box, ended only
-// through its two buttons (neither is a default or a cancel button, so Enter and Esc do not end
-// it, and the window has no close box).
+// The value editor TEditValue_Form (form EditValue_Form) of the UTF-8 grid: one decoded value in
+// a one-line edit box, ended only through its two buttons (neither is a default or a cancel
+// button, so Enter and Esc do not end it, and the window has no close box).
 #pragma once
 
 #include <QDialog>
@@ -27,6 +27,9 @@ class TEditValue_Form : public QDialog {
   QString EditorCaption;
   // Ok or Cancel, read after the editor has closed.
   Result result = Result::Cancel;
+  // The value: set by the grid before showing, read after the editor has closed.
+  void setValue(const QString& value);
+  QString value() const;
 
   QFrame* Bevel1;
   QLabel* Label1;

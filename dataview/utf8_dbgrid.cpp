@@ -1,3 +1,4 @@
+// The UTF-8 grid TUTF8_DBGRID of the data viewer (form Viewdata).
 #include "dataview/utf8_dbgrid.h"
 
 #include <QLineEdit>
@@ -77,10 +78,10 @@ void TUTF8_DBGRID::EditButtonClick() {
     editor->OkCaption = OkCaption;
     editor->Prompt = Prompt;
     editor->EditorCaption = EditorCaption;
-    editor->Edit1->setText(decoded);
+    editor->setValue(decoded);
     editor->exec();
     const bool ok = editor->result == TEditValue_Form::Result::Ok;
-    const QString text = editor->Edit1->text();
+    const QString text = editor->value();
     EditValueForm = nullptr;
     delete editor;
 

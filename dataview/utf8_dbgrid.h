@@ -1,6 +1,6 @@
-// The UTF-8 grid: a data grid that shows the values of text fields decoded from the UTF-8 bytes
-// they hold, and edits one value at a time as decoded text through the value editor, writing it
-// back as UTF-8 bytes.
+// The UTF-8 grid TUTF8_DBGRID of the data viewer (form Viewdata): a data grid that shows the values
+// of text fields decoded from the UTF-8 bytes they hold, and edits one value at a time as decoded
+// text through the value editor, writing it back as UTF-8 bytes.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// The data viewer TViewdata (form Viewdata).
 #include "dataview/viewdata.h"
 
 #include <QApplication>

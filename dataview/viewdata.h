@@ -1,7 +1,7 @@
-// The data viewer: the rows of one table in a data grid, shown as the database delivers their
-// text ("Windows") or with text decoded from UTF-8 bytes ("UTF-8"); rows are sorted by a click on
-// a column title, edited in place, appended, inserted and deleted, each row written to the table
-// when it is posted.
+// The data viewer TViewdata (form Viewdata): the rows of one table in a data grid, shown as the
+// database delivers their text ("Windows") or with text decoded from UTF-8 bytes ("UTF-8"); rows
+// are sorted by a click on a column title, edited in place, appended, inserted and deleted, each
+// row written to the table when it is posted.
 #pragma once
 
 #include <QDialog>

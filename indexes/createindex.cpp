@@ -1,3 +1,4 @@
+// The Create Index dialog TCreateIndex (form CreateIndex).
 #include "indexes/createindex.h"
 
 #include <QComboBox>
@@ -107,10 +108,11 @@ void TCreateIndex::SpeedButton1Click() {
   Edit2->setText(picker.result());
 }
 
-QString TCreateIndex::statement() const {
-  return createIndexStatement(ComboBox2->currentIndex(), Edit1->text(), ComboBox1->currentText(),
-                              Edit2->text());
+IndexDescription TCreateIndex::description() const {
+  return {ComboBox2->currentIndex(), Edit1->text(), ComboBox1->currentText(), Edit2->text()};
 }
+
+QString TCreateIndex::statement() const { return createIndexStatement(description()); }
 
 void TCreateIndex::BitBtn1Click() {
   command_.setCommandText(statement());

@@ -1,9 +1,12 @@
-// The Create Index dialog: index name, one of the user's tables, the columns chosen in the column
-// picker and one of four index types; "Create &Index" sends the statement.
+// The Create Index dialog TCreateIndex (form CreateIndex): index name, one of the user's tables,
+// the columns chosen in the column picker and one of four index types, taken together as an index
+// description; "Create &Index" sends the statement built from it.
 #pragma once
 
 #include <QDialog>
 #include <QString>
+
+#include "indexes/indexstatements.h"
 
 class QComboBox;
 class QFrame;
@@ -40,7 +43,8 @@ class TCreateIndex : public QDialog {
   QPushButton* BitBtn1;
   QPushButton* BitBtn2;
 
-  // The statement for the dialog's present inputs.
+  // The index as the dialog's present inputs describe it, and the statement built from it.
+  IndexDescription description() const;
   QString statement() const;
 
  public slots:

@@ -1,3 +1,4 @@
+// The constraint column window TDisplayConstraintColumn (form DisplayConstraintColumn).
 #include "indexes/displayconstraintcolumn.h"
 
 #include <QFrame>

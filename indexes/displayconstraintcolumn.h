@@ -1,5 +1,5 @@
-// The constraint column window: the rows of USER_CONS_COLUMNS for one constraint or for all
-// constraints of one table, ordered by position.
+// The constraint column window TDisplayConstraintColumn (form DisplayConstraintColumn): the rows of
+// USER_CONS_COLUMNS for one constraint or for all constraints of one table, ordered by position.
 #pragma once
 
 #include <QDialog>

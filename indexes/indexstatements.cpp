@@ -23,11 +23,13 @@ QString tableListStatement() {
   return QStringLiteral("Select TABLE_NAME from User_Tables Order BY TABLE_NAME");
 }
 
-QString createIndexStatement(int typePosition, const QString& indexName, const QString& tableName,
-                             const QString& columns) {
+QString createIndexStatement(const IndexDescription& index) {
+  const QString& indexName = index.name;
+  const QString& tableName = index.table;
+  const QString& columns = index.columns;
   QString head;
   QString tail = QStringLiteral(") ");
-  switch (static_cast<IndexType>(typePosition)) {
+  switch (static_cast<IndexType>(index.typePosition)) {
     case IndexType::Unique:
       head = QStringLiteral("Create Unique Index ");
       break;

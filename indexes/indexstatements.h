@@ -19,11 +19,20 @@ QStringList indexTypeItems();
 // The table list of the Create Index dialog.
 QString tableListStatement();
 
-// The index-creation statement for the item at `typePosition` (0 to 3 as in indexTypeItems()).
-// The first three end with a blank after the closing parenthesis; "Reverse" ends with the keyword.
-// Empty for a position outside 0 to 3.
-QString createIndexStatement(int typePosition, const QString& indexName, const QString& tableName,
-                             const QString& columns);
+// An index as the Create Index dialog takes it: the position of the chosen "Index Type" item
+// (0 to 3 as in indexTypeItems()), the index name as typed, the chosen table and the column list
+// from the column picker.
+struct IndexDescription {
+  int typePosition = static_cast<int>(IndexType::Unique);
+  QString name;
+  QString table;
+  QString columns;
+};
+
+// The index-creation statement for the type at `index.typePosition`. The first three end with a
+// blank after the closing parenthesis; "Reverse" ends with the keyword. Empty for a position
+// outside 0 to 3.
+QString createIndexStatement(const IndexDescription& index);
 
 // The column list of the column picker: the chosen columns joined by "," with no blanks.
 QString joinColumns(const QStringList& columns);

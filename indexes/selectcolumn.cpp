@@ -1,3 +1,4 @@
+// The column picker TSelectColumn (form SelectColumn).
 #include "indexes/selectcolumn.h"
 
 #include <QFrame>

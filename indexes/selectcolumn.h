@@ -1,5 +1,6 @@
-// The column picker of the Create Index dialog: the columns of one table on the left, the chosen
-// columns on the right in the order they were moved there, handed back joined by ",".
+// The column picker TSelectColumn (form SelectColumn) of the Create Index dialog: the columns of
+// one table on the left, the chosen columns on the right in the order they were moved there, handed
+// back joined by ",".
 #pragma once
 
 #include <QDialog>

@@ -1,3 +1,4 @@
+// The About box TAbout (form About).
 #include "mainwindow/about.h"
 
 #include <QFrame>

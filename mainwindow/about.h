@@ -1,4 +1,4 @@
-// The About box.
+// The About box TAbout (form About).
 #pragma once
 
 #include <QDialog>

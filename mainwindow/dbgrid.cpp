@@ -1,3 +1,4 @@
+// The object list grid DBGrid1 of the main window (form MainForm).
 #include "mainwindow/dbgrid.h"
 
 #include <QHeaderView>

@@ -1,5 +1,6 @@
-// The object list grid: a read-only table view that reports every key going down before it
-// handles the key itself, and that does no search of its own on typed letters.
+// The object list grid DBGrid1 of the main window (form MainForm): a read-only table view that
+// reports every key going down before it handles the key itself, and that does no search of its own
+// on typed letters.
 #pragma once
 
 #include <QTableView>

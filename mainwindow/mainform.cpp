@@ -1,3 +1,4 @@
+// The main window TMainForm (form MainForm).
 #include "mainwindow/mainform.h"
 
 #include <QApplication>

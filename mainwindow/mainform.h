@@ -1,6 +1,6 @@
-// The main window: the navigation bar with one page of command buttons per object kind, the
-// object list grid over the list data set, the menu, the hidden text buffer and the save dialog
-// state of script file saving.
+// The main window TMainForm (form MainForm): the navigation bar with one page of command buttons
+// per object kind, the object list grid over the list data set, the menu, the hidden text buffer
+// and the save dialog state of script file saving.
 #pragma once
 
 #include <QMainWindow>

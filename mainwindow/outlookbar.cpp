@@ -1,3 +1,4 @@
+// The navigation bar of the main window (form MainForm).
 #include "mainwindow/outlookbar.h"
 
 #include <QAbstractButton>

@@ -1,5 +1,6 @@
-// The navigation bar: pages of large buttons under page titles, one page open at a time, and a
-// page-change signal that fires only when the open page really changes.
+// The navigation bar of the main window (form MainForm): pages of large buttons under page titles,
+// one page open at a time, and a page-change signal that fires only when the open page really
+// changes.
 #pragma once
 
 #include <QStringList>

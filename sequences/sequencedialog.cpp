@@ -1,3 +1,4 @@
+// The sequence dialog TSequnces (form Sequnces).
 #include "sequences/sequencedialog.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
-// The sequence dialog (form Sequnces): the definition of one sequence, written in create mode
-// into a creating statement, or in modify mode into an altering statement and, for a new name,
+// The sequence dialog TSequnces (form Sequnces): the definition of one sequence, written in create
+// mode into a creating statement, or in modify mode into an altering statement and, for a new name,
 // a rename statement. Its whole effect is in the database; it ends only through its buttons.
 #pragma once
 

@@ -1,13 +1,10 @@
 #include "storedcode/commands.h"
 
-#include <QLineEdit>
-
 #include <memory>
 
 #include "access/access.h"
 #include "storedcode/createprocedure.h"
 #include "storedcode/createview.h"
-#include "storedcode/sqleditor.h"
 #include "statements/quoting.h"
 #include "storedcode/storedcodestatements.h"
 #include "widgets/mainwindowapi.h"
@@ -41,15 +38,15 @@ QList<CompilationError> compilationErrors(widgets::MainWindowApi& main, const QS
 // compilation errors is reported over the editor with the errors the database lists, and the
 // editor then stays open so that the text can be corrected; the list shows the procedure INVALID
 // once it is refreshed.
-bool sendProcedureStatement(widgets::MainWindowApi& main, QWidget* editor, const QString& name,
-                            const QString& source) {
+bool sendProcedureStatement(widgets::MainWindowApi& main, QWidget* editor,
+                            const ProcedureDefinition& procedure) {
   dbaccess::Command& command = main.command();
-  command.setCommandText(procedureStatement(name, source));
+  command.setCommandText(procedureStatement(procedure));
   command.execute();
   const QString warning = command.lastWarning();
   if (warning.isEmpty()) return true;
   const QList<CompilationError> errors =
-      compilationErrors(main, procedureObjectName(name), QStringLiteral("PROCEDURE"));
+      compilationErrors(main, procedureObjectName(procedure.name), QStringLiteral("PROCEDURE"));
   widgets::prompts().message(editor, QStringLiteral("Create Procedure"),
                              compilationErrorMessage(warning, errors), widgets::Icon::Warning,
                              QMessageBox::Ok);
@@ -59,8 +56,8 @@ bool sendProcedureStatement(widgets::MainWindowApi& main, QWidget* editor, const
 // Shows the procedure editor; the statement is sent from it, and the list is refreshed keeping
 // its position once a statement has gone through.
 void runProcedureEditor(widgets::MainWindowApi& main, TCreateProcedure& editor) {
-  editor.setSender([&main, &editor](const QString& name, const QString& source) {
-    return sendProcedureStatement(main, &editor, name, source);
+  editor.setSender([&main, &editor](const ProcedureDefinition& procedure) {
+    return sendProcedureStatement(main, &editor, procedure);
   });
   editor.exec();
   if (editor.sent()) main.refreshKeepingPosition();
@@ -69,9 +66,9 @@ void runProcedureEditor(widgets::MainWindowApi& main, TCreateProcedure& editor) 
 // Shows the view editor; the statement is sent from it, and the list is refreshed keeping its
 // position once a statement has gone through, as after every other create.
 void runViewEditor(widgets::MainWindowApi& main, TCreateView& editor) {
-  editor.setSender([&main](const QString& name, const QString& query, const QString& columnList) {
+  editor.setSender([&main](const ViewDefinition& view) {
     dbaccess::Command& command = main.command();
-    command.setCommandText(viewStatement(name, query, columnList));
+    command.setCommandText(viewStatement(view));
     command.execute();
   });
   editor.exec();
@@ -109,8 +106,7 @@ void modifyProcedure(widgets::MainWindowApi& main) {
   const QString name = editorName(listedName);
   firstLine = withoutLineEnd(textAfterProcedureName(firstLine));
 
-  editor->JvHLEditor1->addLine(firstLine);
-  editor->Edit1->setText(name);
+  QStringList lines{firstLine};
 
   // The further lines, under the name the procedure statement stores it under, in line order.
   {
@@ -118,12 +114,12 @@ void modifyProcedure(widgets::MainWindowApi& main) {
     further.setCommandText(procedureFurtherLinesQuery(procedureObjectName(name)));
     further.open();
     while (!further.eof()) {
-      editor->JvHLEditor1->addLine(
-          withoutLineEnd(further.fieldByName(QStringLiteral("TEXT")).asString()));
+      lines << withoutLineEnd(further.fieldByName(QStringLiteral("TEXT")).asString());
       further.next();
     }
     further.close();
   }
+  editor->load(name, lines);
 
   runProcedureEditor(main, *editor);
 }
@@ -183,9 +179,7 @@ void modifyViewSource(widgets::MainWindowApi& main) {
   }
   auto editor = std::make_unique<TCreateView>(main.window());
   // A name that is not plain is shown double-quoted, so that the view keeps it.
-  editor->Edit1->setText(editorName(viewName));
-  editor->Edit2->setText(viewColumnList(viewColumns, queryNames));
-  editor->JvHLEditor1->addLines(storedQuery);
+  editor->load({editorName(viewName), viewColumnList(viewColumns, queryNames), storedQuery});
   // The list shows each view's query: it shows the replaced one once the editor has closed.
   runViewEditor(main, *editor);
 }

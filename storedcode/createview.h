@@ -1,11 +1,13 @@
-// The view editor: name, optional column list and the view's query; "&Create" takes them,
-// "&Exit" empties the name so that nothing is sent.
+// The view editor TCreateView (form CreateView): name, optional column list and the view's query;
+// "&Create" takes them, "&Exit" empties the name so that nothing is sent.
 #pragma once
 
 #include <QDialog>
 #include <QString>
 
 #include <functional>
+
+#include "storedcode/storedcodestatements.h"
 
 class QLabel;
 class QLineEdit;
@@ -24,17 +26,23 @@ class TCreateView : public QDialog {
   // Sends the view statement for what "&Create" took, while the editor is still open; set by the
   // opener before showing. It throws the database's error when the statement is refused: the
   // error box then shows over the editor, which stays open with its texts.
-  using Sender =
-      std::function<void(const QString& name, const QString& query, const QString& columnList)>;
+  using Sender = std::function<void(const ViewDefinition& view)>;
   void setSender(Sender sender) { sender_ = std::move(sender); }
 
-  // Read by the opener after the dialog has closed. An empty name: nothing is to be sent.
-  QString name() const { return name_; }
+  // Set by the opener before showing (Modify View source): the name, the column list and the
+  // query's lines into the editor's fields.
+  void load(const ViewDefinition& view);
+
+  // Read by the opener after the dialog has closed: what "&Create" last took. An empty name:
+  // nothing is to be sent.
+  const ViewDefinition& view() const { return view_; }
+  QString name() const { return view_.name; }
+  QString query() const { return view_.query; }
+  QString columnList() const { return view_.columnList; }
   // True when the sender has sent a statement that the database took.
   bool sent() const { return sent_; }
-  QString query() const { return query_; }
-  QString columnList() const { return columnList_; }
 
+  // The form's controls, for scripted tests; the opener goes through load() and view().
   QLabel* Label1 = nullptr;
   QLineEdit* Edit1 = nullptr;
   QLabel* Label2 = nullptr;
@@ -53,9 +61,7 @@ class TCreateView : public QDialog {
 
  private:
   Sender sender_;
-  QString name_;
-  QString query_;
-  QString columnList_;
+  ViewDefinition view_;
   bool sent_ = false;
 };
 

@@ -88,7 +88,9 @@ bool isQuotedName(const QString& name) {
 
 }  // namespace
 
-QString procedureStatement(const QString& name, const QString& source) {
+QString procedureStatement(const ProcedureDefinition& procedure) {
+  const QString& name = procedure.name;
+  const QString& source = procedure.source;
   if (isQuotedName(name))
     return QStringLiteral("CREATE OR REPLACE PROCEDURE ") + name + QStringLiteral(" ") + source;
   return QStringLiteral("CREATE OR REPLACE PROCEDURE \"") + statements::upperAtoZ(name) +
@@ -150,7 +152,10 @@ QString compilationErrorMessage(const QString& warning, const QList<CompilationE
   return message;
 }
 
-QString viewStatement(const QString& name, const QString& query, const QString& columnList) {
+QString viewStatement(const ViewDefinition& view) {
+  const QString& name = view.name;
+  const QString& query = view.query;
+  const QString& columnList = view.columnList;
   if (columnList.isEmpty())
     return QStringLiteral("Create or Replace View ") + name + QStringLiteral("  AS ") + query;
   return QStringLiteral("Create or Replace View ") + name + QStringLiteral("(") + columnList +

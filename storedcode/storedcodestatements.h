@@ -8,11 +8,24 @@
 
 namespace storedcode {
 
+// A procedure as the procedure editor takes it: the name as typed, the source text whole.
+struct ProcedureDefinition {
+  QString name;
+  QString source;
+};
+
+// A view as the view editor takes it: the name, the column list and the query as typed.
+struct ViewDefinition {
+  QString name;
+  QString columnList;
+  QString query;
+};
+
 // CREATE OR REPLACE PROCEDURE "<NAME>" <source>: the name upper-cased (a to z) and put in double
 // quotes, the source sent whole with its line ends, nothing added after it.
 // A name already in double quotes ("Close_Old_Sales", as Modify Procedure shows a name that is
 // not plain) goes in as it is, keeping its case.
-QString procedureStatement(const QString& name, const QString& source);
+QString procedureStatement(const ProcedureDefinition& procedure);
 // The name under which the procedure statement stores the procedure: the text between the double
 // quotes of a quoted name (an inner "" made one "), else the name upper-cased (a to z).
 QString procedureObjectName(const QString& name);
@@ -56,7 +69,7 @@ QString compilationErrorMessage(const QString& warning, const QList<CompilationE
 // Create or Replace View <name>  AS <query>             (empty column list)
 // Create or Replace View <name>(<column list>) AS <query>
 // Name, column list and query go in exactly as held.
-QString viewStatement(const QString& name, const QString& query, const QString& columnList);
+QString viewStatement(const ViewDefinition& view);
 
 // Reads the stored query of a view ("Modify View source").
 QString viewSourceQuery(const QString& viewName);

@@ -1,3 +1,4 @@
+// The Create Table dialog TCreatetable (form Createtable) and its grid.
 #include "tables/createtable.h"
 
 #include <QComboBox>
@@ -296,7 +297,8 @@ void TCreatetable::BitBtn1Click() {
                                widgets::Icon::Error, QMessageBox::Yes);
     return;
   }
-  command_.setCommandText(createTableStatement(tableName_, rows.mid(0, n)));
+  description_ = {tableName_, rows.mid(0, n)};
+  command_.setCommandText(createTableStatement(description_));
   command_.execute();  // a rejected statement leaves the dialog open as it is
   done(QDialog::Accepted);
 }

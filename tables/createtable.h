@@ -1,5 +1,6 @@
-// TCreatetable: the Create Table dialog. The user names a table and describes its columns in a
-// grid; "&Create" builds one table-creation statement and sends it.
+// The Create Table dialog TCreatetable (form Createtable). The user names a table and describes
+// its columns in a grid; "&Create" takes them as a table description, builds one table-creation
+// statement from it and sends it.
 #pragma once
 
 #include <QDialog>
@@ -69,6 +70,8 @@ class TCreatetable : public QDialog {
   QString rememberedTableName() const { return tableName_; }
   // The grid's rows 1 to 255.
   QList<CreateTableRow> gridRows() const;
+  // The table as "&Create" last took it (name and named rows), the statement built from it.
+  const TableDescription& description() const { return description_; }
 
  public slots:
   void FormShow();
@@ -96,6 +99,7 @@ class TCreatetable : public QDialog {
   dbaccess::Command& command_;
   QPoint listCell_[3];  // type, null, key
   QString tableName_;
+  TableDescription description_;
 };
 
 }  // namespace tables

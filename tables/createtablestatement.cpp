@@ -21,7 +21,9 @@ int namedRowCount(const QList<CreateTableRow>& rows) {
   return n;
 }
 
-QString createTableStatement(const QString& table, const QList<CreateTableRow>& rows) {
+QString createTableStatement(const TableDescription& description) {
+  const QString& table = description.name;
+  const QList<CreateTableRow>& rows = description.rows;
   QString sql = QStringLiteral("Create table  ") + table + QStringLiteral("( ");
   QStringList keys;
   for (qsizetype k = 0; k < rows.size(); ++k) {

@@ -16,13 +16,19 @@ struct CreateTableRow {
   QString primary;   // "Primary Key" marks a key column
 };
 
+// A table as the Create Table dialog takes it: the table name and the rows the statement uses.
+struct TableDescription {
+  QString name;
+  QList<CreateTableRow> rows;
+};
+
 // The number of rows whose name is not empty: the statement uses that many rows from the top.
 int namedRowCount(const QList<CreateTableRow>& rows);
 
-// The table-creation statement from the first rows of the grid (all of `rows` are used), e.g.
+// The table-creation statement from the first rows of the grid (all of `table.rows` are used), e.g.
 // "Create table  ORDERS( ID NUMBER(10,0) NOT NULL ,NAME VARCHAR2(40) NULL  ,Constraint PK_ORDERS
 // Primary Key ( ID))". Without a row marked "Primary Key" the key clause is left out.
-QString createTableStatement(const QString& table, const QList<CreateTableRow>& rows);
+QString createTableStatement(const TableDescription& table);
 
 // "Drop Table " and the table name through statements::quoteName: a plain name unchanged, any
 // other name double-quoted, so that the name can only ever name the one table.

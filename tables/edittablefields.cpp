@@ -1,3 +1,4 @@
+// The table columns viewer TEditTableFields (form EditTableFields), its model and its drawing.
 #include "tables/edittablefields.h"
 
 #include <QApplication>

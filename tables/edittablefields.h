@@ -1,6 +1,6 @@
-// TEditTableFields: the table columns viewer. Lists the columns of one table with position, name,
-// type, length, scale and nullability; primary-key rows yellow, unique rows light blue, the
-// nullability as a tick or a cross. It only shows.
+// The table columns viewer TEditTableFields (form EditTableFields). Lists the columns of one table
+// with position, name, type, length, scale and nullability; primary-key rows yellow, unique rows
+// light blue, the nullability as a tick or a cross. It only shows.
 #pragma once
 
 #include <QAbstractTableModel>

@@ -1,3 +1,4 @@
+// The SQL worksheet (form Worksheet).
 #include "worksheet/worksheet.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
-// The SQL worksheet: a window in which the user types SQL and runs it over the session's
-// connection. Top to bottom: the toolbar, the SQL editor (with line numbers and a find/replace
-// bar), the result grid of the last query with its rows line, and the message pane with the
-// outcome of every statement run.
+// The SQL worksheet (form Worksheet): a window in which the user types SQL and runs it over the
+// session's connection. Top to bottom: the toolbar, the SQL editor (with line numbers and a
+// find/replace bar), the result grid of the last query with its rows line, and the message pane
+// with the outcome of every statement run.
 //
 // - Run Statement (Ctrl+Enter) runs the statement under the cursor; Run Script (F5) runs the
 //   selection, or the whole text, split as quandrel-sql splits a script.

@@ -68,14 +68,21 @@ TEST_F(CreateIndexTest, WorkedExamplesAndTheIndexesTheyCreate) {
     SCOPED_TRACE(c.statement);
     const int refreshes = main->refreshes;
     bool created = false;
+    indexes::IndexDescription taken;
     testsupport::whenModal([&](QWidget* w) {
       auto* d = qobject_cast<TCreateIndex*>(w);
       ASSERT_NE(d, nullptr);
       created = createThroughDialog(d, "IX_EMP_NAME", "EMP", {"LAST_NAME", "FIRST_NAME"},
                                     c.type);
+      taken = d->description();
     });
     indexes::createIndex(*main);
     EXPECT_TRUE(created);
+    // The index as the dialog describes it, from which the statement was built.
+    EXPECT_EQ(taken.typePosition, c.type);
+    EXPECT_EQ(taken.name, QStringLiteral("IX_EMP_NAME"));
+    EXPECT_EQ(taken.table, QStringLiteral("EMP"));
+    EXPECT_EQ(taken.columns, QStringLiteral("LAST_NAME,FIRST_NAME"));
     EXPECT_EQ(main->command().commandText(), QString::fromLatin1(c.statement));
     using Rows = std::vector<std::vector<std::string>>;
     EXPECT_EQ(rows(db, "SELECT INDEX_TYPE, UNIQUENESS, TABLE_NAME FROM USER_INDEXES "

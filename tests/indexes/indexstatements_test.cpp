@@ -18,20 +18,20 @@ TEST(IndexStatements, CreateIndexForEachType) {
       {3, "Create Index IX_EMP_NAME ON EMP(LAST_NAME,FIRST_NAME) Reverse"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(createIndexStatement(c.type, "IX_EMP_NAME", "EMP", "LAST_NAME,FIRST_NAME"),
+    EXPECT_EQ(createIndexStatement({c.type, "IX_EMP_NAME", "EMP", "LAST_NAME,FIRST_NAME"}),
               QString::fromLatin1(c.expected))
         << "type " << c.type;
   }
-  EXPECT_EQ(createIndexStatement(4, "I", "T", "C"), QString());
-  EXPECT_EQ(createIndexStatement(-1, "I", "T", "C"), QString());
+  EXPECT_EQ(createIndexStatement({4, "I", "T", "C"}), QString());
+  EXPECT_EQ(createIndexStatement({-1, "I", "T", "C"}), QString());
 }
 
 TEST(IndexStatements, InputsGoInUnchanged) {
   // Nothing is trimmed, upper-cased or quoted; empty inputs leave their places empty.
-  EXPECT_EQ(createIndexStatement(0, " ix a ", "emp", "x, y"),
+  EXPECT_EQ(createIndexStatement({0, " ix a ", "emp", "x, y"}),
             QStringLiteral("Create Unique Index  ix a  ON emp(x, y) "));
-  EXPECT_EQ(createIndexStatement(2, "", "", ""), QStringLiteral("Create Index  ON () "));
-  EXPECT_EQ(createIndexStatement(3, "I", "T", "C"), QStringLiteral("Create Index I ON T(C) Reverse"));
+  EXPECT_EQ(createIndexStatement({2, "", "", ""}), QStringLiteral("Create Index  ON () "));
+  EXPECT_EQ(createIndexStatement({3, "I", "T", "C"}), QStringLiteral("Create Index I ON T(C) Reverse"));
 }
 
 TEST(IndexStatements, ColumnListJoinedWithoutBlanks) {

@@ -181,6 +181,25 @@ TEST(TCreateProcedure, CreateTakesTextAndNameExitEmptiesSource) {
   }
 }
 
+TEST(TCreateProcedure, LoadFillsTheFieldsAndCreateHandsTheProcedureToTheSender) {
+  TCreateProcedure d;
+  d.load("\"Close_Old_Sales\"", {" IS", "BEGIN", "  NULL;", "END;"});
+  EXPECT_EQ(s(d.Edit1->text()), "\"Close_Old_Sales\"");
+  EXPECT_EQ(d.JvHLEditor1->lineCount(), 4);
+  ProcedureDefinition sent;
+  d.setSender([&](const ProcedureDefinition& procedure) {
+    sent = procedure;
+    return true;
+  });
+  testsupport::whenModal([&](QWidget*) { d.BitBtn1->click(); });
+  d.exec();
+  EXPECT_TRUE(d.sent());
+  EXPECT_EQ(s(sent.name), "\"Close_Old_Sales\"");
+  EXPECT_EQ(s(sent.source), " IS\r\nBEGIN\r\n  NULL;\r\nEND;\r\n");
+  EXPECT_EQ(s(procedureStatement(d.procedure())),
+            "CREATE OR REPLACE PROCEDURE \"Close_Old_Sales\"  IS\r\nBEGIN\r\n  NULL;\r\nEND;\r\n");
+}
+
 TEST(TCreateProcedure, EscDoesNotCloseAnotherWayOfClosingLeavesSourceEmpty) {
   TCreateProcedure d;
   d.JvHLEditor1->setText("IS BEGIN NULL; END;");
@@ -243,6 +262,24 @@ TEST(TCreateView, CreateTakesNameQueryAndColumnListExitEmptiesName) {
       EXPECT_EQ(s(d.columnList()), "ID,TOTAL");
     }
   }
+}
+
+TEST(TCreateView, LoadFillsTheFieldsAndCreateHandsTheViewToTheSender) {
+  TCreateView d;
+  d.load({"\"Open Orders\"", "ID,TOTAL", "select id,total\r\nfrom orders\r\n"});
+  EXPECT_EQ(s(d.Edit1->text()), "\"Open Orders\"");
+  EXPECT_EQ(s(d.Edit2->text()), "ID,TOTAL");
+  EXPECT_EQ(d.JvHLEditor1->lineCount(), 2);
+  ViewDefinition sent;
+  d.setSender([&](const ViewDefinition& view) { sent = view; });
+  testsupport::whenModal([&](QWidget*) { d.BitBtn1->click(); });
+  d.exec();
+  EXPECT_TRUE(d.sent());
+  EXPECT_EQ(s(sent.name), "\"Open Orders\"");
+  EXPECT_EQ(s(sent.columnList), "ID,TOTAL");
+  EXPECT_EQ(s(sent.query), "select id,total\r\nfrom orders\r\n");
+  EXPECT_EQ(s(viewStatement(d.view())),
+            "Create or Replace View \"Open Orders\"(ID,TOTAL) AS select id,total\r\nfrom orders\r\n");
 }
 
 TEST(TCreateView, ClosedAnotherWayLeavesNameEmpty) {

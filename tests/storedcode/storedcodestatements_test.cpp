@@ -31,11 +31,11 @@ TEST(ProcedureStatement, UpperCasesOnlyAtoZAndQuotesTheName) {
       {"P", "\r\n", "CREATE OR REPLACE PROCEDURE \"P\" \r\n"},
       {"Mixed_Case9", "x", "CREATE OR REPLACE PROCEDURE \"MIXED_CASE9\" x"},
   };
-  for (const Case& c : cases) EXPECT_EQ(s(procedureStatement(c.name, c.source)), s(c.expected));
+  for (const Case& c : cases) EXPECT_EQ(s(procedureStatement({c.name, c.source})), s(c.expected));
 }
 
 TEST(ProcedureStatement, ANameInDoubleQuotesGoesInAsItIs) {
-  EXPECT_EQ(s(procedureStatement("\"Close_Old_Sales\"", " IS\r\n")),
+  EXPECT_EQ(s(procedureStatement({"\"Close_Old_Sales\"", " IS\r\n"})),
             "CREATE OR REPLACE PROCEDURE \"Close_Old_Sales\"  IS\r\n");
   EXPECT_EQ(s(procedureObjectName("\"Close_Old_Sales\"")), "Close_Old_Sales");
   EXPECT_EQ(s(procedureObjectName("add_order")), "ADD_ORDER");
@@ -117,16 +117,16 @@ TEST(ModifyProcedure, StoredLineLosesItsLineEndOnly) {
 
 TEST(ViewStatement, TheTwoFormsLetterForLetter) {
   const QString query = "select id,total from orders where closed=0\r\n";
-  EXPECT_EQ(s(viewStatement("OPEN_ORDERS", query, "ID,TOTAL")),
+  EXPECT_EQ(s(viewStatement({"OPEN_ORDERS", "ID,TOTAL", query})),
             "Create or Replace View OPEN_ORDERS(ID,TOTAL) AS select id,total from orders "
             "where closed=0\r\n");
-  EXPECT_EQ(s(viewStatement("OPEN_ORDERS", query, "")),
+  EXPECT_EQ(s(viewStatement({"OPEN_ORDERS", "", query})),
             "Create or Replace View OPEN_ORDERS  AS select id,total from orders where closed=0\r\n");
   // A column list of blanks only is not empty.
-  EXPECT_EQ(s(viewStatement("V", "select 1 from dual\r\n", "   ")),
+  EXPECT_EQ(s(viewStatement({"V", "   ", "select 1 from dual\r\n"})),
             "Create or Replace View V(   ) AS select 1 from dual\r\n");
   // Name and query go in as held: no quoting, no change of case.
-  EXPECT_EQ(s(viewStatement("open_orders", "", "")), "Create or Replace View open_orders  AS ");
+  EXPECT_EQ(s(viewStatement({"open_orders", "", ""})), "Create or Replace View open_orders  AS ");
 }
 
 TEST(DropStatements, NameUnquoted) {

@@ -13,6 +13,8 @@
 #include "tests/tables/tablesfixture.h"
 
 using tables::TCreatetable;
+using tables::TableDescription;
+using tables::createTableStatement;
 
 namespace {
 
@@ -162,6 +164,16 @@ TEST_F(CreateTableTest, WorkedExampleCreatesTheTable) {
             (std::vector<std::string>{"ID|NUMBER|N", "NAME|VARCHAR2|Y"}));
   EXPECT_EQ(rows("SELECT CONSTRAINT_NAME FROM USER_CONSTRAINTS WHERE CONSTRAINT_TYPE = 'P'"),
             (std::vector<std::string>{"PK_ORDERS"}));
+  // The table as the dialog took it: the name and the two named rows, the lists' texts as shown.
+  const TableDescription& taken = dlg->description();
+  EXPECT_EQ(taken.name, QStringLiteral("ORDERS"));
+  ASSERT_EQ(taken.rows.size(), 2);
+  EXPECT_EQ(taken.rows[0].name, QStringLiteral("ID"));
+  EXPECT_EQ(taken.rows[0].nullText, QStringLiteral("NOT NULL"));
+  EXPECT_EQ(taken.rows[0].primary, QStringLiteral("Primary Key"));
+  EXPECT_EQ(taken.rows[1].type, QStringLiteral("VARCHAR2"));
+  EXPECT_EQ(taken.rows[1].size, QStringLiteral("40"));
+  EXPECT_EQ(createTableStatement(taken), main->command().commandText());
 }
 
 TEST_F(CreateTableTest, TwoKeyColumnsAndNoKeyColumn) {

@@ -13,7 +13,7 @@ std::string s(const QString& q) { return q.toStdString(); }
 TEST(CreateTableStatement, WorkedExample) {
   const QList<CreateTableRow> rows = {{"ID", "NUMBER", "10", "", "NOT NULL", "Primary Key"},
                                       {"NAME", "VARCHAR2", "40", "", "", ""}};
-  EXPECT_EQ(s(createTableStatement("ORDERS", rows)),
+  EXPECT_EQ(s(createTableStatement({"ORDERS", rows})),
             "Create table  ORDERS( ID NUMBER(10,0) NOT NULL ,NAME VARCHAR2(40) NULL  ,Constraint "
             "PK_ORDERS Primary Key ( ID))");
 }
@@ -29,7 +29,7 @@ TEST(CreateTableStatement, TypesSizesAndScales) {
       {"G", "CLOB", "", "", "NOT NULL", ""},
       {"H", "number", "5", "", "", ""},             // types compare with their letter case
       {"I", "", "", "", "", ""}};
-  EXPECT_EQ(s(createTableStatement("T", rows)),
+  EXPECT_EQ(s(createTableStatement({"T", rows})),
             "Create table  T( A NUMBER(8,2) NULL ,B FLOAT(126,0) NULL ,C VARCHAR2(30) NULL ,D "
             "DATE NULL ,E NVARCHAR2(10) NULL ,F CHAR() NULL ,G CLOB NOT NULL ,H number NULL ,I  "
             "NULL )");
@@ -42,7 +42,7 @@ TEST(CreateTableStatement, NullEntries) {
                                       {"C", "DATE", "", "", "NOT NULL", ""},
                                       {"D", "DATE", "", "", QString(14, ' '), ""},
                                       {"E", "DATE", "", "", "null", ""}};
-  EXPECT_EQ(s(createTableStatement("T", rows)),
+  EXPECT_EQ(s(createTableStatement({"T", rows})),
             "Create table  T( A DATE NULL ,B DATE NULL ,C DATE NOT NULL ,D DATE NOT NULL ,E "
             "DATE NOT NULL )");
 }
@@ -51,7 +51,7 @@ TEST(CreateTableStatement, TwoKeyColumnsInRowOrder) {
   const QList<CreateTableRow> rows = {{"ORDER_ID", "NUMBER", "10", "", "NOT NULL", "Primary Key"},
                                       {"NOTE", "VARCHAR2", "40", "", "", QString(16, ' ')},
                                       {"LINE_NO", "NUMBER", "4", "", "NOT NULL", "Primary Key"}};
-  EXPECT_EQ(s(createTableStatement("ORDER_LINE", rows)),
+  EXPECT_EQ(s(createTableStatement({"ORDER_LINE", rows})),
             "Create table  ORDER_LINE( ORDER_ID NUMBER(10,0) NOT NULL ,NOTE VARCHAR2(40) NULL "
             ",LINE_NO NUMBER(4,0) NOT NULL  ,Constraint PK_ORDER_LINE Primary Key ( "
             "ORDER_ID,LINE_NO))");
@@ -60,7 +60,7 @@ TEST(CreateTableStatement, TwoKeyColumnsInRowOrder) {
 TEST(CreateTableStatement, NoKeyColumnLeavesTheClauseOut) {
   const QList<CreateTableRow> rows = {{"ID", "NUMBER", "10", "", "NOT NULL", ""},
                                       {"NAME", "VARCHAR2", "40", "", "", "primary key"}};
-  EXPECT_EQ(s(createTableStatement("NOTES", rows)),
+  EXPECT_EQ(s(createTableStatement({"NOTES", rows})),
             "Create table  NOTES( ID NUMBER(10,0) NOT NULL ,NAME VARCHAR2(40) NULL )");
 }
 
@@ -72,12 +72,12 @@ TEST(CreateTableStatement, GapInTheGrid) {
   grid[3] = {"D", "DATE", "", "", "", ""};
   const int n = namedRowCount(grid);
   EXPECT_EQ(n, 3);
-  EXPECT_EQ(s(createTableStatement("T", grid.mid(0, n))),
+  EXPECT_EQ(s(createTableStatement({"T", grid.mid(0, n)})),
             "Create table  T( A NUMBER(5,0) NULL ,B DATE NULL ,  NULL )");
 }
 
 TEST(CreateTableStatement, TableNameSentUnchanged) {
-  EXPECT_EQ(s(createTableStatement("my table", {{"A", "DATE", "", "", "", ""}})),
+  EXPECT_EQ(s(createTableStatement({"my table", {{"A", "DATE", "", "", "", ""}}})),
             "Create table  my table( A DATE NULL )");
 }
 
