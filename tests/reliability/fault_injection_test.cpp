@@ -202,6 +202,18 @@ TEST(FaultInjection, AFailedWriteLeavesTheDatabaseAsItWas) {
       "drop index emp_name_ix",
       "drop table proj",
       "rename rich to rich_emps",
+      "comment on table dept is 'Departments'",
+      "comment on column emp.name is 'Who'",
+      "create table ids (id number generated always as identity primary key, v varchar2(10 char)) "
+      "organization index nologging",
+      "insert into ids (v) values ('a')",
+      "alter table emp disable constraint emp_dept",
+      "alter table emp enable validate constraint emp_dept",
+      "create synonym staff for emp",
+      "update staff set sal = sal + 1",
+      "create index dept_name_desc on dept (name desc, id)",
+      "drop synonym staff",
+      "drop table ids",
       "drop table emp cascade constraints",
   };
   for (const char* sql : statements) {
