@@ -1354,6 +1354,12 @@ std::string Translator::storeCall(const std::string& value, const ColumnMeta& c,
          (c.scale ? std::to_string(*c.scale) : "NULL") + ", " + sqlQuote(colRef) + ")";
 }
 
+// A text stored into a DATE column is read by the session's NLS_DATE_FORMAT when it has one.
+std::string Translator::sessionDate(const std::string& v, const TypeInfo& vt, const ColumnMeta& c) const {
+  if (dateFormat_.empty() || c.dataType != "DATE" || !isCharacter(vt)) return v;
+  return "TO_DATE(" + v + ", " + sqlQuote(dateFormat_) + ")";
+}
+
 // The default of a column as SQL (NULL when it has none): for DEFAULT in VALUES and SET.
 std::string Translator::defaultSql(const ColumnMeta& c) {
   if (!c.defaultText) return "NULL";
@@ -1408,7 +1414,8 @@ Translated Translator::insert(InsertStmt& s) {
       bool isDefault = ve.k == Expr::Null && ve.s == "DEFAULT";
       // an identity column GENERATED ALWAYS takes no value but its own
       if (cols[i]->identity == "ALWAYS" && !isDefault) throw oraError(32795);
-      std::string v = isDefault ? defaultSql(*cols[i]) : expr(ve, sc);
+      TypeInfo vt;
+      std::string v = isDefault ? defaultSql(*cols[i]) : sessionDate(expr(ve, sc, &vt), vt, *cols[i]);
       if (cols[i]->defaultOnNull && !isDefault) v = "coalesce(" + v + ", " + defaultSql(*cols[i]) + ")";
       vals += (i ? ", " : "") + storeCall(v, *cols[i], tg.obj.owner, tg.obj.name);
     }
@@ -1423,7 +1430,7 @@ Translated Translator::insert(InsertStmt& s) {
     std::string vals;
     for (size_t i = 0; i < cols.size(); ++i) {
       if (cols[i]->identity == "ALWAYS") throw oraError(32795);
-      std::string v = "q_src.\"o" + std::to_string(i + 1) + "\"";
+      std::string v = sessionDate("q_src.\"o" + std::to_string(i + 1) + "\"", out[i].type, *cols[i]);
       if (cols[i]->defaultOnNull) v = "coalesce(" + v + ", " + defaultSql(*cols[i]) + ")";
       vals += (i ? ", " : "") + storeCall(v, *cols[i], tg.obj.owner, tg.obj.name);
     }
@@ -1463,7 +1470,9 @@ Translated Translator::update(UpdateStmt& s) {
     if (!seen.insert(found->columnId).second) throw oraError(957);
     if (found->identity == "ALWAYS") throw oraError(32796);
     sc.allowSequence = true;
-    std::string v = e->k == Expr::Null && e->s == "DEFAULT" ? defaultSql(*found) : expr(*e, sc);
+    TypeInfo vt;
+    std::string v = e->k == Expr::Null && e->s == "DEFAULT" ? defaultSql(*found)
+                                                             : sessionDate(expr(*e, sc, &vt), vt, *found);
     sc.allowSequence = false;
     sets += (sets.empty() ? "" : ", ") + sqlIdent(found->sqlName) + " = " +
             storeCall(v, *found, tg.obj.owner, tg.obj.name);

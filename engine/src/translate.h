@@ -90,6 +90,7 @@ class Translator {
   sqlite3* db() const { return db_; }
 
  private:
+  std::string sessionDate(const std::string& v, const TypeInfo& vt, const ColumnMeta& c) const;
   Source tableSource(const TableRef& r);
   std::string coreSql(SelectCore& c, Scope* outer, std::vector<ColDef>& out, bool top,
                       std::vector<OrderItem>* order, int64_t* rowidObj);

@@ -349,8 +349,13 @@ TEST_F(ScriptDdlTest, AlterSessionSetsTheSessionsDateFormat) {
       {"alter session set nls_date_format", "ORA-00922: missing or invalid option"},
       {"alter session nls_date_format = 'DD'", "ORA-00922: missing or invalid option"},
       {"insert into dt values (to_date('05.03.2021'))", "OK"},
+      {"insert into dt values ('07.03.2021')", "OK"},
+      {"update dt set d = '08.03.2021' where d = '07.03.2021'", "OK"},
+      {"insert into dt select '09.03.2021' from dual", "OK"},
+      {"insert into dt values ('2021-03-10')", "ORA-01843: not a valid month"},
   });
-  EXPECT_EQ(rows("select to_char(d) from dt order by d"), (Rows{{"04.03.2021"}, {"05.03.2021"}}));
+  EXPECT_EQ(rows("select to_char(d) from dt order by d"),
+            (Rows{{"04.03.2021"}, {"05.03.2021"}, {"08.03.2021"}, {"09.03.2021"}}));
   EXPECT_EQ(rows("select to_char(d, 'YYYY-MM-DD') from dt where d = '05.03.2021'"), (Rows{{"2021-03-05"}}));
   EXPECT_EQ(err("select count(*) from dt where d = '2021-03-05'"), "ORA-01843: not a valid month");
   // the format is the session's own
@@ -360,7 +365,7 @@ TEST_F(ScriptDdlTest, AlterSessionSetsTheSessionsDateFormat) {
   s().setAutocommit(false);
   run({"insert into dt values (date '2021-03-06')", "alter session set nls_date_format = 'YYYY'"});
   s().rollback();
-  EXPECT_EQ(rows("select to_char(d) from dt order by d"), (Rows{{"2021"}, {"2021"}}));
+  EXPECT_EQ(rows("select to_char(d) from dt order by d"), (Rows{{"2021"}, {"2021"}, {"2021"}, {"2021"}}));
 }
 
 TEST_F(ScriptDdlTest, AFailedStatementChangesNothing) {
