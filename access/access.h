@@ -99,10 +99,6 @@ class Provider {
   // was stopped fails with the provider's cancel error and is undone; with nothing running the
   // call does nothing.
   virtual void interrupt() = 0;
-  // The lines the session's statements have put out for the client since the last call (Oracle's
-  // DBMS_OUTPUT, read by the shell under SET SERVEROUTPUT ON), and forgets them. None from a
-  // provider whose database keeps no such lines.
-  virtual QStringList takeServerOutput() { return {}; }
 };
 
 // Connection string attributes: "Provider=...;Password=...;User ID=...;Data Source=...".

@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include "access/providers.h"
+#include "access/serveroutput.h"
 #include "cli/describe.h"
 #include "cli/options.h"
 #include "cli/output.h"
@@ -394,9 +395,10 @@ bool Shell::runSql(const std::string& text, const ScriptStatement& statement,
       const dbaccess::ProviderResult r = session_->execute(qtext(text));
       const int warning = warningCode(r.warning);
       // Lines the statement put out (SET SERVEROUTPUT ON) come before its feedback.
-      if (settings_.serverOutput) {
+      if (auto* output = dynamic_cast<dbaccess::ServerOutput*>(session_.get());
+          output && settings_.serverOutput) {
         std::string lines;
-        for (const QString& line : session_->takeServerOutput()) lines += utf8(line) + "\n";
+        for (const QString& line : output->takeServerOutput()) lines += utf8(line) + "\n";
         if (!lines.empty()) out(lines + "\n");
       }
       if (isPlsqlUnit(text) && firstKeyword(text) == "CREATE") {

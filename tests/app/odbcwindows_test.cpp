@@ -9,6 +9,7 @@
 #include "dataview/datagrid.h"
 #include "dataview/datagridmodel.h"
 #include "dataview/viewdata.h"
+#include "mainwindow/mainform.h"
 #include "statements/liststatements.h"
 #include "tables/edittablefields.h"
 #include "tests/support/pgserver.h"
@@ -133,6 +134,67 @@ TEST_F(OdbcWindows, RowsEditedInsertedAndDeletedInTheDataViewer) {
   EXPECT_TRUE(model->editing());
   EXPECT_EQ(model->index(0, kName).data().toString(), "FAR TOO LONG A NAME");
   EXPECT_EQ(column("SELECT ENAME FROM EMP WHERE EMPNO = 7369"), QStringList{"SMYTHE"});
+}
+
+// The lists of the other pages, read by the real page change through the server's dictionary
+// views, and their Drop commands (the question answered Yes) sent to the server.
+TEST_F(OdbcWindows, EveryPageListsTheServersObjectsAndItsDropCommandsReachTheServer) {
+  server->scottSql(
+      "CREATE SEQUENCE ORDER_SEQ START WITH 10 INCREMENT BY 5;"
+      "CREATE SEQUENCE TICKET_SEQ;"
+      "CREATE VIEW RICH AS SELECT ENAME, SAL FROM EMP WHERE SAL > 1000;"
+      "CREATE INDEX IX_EMP_NAME ON EMP (ENAME, SAL);"
+      "ALTER TABLE EMP ADD CONSTRAINT CK_SAL CHECK (SAL > 0)");
+  start({{"scott", "tiger", "odbc:" + server->dsn()}});
+  ASSERT_TRUE(dataModule->connection().isOpen());
+  auto names = [&](statements::ObjectKind kind) {
+    main->JvOutlookBar1PageChange(statements::pageOfKind(kind));
+    EXPECT_EQ(list().commandText(), statements::listStatement(kind));
+    QStringList out;
+    for (list().first(); !list().eof(); list().next())
+      out << list().fieldByName(statements::listNameField(kind)).asString();
+    return out;
+  };
+  using statements::ObjectKind;
+  EXPECT_EQ(names(ObjectKind::Sequences), (QStringList{"ORDER_SEQ", "TICKET_SEQ"}));
+  list().first();
+  EXPECT_EQ(list().fieldByName("INCREMENT_BY").asString(), "5");
+  EXPECT_EQ(list().fieldByName("LAST_NUMBER").asString(), "10");
+  EXPECT_EQ(names(ObjectKind::Views), QStringList{"RICH"});
+  EXPECT_EQ(names(ObjectKind::Indexes), (QStringList{"DEPT_PKEY", "EMP_PKEY", "IX_EMP_NAME"}));
+  EXPECT_EQ(names(ObjectKind::Constraints),
+            (QStringList{"DEPT_PKEY", "CK_SAL", "EMP_DEPTNO_FKEY", "EMP_PKEY"}));
+  EXPECT_EQ(names(ObjectKind::Procedures), QStringList{});
+  EXPECT_TRUE(prompts->calls.isEmpty()) << prompts->messages().join('|').toStdString();
+
+  // Drop Sequence, Drop View, Drop Index on the current row, each asked first.
+  struct Drop {
+    ObjectKind kind;
+    QString name;
+    void (mainwindow::TMainForm::*button)();
+    QString gone;  // a query that counts the object on the server
+  } drops[] = {
+      {ObjectKind::Sequences, "TICKET_SEQ", &mainwindow::TMainForm::JvOutlookBar1Pages1Buttons1Click,
+       "SELECT COUNT(*) FROM USER_SEQUENCES WHERE SEQUENCE_NAME = 'TICKET_SEQ'"},
+      {ObjectKind::Views, "RICH", &mainwindow::TMainForm::JvOutlookBar1Pages3Buttons1Click,
+       "SELECT COUNT(*) FROM USER_VIEWS WHERE VIEW_NAME = 'RICH'"},
+      {ObjectKind::Indexes, "IX_EMP_NAME", &mainwindow::TMainForm::JvOutlookBar1Pages4Buttons1Click,
+       "SELECT COUNT(*) FROM USER_INDEXES WHERE INDEX_NAME = 'IX_EMP_NAME'"},
+  };
+  for (const Drop& d : drops) {
+    SCOPED_TRACE(d.name.toStdString());
+    names(d.kind);
+    ASSERT_TRUE(list().locate(statements::listNameField(d.kind), d.name, false));
+    prompts->calls.clear();
+    prompts->answers << QMessageBox::Yes;
+    (main.get()->*d.button)();
+    ASSERT_EQ(prompts->calls.size(), 1) << prompts->messages().join('|').toStdString();
+    EXPECT_EQ(column(d.gone), QStringList{"0"});
+    QStringList left;
+    for (list().first(); !list().eof(); list().next())
+      left << list().fieldByName(statements::listNameField(d.kind)).asString();
+    EXPECT_FALSE(left.contains(d.name)) << left.join(',').toStdString();
+  }
 }
 
 TEST_F(OdbcWindows, WrongPasswordAndUnreachableServerWarnAndAskAgain) {

@@ -1,0 +1,17 @@
+// A capability a provider may have beside dbaccess::Provider: the lines its session's statements
+// have put out for the client (Oracle's DBMS_OUTPUT), which the shell prints under
+// SET SERVEROUTPUT ON. A provider whose database keeps no such lines does not have it.
+#pragma once
+
+#include <QStringList>
+
+namespace dbaccess {
+
+class ServerOutput {
+ public:
+  virtual ~ServerOutput() = default;
+  // The lines put out since the last call, in order; they are forgotten once taken.
+  virtual QStringList takeServerOutput() = 0;
+};
+
+}  // namespace dbaccess
