@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "statements/quoting.h"
+#include "widgets/placedlayout.h"
 
 namespace app {
 
@@ -55,18 +56,18 @@ TUserLogin::TUserLogin(QWidget* parent) : QDialog(parent) {
   Bevel1->setObjectName(QStringLiteral("Bevel1"));
   Bevel1->setFrameShape(QFrame::Box);
   Bevel1->setFrameShadow(QFrame::Sunken);
-  Bevel1->setGeometry(6, 6, 242, 162);
+  widgets::place(Bevel1, QRect(6, 6, 242, 162));
 
   auto label = [this](const char* name, const QString& text, int y) {
     auto* l = new QLabel(text, this);
     l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(24, y, 200, 15);
+    widgets::place(l, QRect(24, y, 200, 15));
     return l;
   };
   auto edit = [this](const char* name, int y) {
     auto* e = new QLineEdit(this);
     e->setObjectName(QString::fromLatin1(name));
-    e->setGeometry(24, y, 206, 21);
+    widgets::place(e, QRect(24, y, 206, 21));
     return e;
   };
   Label1 = label("Label1", QStringLiteral("User name"), 12);
@@ -93,10 +94,10 @@ TUserLogin::TUserLogin(QWidget* parent) : QDialog(parent) {
 
   BitBtn1 = new QPushButton(QStringLiteral("&Login"), this);
   BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-  BitBtn1->setGeometry(40, 139, 75, 25);
+  widgets::place(BitBtn1, QRect(40, 139, 75, 25));
   BitBtn2 = new QPushButton(QStringLiteral("&Exit"), this);
   BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-  BitBtn2->setGeometry(139, 139, 75, 25);
+  widgets::place(BitBtn2, QRect(139, 139, 75, 25));
   for (QPushButton* b : {BitBtn1, BitBtn2}) {
     b->setAutoDefault(false);
     b->setDefault(false);

@@ -10,6 +10,7 @@
 #include <QScreen>
 
 #include "widgets/application.h"
+#include "widgets/placedlayout.h"
 
 namespace dataview {
 
@@ -25,15 +26,15 @@ TEditValue_Form::TEditValue_Form(QWidget* parent) : QDialog(parent) {
   Bevel1 = new QFrame(this);
   Bevel1->setObjectName(QStringLiteral("Bevel1"));
   Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
-  Bevel1->setGeometry(0, 0, 353, 121);
+  widgets::place(Bevel1, QRect(0, 0, 353, 121));
 
   Label1 = new QLabel(this);
   Label1->setObjectName(QStringLiteral("Label1"));
-  Label1->setGeometry(8, 32, 84, 13);
+  widgets::place(Label1, QRect(8, 32, 84, 13));
 
   Edit1 = new QLineEdit(this);
   Edit1->setObjectName(QStringLiteral("Edit1"));
-  Edit1->setGeometry(100, 32, 249, 19);
+  widgets::place(Edit1, QRect(100, 32, 249, 19));
   // Left-to-right reading order: Arabic text too starts at the left edge.
   Edit1->setLayoutDirection(Qt::LeftToRight);
   Edit1->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
@@ -41,11 +42,11 @@ TEditValue_Form::TEditValue_Form(QWidget* parent) : QDialog(parent) {
 
   BitBtn1 = new QPushButton(this);
   BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-  BitBtn1->setGeometry(160, 72, 75, 25);
+  widgets::place(BitBtn1, QRect(160, 72, 75, 25));
 
   BitBtn2 = new QPushButton(this);
   BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-  BitBtn2->setGeometry(64, 72, 75, 25);
+  widgets::place(BitBtn2, QRect(64, 72, 75, 25));
 
   for (QPushButton* b : {BitBtn1, BitBtn2}) {
     b->setAutoDefault(false);

@@ -14,6 +14,7 @@
 #include "indexes/indexstatements.h"
 #include "indexes/selectcolumn.h"
 #include "widgets/application.h"
+#include "widgets/placedlayout.h"
 
 namespace indexes {
 
@@ -30,19 +31,19 @@ TCreateIndex::TCreateIndex(dbaccess::Connection& connection, dbaccess::Command& 
   Label1 = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("Index Name"), 24, 22);
   Edit1 = new QLineEdit(this);
   Edit1->setObjectName(QStringLiteral("Edit1"));
-  Edit1->setGeometry(96, 22, 121, 19);
+  widgets::place(Edit1, QRect(96, 22, 121, 19));
 
   Label2 = makeLabel(this, QStringLiteral("Label2"), QStringLiteral("Table name"), 24, 62);
   ComboBox1 = new QComboBox(this);
   ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
   ComboBox1->setEditable(false);
-  ComboBox1->setGeometry(96, 62, 145, 21);
+  widgets::place(ComboBox1, QRect(96, 62, 145, 21));
 
   Label3 = makeLabel(this, QStringLiteral("Label3"), QStringLiteral("Column names"), 24, 103);
   Edit2 = new QLineEdit(this);
   Edit2->setObjectName(QStringLiteral("Edit2"));
   Edit2->setReadOnly(true);
-  Edit2->setGeometry(96, 103, 145, 19);
+  widgets::place(Edit2, QRect(96, 103, 145, 19));
   SpeedButton1 = makeSpeedButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("..."),
                                  QRect(244, 101, 23, 22));
 
@@ -52,7 +53,7 @@ TCreateIndex::TCreateIndex(dbaccess::Connection& connection, dbaccess::Command& 
   ComboBox2->setEditable(false);
   ComboBox2->addItems(indexTypeItems());
   ComboBox2->setCurrentIndex(static_cast<int>(IndexType::Unique));
-  ComboBox2->setGeometry(96, 144, 145, 21);
+  widgets::place(ComboBox2, QRect(96, 144, 145, 21));
 
   fitLabels({Label1, Label2, Label3, Label4}, 96);
 

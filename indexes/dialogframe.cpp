@@ -1,4 +1,5 @@
 #include "indexes/dialogframe.h"
+#include "widgets/placedlayout.h"
 
 #include <QDialog>
 #include <QFont>
@@ -24,15 +25,15 @@ QFrame* makeBevel(QWidget* parent, const QString& name, const QRect& place) {
   bevel->setObjectName(name);
   bevel->setFrameShape(QFrame::Box);
   bevel->setFrameShadow(QFrame::Sunken);
-  bevel->setGeometry(place);
+  widgets::place(bevel, place);
   return bevel;
 }
 
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(name);
-  label->move(left, top);
   label->adjustSize();
+  widgets::place(label, QRect(QPoint(left, top), label->size()));
   return label;
 }
 
@@ -46,6 +47,7 @@ void fitLabels(const QList<QLabel*>& labels, int right) {
     condensed.setStretch(QFont::Condensed);
     label->setFont(condensed);
     label->adjustSize();
+    widgets::place(label, QRect(label->pos(), label->size()));
   }
 }
 
@@ -55,7 +57,7 @@ QToolButton* makeSpeedButton(QWidget* parent, const QString& name, const QString
   button->setObjectName(name);
   button->setText(text);
   button->setFocusPolicy(Qt::NoFocus);
-  button->setGeometry(place);
+  widgets::place(button, place);
   return button;
 }
 
@@ -64,7 +66,7 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& tex
   auto* button = new QPushButton(text, parent);
   button->setObjectName(name);
   button->setAutoDefault(false);
-  button->setGeometry(place);
+  widgets::place(button, place);
   return button;
 }
 

@@ -1,5 +1,5 @@
 // Small pieces shared by this folder's dialogs: the fixed frame without a close box and the
-// controls placed at fixed pixel positions.
+// controls placed at their pixel places through the window's placed layout (widgets::place).
 #pragma once
 
 #include <QList>

@@ -12,6 +12,7 @@
 #include "indexes/indexstatements.h"
 #include "widgets/application.h"
 #include "widgets/datasetmodel.h"
+#include "widgets/placedlayout.h"
 
 namespace indexes {
 
@@ -51,7 +52,7 @@ TDisplayConstraintColumn::TDisplayConstraintColumn(dbaccess::Connection& connect
 
   DBGrid1 = new QTableView(this);
   DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-  DBGrid1->setGeometry(0, 0, 536, 298);
+  widgets::place(DBGrid1, QRect(0, 0, 536, 298));
   DBGrid1->setModel(model_);
   DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);

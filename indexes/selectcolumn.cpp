@@ -12,6 +12,7 @@
 #include "indexes/indexstatements.h"
 #include "statements/columnlisting.h"
 #include "widgets/application.h"
+#include "widgets/placedlayout.h"
 
 namespace indexes {
 
@@ -28,7 +29,7 @@ TSelectColumn::TSelectColumn(dbaccess::Connection& connection, const QString& ow
   auto makeList = [this](const QString& name, const QRect& place) {
     auto* list = new QListWidget(this);
     list->setObjectName(name);
-    list->setGeometry(place);
+    widgets::place(list, place);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSortingEnabled(false);
     return list;

@@ -7,6 +7,7 @@
 #include <QShowEvent>
 
 #include "widgets/application.h"
+#include "widgets/placedlayout.h"
 
 namespace mainwindow {
 
@@ -20,19 +21,19 @@ TAbout::TAbout(QWidget* parent) : QDialog(parent) {
   Bevel1->setObjectName(QStringLiteral("Bevel1"));
   Bevel1->setFrameShape(QFrame::Box);
   Bevel1->setFrameShadow(QFrame::Sunken);
-  Bevel1->setGeometry(4, 4, 347, 80);
+  widgets::place(Bevel1, QRect(4, 4, 347, 80));
 
   Label1 = new QLabel(QStringLiteral("This is First version of Quandrel"), this);
   Label1->setObjectName(QStringLiteral("Label1"));
-  Label1->setGeometry(16, 18, 240, 16);
+  widgets::place(Label1, QRect(16, 18, 240, 16));
 
   Label2 = new QLabel(QStringLiteral("Written by the Quandrel developers"), this);
   Label2->setObjectName(QStringLiteral("Label2"));
-  Label2->setGeometry(16, 46, 240, 16);
+  widgets::place(Label2, QRect(16, 46, 240, 16));
 
   BitBtn1 = new QPushButton(QStringLiteral("&Close"), this);
   BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-  BitBtn1->setGeometry(266, 30, 75, 25);
+  widgets::place(BitBtn1, QRect(266, 30, 75, 25));
   BitBtn1->setAutoDefault(false);
   widgets::onSignal(BitBtn1, &QPushButton::clicked, this, &TAbout::BitBtn1Click);
 }

@@ -18,6 +18,7 @@
 #include "widgets/application.h"
 #include "widgets/intedit.h"
 #include "widgets/prompts.h"
+#include "widgets/placedlayout.h"
 
 namespace sequences {
 
@@ -25,7 +26,7 @@ namespace {
 
 QLabel* fieldLabel(QWidget* parent, const QString& text, int y) {
   auto* l = new QLabel(text, parent);
-  l->setGeometry(16, y + 3, 84, 16);
+  widgets::place(l, QRect(16, y + 3, 84, 16));
   return l;
 }
 
@@ -44,7 +45,7 @@ TSequnces::TSequnces(dbaccess::Command& command, QWidget* parent)
   // Top band with the title line.
   auto* top = new QFrame(this);
   top->setObjectName(QStringLiteral("Panel1"));
-  top->setGeometry(0, 0, 337, 41);
+  widgets::place(top, QRect(0, 0, 337, 41));
   top->setAutoFillBackground(true);
   QPalette tp = top->palette();
   tp.setColor(QPalette::Window, tp.color(QPalette::Base));
@@ -55,59 +56,59 @@ TSequnces::TSequnces(dbaccess::Command& command, QWidget* parent)
   tf.setPointSize(10);
   tf.setBold(true);
   Label1->setFont(tf);
-  Label1->setGeometry(16, 10, 305, 20);
+  widgets::place(Label1, QRect(16, 10, 305, 20));
   auto* topLine = new QFrame(this);
   topLine->setObjectName(QStringLiteral("Bevel1"));
   topLine->setFrameShape(QFrame::HLine);
   topLine->setFrameShadow(QFrame::Sunken);
-  topLine->setGeometry(0, 41, 337, 2);
+  widgets::place(topLine, QRect(0, 41, 337, 2));
 
   fieldLabel(this, QStringLiteral("Sequnce name"), 56)->setObjectName(QStringLiteral("Label2"));
   Edit1 = new QLineEdit(this);
   Edit1->setObjectName(QStringLiteral("Edit1"));
-  Edit1->setGeometry(104, 56, 217, 21);
+  widgets::place(Edit1, QRect(104, 56, 217, 21));
 
   fieldLabel(this, QStringLiteral("Min value"), 84)->setObjectName(QStringLiteral("Label3"));
   IntEdit1 = new widgets::TIntEdit(this);
   IntEdit1->setObjectName(QStringLiteral("IntEdit1"));
-  IntEdit1->setGeometry(104, 84, 217, 21);
+  widgets::place(IntEdit1, QRect(104, 84, 217, 21));
 
   fieldLabel(this, QStringLiteral("Max Value"), 112)->setObjectName(QStringLiteral("Label4"));
   IntEdit2 = new widgets::TIntEdit(this);
   IntEdit2->setObjectName(QStringLiteral("IntEdit2"));
-  IntEdit2->setGeometry(104, 112, 217, 21);
+  widgets::place(IntEdit2, QRect(104, 112, 217, 21));
 
   fieldLabel(this, QStringLiteral("Increment "), 140)->setObjectName(QStringLiteral("Label5"));
   IntEdit3 = new widgets::TIntEdit(this);
   IntEdit3->setObjectName(QStringLiteral("IntEdit3"));
-  IntEdit3->setGeometry(104, 140, 121, 21);
+  widgets::place(IntEdit3, QRect(104, 140, 121, 21));
 
   fieldLabel(this, QStringLiteral("Cache Size"), 168)->setObjectName(QStringLiteral("Label6"));
   IntEdit4 = new widgets::TIntEdit(this);
   IntEdit4->setObjectName(QStringLiteral("IntEdit4"));
-  IntEdit4->setGeometry(104, 168, 121, 21);
+  widgets::place(IntEdit4, QRect(104, 168, 121, 21));
 
   CheckBox1 = new QCheckBox(QStringLiteral("Cycle"), this);
   CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-  CheckBox1->setGeometry(241, 141, 80, 19);
+  widgets::place(CheckBox1, QRect(241, 141, 80, 19));
   CheckBox2 = new QCheckBox(QStringLiteral("Order"), this);
   CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
-  CheckBox2->setGeometry(241, 169, 80, 19);
+  widgets::place(CheckBox2, QRect(241, 169, 80, 19));
 
   // Bottom band with the buttons.
   auto* bottomLine = new QFrame(this);
   bottomLine->setObjectName(QStringLiteral("Bevel2"));
   bottomLine->setFrameShape(QFrame::HLine);
   bottomLine->setFrameShadow(QFrame::Sunken);
-  bottomLine->setGeometry(0, 204, 337, 2);
+  widgets::place(bottomLine, QRect(0, 204, 337, 2));
   BitBtn1 = new QPushButton(this);
   BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
   BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
-  BitBtn1->setGeometry(154, 218, 81, 27);
+  widgets::place(BitBtn1, QRect(154, 218, 81, 27));
   BitBtn2 = new QPushButton(QStringLiteral("&Cancel"), this);
   BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
   BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-  BitBtn2->setGeometry(240, 218, 81, 27);
+  widgets::place(BitBtn2, QRect(240, 218, 81, 27));
 
   setTabOrder(Edit1, IntEdit1);
   setTabOrder(IntEdit1, IntEdit2);

@@ -15,6 +15,7 @@
 #include "access/access.h"
 #include "widgets/application.h"
 #include "widgets/prompts.h"
+#include "widgets/placedlayout.h"
 
 namespace tables {
 
@@ -61,11 +62,11 @@ TCreatetable::TCreatetable(dbaccess::Command& command, QWidget* parent)
 
   Edit1 = new QLineEdit(this);
   Edit1->setObjectName(QStringLiteral("Edit1"));
-  Edit1->setGeometry(8, 8, 250, 23);
+  widgets::place(Edit1, QRect(8, 8, 250, 23));
 
   StringGrid1 = new CreateTableGrid(this);
   StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-  StringGrid1->setGeometry(8, 38, 604, 344);
+  widgets::place(StringGrid1, QRect(8, 38, 604, 344));
   StringGrid1->setColumnCount(6);
   StringGrid1->setRowCount(kRowCount - 1);
   StringGrid1->verticalHeader()->hide();
@@ -109,11 +110,11 @@ TCreatetable::TCreatetable(dbaccess::Command& command, QWidget* parent)
 
   BitBtn1 = new QPushButton(QStringLiteral("&Create"), this);
   BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-  BitBtn1->setGeometry(432, 394, 85, 27);
+  widgets::place(BitBtn1, QRect(432, 394, 85, 27));
   BitBtn1->setAutoDefault(false);
   BitBtn2 = new QPushButton(QStringLiteral("&Cancel"), this);
   BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-  BitBtn2->setGeometry(527, 394, 85, 27);
+  widgets::place(BitBtn2, QRect(527, 394, 85, 27));
   BitBtn2->setAutoDefault(false);
 
   connect(StringGrid1, &CreateTableGrid::cellSelected, this, &TCreatetable::StringGrid1SelectCell);
