@@ -100,6 +100,8 @@ struct Select {
   std::vector<OrderItem> order;
   // OFFSET n ROWS / FETCH FIRST|NEXT n ROWS ONLY (null when absent)
   ExprP offset, fetch;
+  bool fetchPercent = false;  // FETCH FIRST n PERCENT ROWS
+  bool withTies = false;      // ... WITH TIES: the rows that tie with the last one too
   bool forUpdate = false;
   size_t b = 0, e = 0;
 };

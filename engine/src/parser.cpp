@@ -153,11 +153,14 @@ std::shared_ptr<Select> Parser::select() {
     } else {
       s->fetch = expr();
     }
-    if (isKw("PERCENT")) throw oraError(3001);
+    if (acceptKw("PERCENT")) s->fetchPercent = true;
     if (!acceptKw("ROWS") && !acceptKw("ROW")) throw oraError(905);
-    if (isKw("WITH") && isKw("TIES", 1))
-      throw oraError(3001);
-    if (!acceptKw("ONLY")) throw oraError(905);
+    if (isKw("WITH") && isKw("TIES", 1)) {
+      pos_ += 2;
+      s->withTies = true;
+    } else if (!acceptKw("ONLY")) {
+      throw oraError(905);
+    }
   }
   if (isKw("FOR") && isKw("UPDATE", 1)) {
     pos_ += 2;

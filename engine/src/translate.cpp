@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "errors.h"
 #include "lexer.h"
@@ -287,6 +288,7 @@ std::string Translator::selectSql(Select& s, Scope* outer, std::vector<ColDef>& 
     named_.pop_back();
     return sql;
   }
+  if (s.fetch && (s.fetchPercent || s.withTies)) return limitedSql(s, outer, out, top, rowidObj);
   if (s.offset || s.fetch) {
     // OFFSET / FETCH: the query's rows, ordered, then a window of them
     auto count = [&](const ExprP& e) -> std::string {
@@ -314,8 +316,10 @@ std::string Translator::selectSql(Select& s, Scope* outer, std::vector<ColDef>& 
     if (offset) sql += " OFFSET " + count(offset);
     return sql;
   }
+  // the order keys a row limit WITH TIES asks for are those of this query, not of its subqueries
+  std::vector<std::string>* keys = std::exchange(orderKeys_, nullptr);
   if (s.cores.size() == 1)
-    return coreSql(s.cores[0], outer, out, top, &s.order, rowidObj);
+    return coreSql(s.cores[0], outer, out, top, &s.order, rowidObj, keys);
   std::string sql;
   for (size_t i = 0; i < s.cores.size(); ++i) {
     std::vector<ColDef> cols;
@@ -344,12 +348,70 @@ std::string Translator::selectSql(Select& s, Scope* outer, std::vector<ColDef>& 
     }
     sql += c;
   }
-  if (!s.order.empty()) sql += orderSql(s.order, nullptr, out);
+  if (!s.order.empty()) sql += orderSql(s.order, nullptr, out, keys);
+  return sql;
+}
+
+// FETCH FIRST n PERCENT ROWS and FETCH ... WITH TIES: every row numbered (and ranked) in the
+// query's order, and counted; OFFSET m leaves the first m rows out, the percentage is one of
+// all rows, and WITH TIES keeps the rows whose order keys equal those of the last row.
+std::string Translator::limitedSql(Select& s, Scope* outer, std::vector<ColDef>& out, bool top,
+                                   int64_t* rowidObj) {
+  auto value = [&](const ExprP& e, bool whole) -> std::string {
+    if (e->k == Expr::Num) {
+      auto d = parseDecimal(e->s);
+      if (!d) throw oraError(1722);
+      if (!whole) return e->s;
+      auto n = toInt64(roundPlaces(*d, 0, true));
+      return n ? std::to_string(std::max<int64_t>(0, *n)) : std::string("9223372036854775807");
+    }
+    if (e->k == Expr::Bind) {
+      std::string b = "?" + std::to_string(e->bind);
+      return whole ? "max(0, CAST(" + b + " AS INTEGER))" : "max(0, q_num(" + b + "))";
+    }
+    throw oraError(1722);
+  };
+  ExprP offset = std::move(s.offset), fetch = std::move(s.fetch);
+  bool percent = s.fetchPercent, ties = s.withTies;
+  s.fetchPercent = s.withTies = false;
+  std::vector<std::string> keys;
+  std::string inner;
+  auto restore = [&] {
+    orderKeys_ = nullptr;
+    s.offset = offset;
+    s.fetch = fetch;
+    s.fetchPercent = percent;
+    s.withTies = ties;
+  };
+  try {
+    orderKeys_ = &keys;
+    inner = selectSql(s, outer, out, top, rowidObj);
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+  std::string orderBy;
+  for (size_t i = 0; i < keys.size(); ++i) orderBy += (i ? ", " : "ORDER BY ") + keys[i];
+  std::string off = offset ? value(offset, true) : "0";
+  std::string count = percent ? "CEIL(q_div(q_mul(\"q_cnt\", " + value(fetch, false) + "), 100))"
+                              : value(fetch, true);
+  std::string cols;
+  for (size_t i = 0; i < out.size(); ++i) cols += (i ? ", \"o" : "\"o") + std::to_string(i + 1) + "\"";
+  if (rowidObj && *rowidObj) cols += ", \"q_rowid\"";
+  std::string sql = "SELECT " + cols + " FROM (SELECT *, row_number() OVER (" + orderBy +
+                    ") AS \"q_rn\"";
+  if (ties && !keys.empty()) sql += ", rank() OVER (" + orderBy + ") AS \"q_rk\"";
+  if (percent) sql += ", count(*) OVER () AS \"q_cnt\"";
+  sql += " FROM (" + inner + ")) WHERE \"q_rn\" > " + off + " AND " +
+         (ties && !keys.empty() ? "\"q_rk\"" : "\"q_rn\"") + " <= " + off + " + " + count +
+         " ORDER BY \"q_rn\"";
   return sql;
 }
 
 std::string Translator::orderSql(std::vector<OrderItem>& order, Scope* sc,
-                                 const std::vector<ColDef>& out) {
+                                 const std::vector<ColDef>& out, std::vector<std::string>* keys,
+                                 std::vector<std::string>* hidden) {
   std::string sql = " ORDER BY ";
   for (size_t i = 0; i < order.size(); ++i) {
     OrderItem& o = order[i];
@@ -384,6 +446,19 @@ std::string Translator::orderSql(std::vector<OrderItem>& order, Scope* sc,
       sql += "q_ord(" + term + ")" + dir + ", q_ordx(" + term + ")" + dir;
     else
       sql += term + dir;
+    if (keys) {
+      // the same key as seen from a query around this one: an output column, or the
+      // expression carried along as a hidden column
+      std::string key = term;
+      if (hidden && term.rfind("\"o", 0) != 0) {
+        hidden->push_back(term);
+        key = "\"q_k" + std::to_string(hidden->size()) + "\"";
+      }
+      if (sc && isDecimalNumber(type))
+        keys->push_back("q_ord(" + key + ")" + dir + ", q_ordx(" + key + ")" + dir);
+      else
+        keys->push_back(key + dir);
+    }
   }
   return sql;
 }
@@ -430,7 +505,8 @@ void outerRefs(const Expr& e, std::vector<const Expr*>& out) {
 }  // namespace
 
 std::string Translator::coreSql(SelectCore& c, Scope* outer, std::vector<ColDef>& out, bool top,
-                                std::vector<OrderItem>* order, int64_t* rowidObj) {
+                                std::vector<OrderItem>* order, int64_t* rowidObj,
+                                std::vector<std::string>* keys) {
   // a query block inside an aggregate's argument has aggregates of its own
   struct DepthReset {
     int& depth;
@@ -700,7 +776,7 @@ std::string Translator::coreSql(SelectCore& c, Scope* outer, std::vector<ColDef>
     std::string cols;
     for (size_t i = 0; i < out.size(); ++i) cols += (i ? ", " : "") + std::string("\"o") + std::to_string(i + 1) + "\"";
     sql = "SELECT " + cols + " FROM (" + sql + ") WHERE \"q_h\"";
-    if (order && !order->empty()) sql += orderSql(*order, nullptr, out);
+    if (order && !order->empty()) sql += orderSql(*order, nullptr, out, keys);
     if (limit >= 0) sql += " LIMIT " + limitSql;
     return sql;
   }
@@ -708,10 +784,19 @@ std::string Translator::coreSql(SelectCore& c, Scope* outer, std::vector<ColDef>
   if (order && !order->empty()) {
     if (limit >= 0) {
       sql = "SELECT * FROM (" + sql + " LIMIT " + limitSql + ")";
-      sql += orderSql(*order, nullptr, out);
+      sql += orderSql(*order, nullptr, out, keys);
       return sql;
     }
-    sql += orderSql(*order, &sc, out);
+    std::vector<std::string> hidden;
+    std::string orderBy = orderSql(*order, &sc, out, keys, keys ? &hidden : nullptr);
+    if (!hidden.empty()) {
+      // the order keys that are no output column go along as hidden columns q_k1, q_k2, ...
+      std::string more;
+      for (size_t i = 0; i < hidden.size(); ++i)
+        more += ", " + hidden[i] + " AS \"q_k" + std::to_string(i + 1) + "\"";
+      sql.insert(std::string("SELECT ").size() + (c.distinct ? 9 : 0) + items.size(), more);
+    }
+    sql += orderBy;
   }
   if (limit >= 0) sql += " LIMIT " + limitSql;
   return sql;

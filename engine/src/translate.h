@@ -92,8 +92,15 @@ class Translator {
  private:
   Source tableSource(const TableRef& r);
   std::string coreSql(SelectCore& c, Scope* outer, std::vector<ColDef>& out, bool top,
-                      std::vector<OrderItem>* order, int64_t* rowidObj);
-  std::string orderSql(std::vector<OrderItem>& order, Scope* sc, const std::vector<ColDef>& out);
+                      std::vector<OrderItem>* order, int64_t* rowidObj,
+                      std::vector<std::string>* keys = nullptr);
+  std::string limitedSql(Select& s, Scope* outer, std::vector<ColDef>& out, bool top,
+                         int64_t* rowidObj);
+  // " ORDER BY ..." of a query; with `keys`, also each key as a query around this one sees it
+  // (order expressions that are no output column then go into `hidden`)
+  std::string orderSql(std::vector<OrderItem>& order, Scope* sc, const std::vector<ColDef>& out,
+                       std::vector<std::string>* keys = nullptr,
+                       std::vector<std::string>* hidden = nullptr);
   std::string refSql(const Expr& e, Scope& sc, TypeInfo* ti, std::string* heading = nullptr);
   std::string funcSql(const Expr& e, Scope& sc, TypeInfo* ti);
   std::string sequenceSql(const ObjectMeta& seq, const std::string& which, Scope& sc,
@@ -114,6 +121,7 @@ class Translator {
   std::set<int64_t> deps_;
   std::set<int64_t> nextvalSeen_;
   std::vector<std::map<std::string, const Select::Named*>> named_;  // WITH queries in scope
+  std::vector<std::string>* orderKeys_ = nullptr;  // see limitedSql
 };
 
 }  // namespace engine::detail
