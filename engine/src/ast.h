@@ -127,6 +127,22 @@ struct DeleteStmt {
   ExprP where;
 };
 
+// MERGE INTO target USING source ON (condition) WHEN MATCHED THEN UPDATE ... WHEN NOT MATCHED
+// THEN INSERT ...
+struct MergeStmt {
+  std::vector<Name> table;
+  std::optional<Name> alias;
+  TableRef source;
+  ExprP on;
+  bool update = false;
+  std::vector<std::pair<Name, ExprP>> sets;
+  ExprP updateWhere, deleteWhere;
+  bool insert = false;
+  std::vector<Name> cols;
+  std::vector<ExprP> values;
+  ExprP insertWhere;
+};
+
 class Parser {
  public:
   Parser(const std::string& sql, std::vector<Token> toks) : sql_(sql), t_(std::move(toks)) {}
@@ -168,6 +184,7 @@ class Parser {
   InsertStmt insert();  // after INSERT
   UpdateStmt update();  // after UPDATE
   DeleteStmt del();     // after DELETE
+  MergeStmt merge();    // after MERGE
   ExprP valueOrDefault();
 
  private:

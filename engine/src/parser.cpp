@@ -758,7 +758,8 @@ ExprP Parser::primary() {
 
 // A value of VALUES or SET: an expression, or DEFAULT (the column's default, else NULL).
 ExprP Parser::valueOrDefault() {
-  if (isKw("DEFAULT") && (isOp(",", 1) || isOp(")", 1) || peek(1).kind == Tok::End || isKw("WHERE", 1))) {
+  if (isKw("DEFAULT") && (isOp(",", 1) || isOp(")", 1) || peek(1).kind == Tok::End || isKw("WHERE", 1) ||
+                         isKw("WHEN", 1) || isKw("DELETE", 1))) {
     auto e = mk(Expr::Null, peek().begin);
     next();
     e->s = "DEFAULT";
@@ -823,6 +824,62 @@ DeleteStmt Parser::del() {
   if (acceptOp(".")) s.table.push_back(name(903));
   s.alias = optAlias(true);
   if (acceptKw("WHERE")) s.where = expr();
+  return s;
+}
+
+MergeStmt Parser::merge() {
+  MergeStmt s;
+  expectKw("INTO", 925);
+  s.table.push_back(name(903));
+  if (acceptOp(".")) s.table.push_back(name(903));
+  s.alias = optAlias(true);
+  expectKw("USING");
+  s.source = tableRef();
+  expectKw("ON");
+  expectOp("(", 906);
+  s.on = expr();
+  expectOp(")", 907);
+  while (acceptKw("WHEN")) {
+    bool notMatched = acceptKw("NOT");
+    expectKw("MATCHED");
+    expectKw("THEN");
+    if (!notMatched) {
+      if (s.update) throw oraError(933);
+      expectKw("UPDATE");
+      expectKw("SET");
+      s.update = true;
+      do {
+        Name n = name();
+        while (acceptOp(".")) n = name();
+        expectOp("=", 927);
+        s.sets.emplace_back(n, valueOrDefault());
+      } while (acceptOp(","));
+      if (acceptKw("WHERE")) s.updateWhere = expr();
+      if (acceptKw("DELETE")) {
+        expectKw("WHERE");
+        s.deleteWhere = expr();
+      }
+    } else {
+      if (s.insert) throw oraError(933);
+      expectKw("INSERT");
+      s.insert = true;
+      if (acceptOp("(")) {
+        do {
+          Name n = name();
+          while (acceptOp(".")) n = name();
+          s.cols.push_back(n);
+        } while (acceptOp(","));
+        expectOp(")", 907);
+      }
+      expectKw("VALUES", 926);
+      expectOp("(", 906);
+      do s.values.push_back(valueOrDefault());
+      while (acceptOp(","));
+      expectOp(")", 907);
+      if (acceptKw("WHERE")) s.insertWhere = expr();
+    }
+  }
+  if (!s.update && !s.insert) throw oraError(905);
   return s;
 }
 

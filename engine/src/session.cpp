@@ -351,7 +351,8 @@ class SessionImpl : public Session {
       auto c = runSelect(p, binds, true);
       return res;
     }
-    if (p.isKw("INSERT") || p.isKw("UPDATE") || p.isKw("DELETE")) return runDml(p, binds);
+    if (p.isKw("INSERT") || p.isKw("UPDATE") || p.isKw("DELETE") || p.isKw("MERGE"))
+      return runDml(p, binds);
     if (p.acceptKw("COMMIT")) {
       p.acceptKw("WORK");
       p.expectEnd();
@@ -597,6 +598,19 @@ class SessionImpl : public Session {
         st.run();
         res.rowsAffected = sqlite3_changes64(db_);
         if (res.rowsAffected == 1) res.lastRowId = encodeRowid(t.rowidObj, sqlite3_last_insert_rowid(db_));
+        return;
+      }
+      if (p.acceptKw("MERGE")) {
+        auto s = p.merge();
+        p.expectEnd();
+        MergePlan plan = tr.merge(s);
+        for (const auto& stepSql : plan.steps) {
+          Stmt st(db_, stepSql.sql);
+          bindValues(db_, st.get(), binds);
+          while (st.step()) {
+          }
+          if (stepSql.counts) res.rowsAffected += sqlite3_changes64(db_);
+        }
         return;
       }
       if (p.acceptKw("UPDATE")) {

@@ -1585,4 +1585,148 @@ Translated Translator::del(DeleteStmt& s) {
   return t;
 }
 
+// MERGE: the source is read once into q_msrc and matched against the target once (q_mmatch),
+// before anything changes; then the update (ORA-30926 when it would change one target row twice),
+// its DELETE WHERE on the updated rows, and the insert of the source rows that matched none.
+MergePlan Translator::merge(MergeStmt& s) {
+  Target tg = dmlTarget(s.table);
+  MergePlan plan;
+  auto step = [&](std::string sql, bool counts = false) {
+    plan.steps.push_back(MergePlan::Step{std::move(sql), counts});
+  };
+  for (const char* t : {"q_msrc", "q_mmatch", "q_mupd"})
+    step(std::string("DROP TABLE IF EXISTS temp.") + t);
+
+  // the source, as it is before the statement changes anything
+  Source src = tableSource(s.source);
+  std::string piece = src.sqlAlias;
+  src.sqlAlias = piece.substr(piece.rfind(" AS ") + 4);
+  std::string cols, vals;
+  for (size_t i = 0; i < src.cols.size(); ++i) {
+    cols += (i ? ", o" : "o") + std::to_string(i + 1);
+    vals += (i ? ", " : "") + src.sqlAlias + "." + sqlIdent(src.cols[i].sql);
+  }
+  if (src.cols.empty()) throw oraError(904, dq(src.alias));
+  step("CREATE TEMP TABLE q_msrc (q_id INTEGER PRIMARY KEY, " + cols + ")");
+  step("INSERT INTO temp.q_msrc (" + cols + ") SELECT " + vals + " FROM " + piece);
+  src.sqlAlias = "q_s";
+  src.baseTable = false;
+  for (size_t i = 0; i < src.cols.size(); ++i) src.cols[i].sql = "o" + std::to_string(i + 1);
+
+  Source tgt;
+  tgt.alias = s.alias ? s.alias->v : tg.obj.name;
+  tgt.sqlAlias = "q_t";
+  tgt.baseTable = true;
+  tgt.objId = tg.obj.id;
+  for (auto& c : tg.cols) {
+    ColDef cd;
+    cd.name = c.name;
+    cd.sql = c.sqlName;
+    cd.type = c.type();
+    cd.baseTable = tg.obj.name;
+    cd.baseColumn = c.name;
+    tgt.cols.push_back(cd);
+  }
+  Scope both;
+  both.sources = {tgt, src};
+  Scope sourceOnly;
+  sourceOnly.sources = {src};
+  std::string table = sqlIdent(tg.obj.sqlName);
+
+  // the target columns the ON condition reads may not be updated
+  std::set<std::string> onCols;
+  std::function<void(const Expr&)> walk = [&](const Expr& e) {
+    if (e.k == Expr::Ref) {
+      Source* so = nullptr;
+      int depth = 0;
+      const ColDef* cd = nullptr;
+      try {
+        cd = findColumn(both, e.parts, &so, &depth);
+      } catch (const OraError&) {
+      }
+      if (cd && depth == 0 && so == &both.sources[0]) onCols.insert(cd->name);
+    }
+    for (auto& a : e.a)
+      if (a) walk(*a);
+  };
+  walk(*s.on);
+  std::string on = expr(*s.on, both);
+  step("CREATE TEMP TABLE q_mmatch (trid, srid)");
+  step("INSERT INTO temp.q_mmatch SELECT q_t.rowid, q_s.q_id FROM " + table +
+       " AS q_t, temp.q_msrc AS q_s WHERE " + on);
+
+  if (s.update) {
+    std::string sets;
+    std::set<int> seen;
+    for (auto& [n, e] : s.sets) {
+      const ColumnMeta* found = nullptr;
+      for (auto& c : tg.cols)
+        if (c.name == n.v) found = &c;
+      if (!found) throw oraError(904, dq(n.v));
+      if (onCols.count(found->name)) throw oraError(38104, dq(tgt.alias) + "." + dq(found->name));
+      if (!seen.insert(found->columnId).second) throw oraError(957);
+      both.allowSequence = true;
+      std::string v = e->k == Expr::Null && e->s == "DEFAULT" ? defaultSql(*found) : expr(*e, both);
+      both.allowSequence = false;
+      sets += (sets.empty() ? "" : ", ") + sqlIdent(found->sqlName) + " = " +
+              storeCall(v, *found, tg.obj.owner, tg.obj.name);
+    }
+    std::string where = s.updateWhere ? " WHERE " + expr(*s.updateWhere, both) : std::string();
+    step("CREATE TEMP TABLE q_mupd (trid, srid)");
+    step("INSERT INTO temp.q_mupd SELECT m.trid, m.srid FROM temp.q_mmatch AS m JOIN " + table +
+         " AS q_t ON q_t.rowid = m.trid JOIN temp.q_msrc AS q_s ON q_s.q_id = m.srid" + where);
+    step("SELECT q_raise(30926) FROM temp.q_mupd GROUP BY trid HAVING count(*) > 1 LIMIT 1");
+    step("UPDATE " + table + " AS q_t SET " + sets +
+             " FROM temp.q_mupd AS m, temp.q_msrc AS q_s WHERE q_t.rowid = m.trid AND q_s.q_id = m.srid",
+         true);
+    if (s.deleteWhere)
+      step("DELETE FROM " + table + " AS q_t WHERE EXISTS (SELECT 1 FROM temp.q_mupd AS m, "
+           "temp.q_msrc AS q_s WHERE m.trid = q_t.rowid AND q_s.q_id = m.srid AND " +
+           expr(*s.deleteWhere, both) + ")");
+  }
+
+  if (s.insert) {
+    std::vector<const ColumnMeta*> icols;
+    if (s.cols.empty()) {
+      for (auto& c : tg.cols) icols.push_back(&c);
+    } else {
+      for (const Name& n : s.cols) {
+        const ColumnMeta* found = nullptr;
+        for (auto& c : tg.cols)
+          if (c.name == n.v) found = &c;
+        if (!found) throw oraError(904, dq(n.v));
+        for (auto* c : icols)
+          if (c == found) throw oraError(957);
+        icols.push_back(found);
+      }
+    }
+    if (s.values.size() < icols.size()) throw oraError(947);
+    if (s.values.size() > icols.size()) throw oraError(913);
+    std::string colList, ivals;
+    for (size_t i = 0; i < icols.size(); ++i) {
+      sourceOnly.allowSequence = true;
+      const Expr& ve = *s.values[i];
+      std::string v = ve.k == Expr::Null && ve.s == "DEFAULT" ? defaultSql(*icols[i]) : expr(ve, sourceOnly);
+      colList += (i ? ", " : "") + sqlIdent(icols[i]->sqlName);
+      ivals += (i ? ", " : "") + storeCall(v, *icols[i], tg.obj.owner, tg.obj.name);
+    }
+    sourceOnly.allowSequence = false;
+    for (auto& c : tg.cols) {
+      bool listed = false;
+      for (auto* x : icols) listed |= x == &c;
+      if (listed || !c.defaultText) continue;
+      colList += ", " + sqlIdent(c.sqlName);
+      ivals += ", " + storeCall(defaultSql(c), c, tg.obj.owner, tg.obj.name);
+    }
+    std::string where = "q_s.q_id NOT IN (SELECT srid FROM temp.q_mmatch)";
+    if (s.insertWhere) where += " AND " + expr(*s.insertWhere, sourceOnly);
+    step("INSERT INTO " + table + " (" + colList + ") SELECT " + ivals +
+             " FROM temp.q_msrc AS q_s WHERE " + where,
+         true);
+  }
+  for (const char* t : {"q_msrc", "q_mmatch", "q_mupd"})
+    step(std::string("DROP TABLE IF EXISTS temp.") + t);
+  return plan;
+}
+
 }  // namespace engine::detail

@@ -49,6 +49,18 @@ struct Translated {
   int maxBind = 0;
 };
 
+// A MERGE runs as several SQLite statements over temporary tables of the session's connection:
+// the source rows (q_msrc), the pairs of matching target and source rows (q_mmatch), the pairs
+// the update takes (q_mupd).
+struct MergePlan {
+  struct Step {
+    std::string sql;
+    bool counts = false;  // its changed rows are rows merged
+  };
+  std::vector<Step> steps;
+  int maxBind = 0;
+};
+
 class Translator {
  public:
   Translator(sqlite3* db, std::string user) : db_(db), user_(std::move(user)) {}
@@ -60,6 +72,7 @@ class Translator {
   Translated insert(InsertStmt& s);
   Translated update(UpdateStmt& s);
   Translated del(DeleteStmt& s);
+  MergePlan merge(MergeStmt& s);
 
   // A query block and its output columns (views, CREATE VIEW, subqueries).
   std::string selectSql(Select& s, Scope* outer, std::vector<ColDef>& out, bool top,
