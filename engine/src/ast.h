@@ -24,7 +24,9 @@ using ExprP = std::shared_ptr<Expr>;
 struct Expr {
   enum K {
     Num, Str, Null, Bind, Ref, Func, Neg, Not, Bin, IsNull, Between, InList, InSub, Exists,
-    Like, Case, Sub, Cast, DateLit, TsLit, CmpSub
+    Like, Case, Sub, Cast, DateLit, TsLit, CmpSub,
+    Prior,  // PRIOR x: x of the parent row (CONNECT BY)
+    Root    // CONNECT_BY_ROOT x: x of the root row of the hierarchy
   };
   K k = Null;
   std::string s;            // Num/Str: value; Func: name; Bin/CmpSub: operator; Cast: type text
@@ -63,20 +65,24 @@ struct TableRef {
   size_t b = 0, e = 0;
 };
 
+struct OrderItem {
+  ExprP e;
+  bool desc = false;
+  int nulls = 0;  // 0 default, 1 NULLS FIRST, 2 NULLS LAST
+};
+
 struct SelectCore {
   bool distinct = false;
   std::vector<SelItem> items;
   std::vector<std::vector<TableRef>> from;  // comma-separated items, each a chain of joins
   ExprP where;
+  // START WITH ... CONNECT BY [NOCYCLE] ... and ORDER SIBLINGS BY of a hierarchical query
+  ExprP startWith, connectBy;
+  bool noCycle = false;
+  std::vector<OrderItem> siblings;
   std::vector<ExprP> groupBy;
   ExprP having;
   size_t b = 0, e = 0;
-};
-
-struct OrderItem {
-  ExprP e;
-  bool desc = false;
-  int nulls = 0;  // 0 default, 1 NULLS FIRST, 2 NULLS LAST
 };
 
 // OVER ([PARTITION BY ...] [ORDER BY ... [ROWS|RANGE frame]])

@@ -124,8 +124,10 @@ std::shared_ptr<Select> Parser::select() {
     }
     s->cores.push_back(core());
   }
-  if (isKw("ORDER") && isKw("BY", 1)) {
-    pos_ += 2;
+  bool siblings = isKw("ORDER") && isKw("SIBLINGS", 1) && isKw("BY", 2);
+  if (siblings || (isKw("ORDER") && isKw("BY", 1))) {
+    pos_ += siblings ? 3 : 2;
+    if (siblings && (s->cores.size() != 1 || !s->cores[0].connectBy)) throw oraError(30929);
     do {
       OrderItem o;
       o.e = expr();
@@ -136,7 +138,7 @@ std::shared_ptr<Select> Parser::select() {
         else if (acceptKw("LAST")) o.nulls = 2;
         else throw oraError(905);
       }
-      s->order.push_back(o);
+      (siblings ? s->cores[0].siblings : s->order).push_back(o);
     } while (acceptOp(","));
   }
   // the row limiting clause
@@ -236,7 +238,18 @@ SelectCore Parser::core() {
   }
   fromList(c);
   if (acceptKw("WHERE")) c.where = expr();
-  if (isKw("START") || isKw("CONNECT")) throw oraError(600, "CONNECT BY is not supported");
+  // the hierarchical query clause: START WITH and CONNECT BY in either order
+  for (int i = 0; i < 2; ++i) {
+    if (!c.startWith && isKw("START") && isKw("WITH", 1)) {
+      pos_ += 2;
+      c.startWith = expr();
+    } else if (!c.connectBy && isKw("CONNECT") && isKw("BY", 1)) {
+      pos_ += 2;
+      c.noCycle = acceptKw("NOCYCLE");
+      c.connectBy = expr();
+    }
+  }
+  if (c.startWith && !c.connectBy) throw oraError(905);
   if (isKw("GROUP") && isKw("BY", 1)) {
     pos_ += 2;
     do c.groupBy.push_back(expr());
@@ -465,6 +478,13 @@ ExprP Parser::mulExpr() {
 }
 
 ExprP Parser::unary() {
+  if (isKw("PRIOR") || (isKw("CONNECT_BY_ROOT") && (peek(1).isName() || isOp("(", 1)))) {
+    const Token& t = next();
+    auto e = mk(t.is("PRIOR") ? Expr::Prior : Expr::Root, t.begin);
+    e->a = {unary()};
+    finish(e);
+    return e;
+  }
   if (isOp("-") || isOp("+")) {
     const Token& t = next();
     bool minus = t.text == "-";

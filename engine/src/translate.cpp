@@ -507,6 +507,186 @@ void outerRefs(const Expr& e, std::vector<const Expr*>& out) {
 std::string Translator::coreSql(SelectCore& c, Scope* outer, std::vector<ColDef>& out, bool top,
                                 std::vector<OrderItem>* order, int64_t* rowidObj,
                                 std::vector<std::string>* keys) {
+  // LEVEL and the other pseudo-columns of a hierarchy belong to its own query block
+  struct HierReset {
+    Hier*& h;
+    Hier* saved;
+    ~HierReset() { h = saved; }
+  } hierReset{hier_, hier_};
+  hier_ = nullptr;
+  std::unique_ptr<Hier> hier;
+  std::string sql = coreBody(c, outer, out, top, order, rowidObj, keys, hier);
+  if (hier) {
+    std::string marker = "\x01" + hier->alias + "\x01";
+    size_t at = sql.find(marker);
+    if (at != std::string::npos) sql.replace(at, marker.size(), hierarchySql(*hier));
+  }
+  return sql;
+}
+
+Scope Translator::hierScope(const Hier& h, const std::string& alias) {
+  Scope s;
+  s.outer = h.outer;
+  s.sources = h.sources;
+  for (auto& so : s.sources) so.sqlAlias = alias;
+  return s;
+}
+
+namespace {
+void collectPriors(const Expr& e, std::vector<const Expr*>& out) {
+  if (e.k == Expr::Prior) {
+    out.push_back(&e);
+    return;
+  }
+  for (auto& a : e.a)
+    if (a) collectPriors(*a, out);
+}
+}  // namespace
+
+// The FROM rows of a hierarchical query become q_base; the query block then reads the
+// hierarchy built from them. Join conditions of the WHERE clause (those naming two FROM items)
+// join the rows first; the rest of WHERE filters the hierarchy's rows, as Oracle does.
+void Translator::startHierarchy(SelectCore& c, Scope& sc, Scope* outer, std::string& from,
+                                ExprP& where, std::unique_ptr<Hier>& hier) {
+  hier = std::make_unique<Hier>();
+  Hier& h = *hier;
+  h.alias = newAlias();
+  h.noCycle = c.noCycle;
+  h.outer = outer;
+  h.oneRow = sc.sources.size() == 1 && !sc.sources[0].cols.empty() &&
+             sc.sources[0].cols[0].baseTable == "DUAL" && c.from.size() == 1 && c.from[0].size() == 1 &&
+             !c.from[0][0].sub;
+  std::vector<ExprP> joins, rest;
+  for (auto& e : splitAnd(where)) {
+    std::set<const Source*> used;
+    std::function<void(const Expr&)> walk = [&](const Expr& x) {
+      if (x.k == Expr::Ref) {
+        Source* so = nullptr;
+        int depth = 0;
+        const ColDef* cd = nullptr;
+        try {
+          cd = findColumn(sc, x.parts, &so, &depth);
+        } catch (const OraError&) {
+        }
+        if (cd && depth == 0) used.insert(so);
+      }
+      for (auto& a : x.a)
+        if (a) walk(*a);
+    };
+    walk(*e);
+    (used.size() > 1 ? joins : rest).push_back(e);
+  }
+  where = joinAnd(rest);
+  std::string cols;
+  int k = 0;
+  for (auto& so : sc.sources) {
+    Source m = so;
+    m.baseTable = false;
+    for (auto& cd : m.cols) {
+      ++k;
+      cols += (k > 1 ? ", " : "") + so.sqlAlias + "." + sqlIdent(cd.sql) + " AS b" + std::to_string(k);
+      cd.sql = "b" + std::to_string(k);
+    }
+    h.sources.push_back(std::move(m));
+  }
+  // siblings come in the order of ORDER SIBLINGS BY (else as the rows are read)
+  std::string sib = "row_number() OVER (";
+  for (size_t i = 0; i < c.siblings.size(); ++i) {
+    const OrderItem& o = c.siblings[i];
+    bool nullsFirst = o.nulls ? o.nulls == 1 : o.desc;
+    sib += (i ? ", " : "ORDER BY ") + expr(*o.e, sc) + (o.desc ? " DESC" : " ASC") +
+           (nullsFirst ? " NULLS FIRST" : " NULLS LAST");
+  }
+  sib += ")";
+  h.base = "SELECT " + cols + ", " + sib + " AS q_n FROM " + from;
+  if (!joins.empty()) h.base += " WHERE " + expr(*joinAnd(joins), sc);
+
+  hier_ = &h;
+  Scope rootScope = hierScope(h, "q_b"), childScope = hierScope(h, "q_c"),
+        parentScope = hierScope(h, "q_h");
+  h.level = "1";
+  if (c.startWith) h.startWith = expr(*c.startWith, rootScope);
+  h.level = "(q_h.q_lvl + 1)";
+  h.prior = &parentScope;
+  h.cond = expr(*c.connectBy, childScope);
+  h.prior = nullptr;
+  // a row's key: the values PRIOR reads of it; a row whose key an ancestor had closes a loop
+  std::vector<const Expr*> priors;
+  collectPriors(*c.connectBy, priors);
+  auto key = [&](Scope& s) {
+    std::string out;
+    for (size_t i = 0; i < priors.size(); ++i)
+      out += (i ? " || char(31) || " : "") + std::string("quote(") + expr(*priors[i]->a[0], s) + ")";
+    return out;
+  };
+  if (!priors.empty()) {
+    h.level = "1";
+    h.keyRoot = key(rootScope);
+    h.level = "(q_h.q_lvl + 1)";
+    h.keyChild = key(childScope);
+  }
+  // the rest of the query block reads the hierarchy's rows
+  h.level = h.alias + ".q_lvl";
+  h.final = true;
+  sc.sources = hierScope(h, h.alias).sources;
+  from = "\x01" + h.alias + "\x01";
+}
+
+std::string Translator::hierarchySql(Hier& h) {
+  Hier* saved = hier_;
+  hier_ = &h;
+  h.final = false;
+  Scope rootScope = hierScope(h, "q_b"), childScope = hierScope(h, "q_c");
+  std::string rootCols = "q_b.*, 1 AS q_lvl, printf('%010d', q_b.q_n) AS q_key";
+  std::string stepCols = "q_c.*, q_h.q_lvl + 1, q_h.q_key || printf('%010d', q_c.q_n)";
+  std::string inAncestors;
+  if (!h.keyRoot.empty()) {
+    rootCols += ", char(30) || " + h.keyRoot + " || char(30) AS q_anc";
+    stepCols += ", q_h.q_anc || " + h.keyChild + " || char(30)";
+    inAncestors = "instr(q_h.q_anc, char(30) || " + h.keyChild + " || char(30)) > 0";
+  }
+  for (size_t i = 0; i < h.paths.size(); ++i) {
+    std::string n = std::to_string(i + 1);
+    h.level = "1";
+    rootCols += ", ORA_CONCAT(" + expr(*h.paths[i].second, rootScope) + ", " +
+                expr(*h.paths[i].first, rootScope) + ") AS q_p" + n;
+    h.level = "(q_h.q_lvl + 1)";
+    stepCols += ", ORA_CONCAT(q_h.q_p" + n + ", " + expr(*h.paths[i].second, childScope) + ", " +
+                expr(*h.paths[i].first, childScope) + ")";
+  }
+  for (size_t i = 0; i < h.roots.size(); ++i) {
+    std::string n = std::to_string(i + 1);
+    h.level = "1";
+    rootCols += ", " + expr(*h.roots[i], rootScope) + " AS q_r" + n;
+    stepCols += ", q_h.q_r" + n;
+  }
+  hier_ = saved;
+  std::string on = "(" + h.cond + ")";
+  std::string child = on;
+  if (!inAncestors.empty()) {
+    if (h.noCycle) {
+      on += " AND NOT " + inAncestors;
+      child = on;
+    } else {
+      on += " AND (CASE WHEN " + inAncestors + " AND " + child + " THEN q_raise(1436) ELSE 1 END)";
+    }
+  }
+  std::string sql = "(WITH RECURSIVE q_base AS MATERIALIZED (" + h.base + "), q_h AS (SELECT " +
+                    rootCols + " FROM q_base AS q_b";
+  if (!h.startWith.empty()) sql += " WHERE " + h.startWith;
+  sql += " UNION ALL SELECT " + stepCols + " FROM q_h JOIN q_base AS q_c ON " + on +
+         ") SELECT q_h.*";
+  if (h.leaf) sql += ", NOT EXISTS (SELECT 1 FROM q_base AS q_c WHERE " + child + ") AS q_leaf";
+  if (h.cycle)
+    sql += inAncestors.empty() ? std::string(", 0 AS q_cyc")
+                               : ", EXISTS (SELECT 1 FROM q_base AS q_c WHERE (" + h.cond + ") AND " +
+                                     inAncestors + ") AS q_cyc";
+  return sql + " FROM q_h) AS " + h.alias;
+}
+
+std::string Translator::coreBody(SelectCore& c, Scope* outer, std::vector<ColDef>& out, bool top,
+                                 std::vector<OrderItem>* order, int64_t* rowidObj,
+                                 std::vector<std::string>* keys, std::unique_ptr<Hier>& hier) {
   // a query block inside an aggregate's argument has aggregates of its own
   struct DepthReset {
     int& depth;
@@ -626,10 +806,12 @@ std::string Translator::coreSql(SelectCore& c, Scope* outer, std::vector<ColDef>
     }
   }
 
+  ExprP where = c.where;
+  if (c.connectBy) startHierarchy(c, sc, outer, from, where, hier);
+
   // ROWNUM compared with a number or a bind in the WHERE clause becomes a LIMIT: ROWNUM counts
   // the rows that pass, so "ROWNUM > 1" passes none
   std::vector<std::string> limits;
-  ExprP where = c.where;
   if (where) {
     conj = splitAnd(where);
     std::vector<ExprP> keep;
@@ -797,6 +979,9 @@ std::string Translator::coreSql(SelectCore& c, Scope* outer, std::vector<ColDef>
       sql.insert(std::string("SELECT ").size() + (c.distinct ? 9 : 0) + items.size(), more);
     }
     sql += orderBy;
+  } else if (hier && order && !grouped) {
+    // a hierarchy's rows come depth first, each row before its children
+    sql += " ORDER BY " + hier->alias + ".q_key";
   }
   if (limit >= 0) sql += " LIMIT " + limitSql;
   return sql;
@@ -920,7 +1105,29 @@ std::string Translator::refSql(const Expr& e, Scope& sc, TypeInfo* ti, std::stri
     }
     if (last == "ROWNUM") {
       if (ti) *ti = numberType();
+      if (hier_ && !hier_->final) {
+        // the rows of one row connected to itself are numbered as their levels
+        if (!hier_->oneRow) throw oraError(976);
+        return hier_->level;
+      }
       return "row_number() OVER ()";
+    }
+    if (last == "LEVEL") {
+      if (!hier_) throw oraError(1788);
+      if (ti) *ti = numberType();
+      return hier_->level;
+    }
+    if (last == "CONNECT_BY_ISLEAF" || last == "CONNECT_BY_ISCYCLE") {
+      if (!hier_) throw oraError(1788);
+      if (!hier_->final) throw oraError(976);
+      if (ti) *ti = numberType();
+      if (last == "CONNECT_BY_ISLEAF") {
+        hier_->leaf = true;
+        return hier_->alias + ".q_leaf";
+      }
+      if (!hier_->noCycle) throw oraError(30930);
+      hier_->cycle = true;
+      return hier_->alias + ".q_cyc";
     }
   }
   if (e.parts.size() == 2 && last == "ROWID" && !lastQuoted) {
@@ -1000,6 +1207,13 @@ std::string Translator::funcSql(const Expr& e, Scope& sc, TypeInfo* ti) {
   static const std::set<std::string> analyticOnly = {"ROW_NUMBER", "RANK", "DENSE_RANK", "LAG",
       "LEAD", "FIRST_VALUE", "LAST_VALUE", "NTILE", "CUME_DIST", "PERCENT_RANK"};
   if (analyticOnly.count(f) && !e.over) throw oraError(30484);
+  if (f == "SYS_CONNECT_BY_PATH") {
+    if (e.a.size() != 2) throw oraError(909);
+    if (!hier_ || !hier_->final) throw oraError(30002);
+    hier_->paths.emplace_back(e.a[0].get(), e.a[1].get());
+    if (ti) *ti = textType(4000);
+    return hier_->alias + ".q_p" + std::to_string(hier_->paths.size());
+  }
   if (e.over && !e.over->withinGroup) return analyticSql(e, sc, ti);
   bool agg = isAggregate(f);
   if (agg) aggSeen_ = true;
@@ -1369,6 +1583,31 @@ std::string Translator::expr(const Expr& e, Scope& sc, TypeInfo* ti) {
     case Expr::TsLit: {
       t = TypeInfo{FieldType::Date, "TIMESTAMP(9)", 11, -1, 9, true, true};
       return sqlQuote(e.s);
+    }
+    case Expr::Prior: {
+      if (!hier_ || !hier_->prior) throw oraError(976);
+      Scope* parent = hier_->prior;
+      std::string level = hier_->level;
+      hier_->prior = nullptr;
+      hier_->level = "q_h.q_lvl";
+      std::string sql;
+      try {
+        sql = expr(*e.a[0], *parent, &t);
+      } catch (...) {
+        hier_->prior = parent;
+        hier_->level = level;
+        throw;
+      }
+      hier_->prior = parent;
+      hier_->level = level;
+      return sql;
+    }
+    case Expr::Root: {
+      if (!hier_) throw oraError(1788);
+      if (!hier_->final) throw oraError(976);
+      expr(*e.a[0], sc, &t);  // its type, and its errors, as the query block sees it
+      hier_->roots.push_back(e.a[0].get());
+      return hier_->alias + ".q_r" + std::to_string(hier_->roots.size());
     }
     case Expr::CmpSub: {
       t = TypeInfo{};

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -47,6 +48,25 @@ struct Translated {
   bool sideEffects = false;
   bool readsUserObjects = false;  // false: only the dictionary and DUAL
   int maxBind = 0;
+};
+
+// A hierarchical query (START WITH / CONNECT BY) reads a recursive query over its FROM rows
+// (q_base): q_h holds each row reached with its LEVEL (q_lvl), its place in the depth-first order
+// (q_key), the keys of its ancestors (q_anc, for loops), and the SYS_CONNECT_BY_PATH (q_p<n>) and
+// CONNECT_BY_ROOT (q_r<n>) values the query asks for.
+struct Hier {
+  std::string alias;              // the hierarchy's alias in the query block
+  std::vector<Source> sources;    // the FROM items, their columns named b1, b2, ... in q_base
+  std::string level;              // LEVEL where an expression is being translated
+  Scope* prior = nullptr;         // where PRIOR x reads x (the CONNECT BY condition only)
+  bool final = false;             // translating the query block that reads the hierarchy
+  bool noCycle = false;
+  bool oneRow = false;            // FROM DUAL alone: ROWNUM in CONNECT BY counts as LEVEL does
+  std::vector<std::pair<const Expr*, const Expr*>> paths;  // SYS_CONNECT_BY_PATH(x, separator)
+  std::vector<const Expr*> roots;                           // CONNECT_BY_ROOT x
+  bool leaf = false, cycle = false;  // CONNECT_BY_ISLEAF / CONNECT_BY_ISCYCLE used
+  std::string base, startWith, cond, keyRoot, keyChild;
+  Scope* outer = nullptr;
 };
 
 // A MERGE runs as several SQLite statements over temporary tables of the session's connection:
@@ -107,6 +127,13 @@ class Translator {
   std::string coreSql(SelectCore& c, Scope* outer, std::vector<ColDef>& out, bool top,
                       std::vector<OrderItem>* order, int64_t* rowidObj,
                       std::vector<std::string>* keys = nullptr);
+  std::string coreBody(SelectCore& c, Scope* outer, std::vector<ColDef>& out, bool top,
+                       std::vector<OrderItem>* order, int64_t* rowidObj,
+                       std::vector<std::string>* keys, std::unique_ptr<Hier>& hier);
+  void startHierarchy(SelectCore& c, Scope& sc, Scope* outer, std::string& from, ExprP& where,
+                      std::unique_ptr<Hier>& hier);
+  std::string hierarchySql(Hier& h);
+  Scope hierScope(const Hier& h, const std::string& alias);
   std::string limitedSql(Select& s, Scope* outer, std::vector<ColDef>& out, bool top,
                          int64_t* rowidObj);
   // " ORDER BY ..." of a query; with `keys`, also each key as a query around this one sees it
@@ -135,6 +162,7 @@ class Translator {
   std::set<int64_t> nextvalSeen_;
   std::vector<std::map<std::string, const Select::Named*>> named_;  // WITH queries in scope
   std::vector<std::string>* orderKeys_ = nullptr;  // see limitedSql
+  Hier* hier_ = nullptr;  // the hierarchical query block being translated
 };
 
 }  // namespace engine::detail
