@@ -226,6 +226,7 @@ const std::map<int, const char*>& templates() {
       {1788, "CONNECT BY clause required in this query block"},
       {30929, "ORDER SIBLINGS BY clause not allowed here"},
       {1733, "virtual column not allowed here"},
+      {42399, "cannot perform a DML operation on a read-only view"},
       {1752, "cannot delete from view without exactly one key-preserved table"},
       {1776, "cannot modify more than one base table through a join view"},
       {1779, "cannot modify a column which maps to a non key-preserved table"},

@@ -1688,7 +1688,152 @@ std::string Translator::defaultSql(const ColumnMeta& c) {
   return expr(*de, empty);
 }
 
+std::optional<Translator::ViewTarget> Translator::dmlView(const std::vector<Name>& n, bool forDelete) {
+  if (n.size() == 2 && n[0].v != user_) return std::nullopt;
+  auto obj = findObject(db_, user_, n.back().v);
+  if (!obj || obj->type != "VIEW") return std::nullopt;
+  ViewTarget vt;
+  vt.view = *obj;
+  Stmt st(db_, "SELECT text, col_list, read_only FROM q_views WHERE obj_id = ?1");
+  st.bind(1, obj->id);
+  if (!st.step()) throw oraError(942);
+  vt.text = st.text(0);
+  std::optional<std::string> colList = st.optText(1);
+  if (st.text(2) == "Y") throw oraError(42399);
+  try {
+    Parser p(vt.text, tokenize(vt.text));
+    vt.query = p.select();
+    p.expectEnd();
+  } catch (const OraError&) {
+    throw oraError(4063, "view \"" + obj->owner + "." + obj->name + "\"");
+  }
+  Select& q = *vt.query;
+  if (q.cores.size() != 1 || !q.with.empty() || q.fetch || q.offset) throw oraError(1732);
+  SelectCore& c = q.cores[0];
+  if (c.from.size() != 1 || c.from[0].size() != 1) throw oraError(forDelete ? 1752 : 1779);
+  std::function<bool(const Expr&)> plain = [&](const Expr& e) {
+    if (e.k == Expr::Func && (isAggregate(e.s) || e.over)) return false;
+    if (e.k == Expr::Ref && e.parts.size() == 1 && !e.parts[0].quoted &&
+        (e.parts[0].v == "ROWNUM" || e.parts[0].v == "LEVEL"))
+      return false;
+    for (auto& a : e.a)
+      if (a && !plain(*a)) return false;
+    return true;
+  };
+  bool simple = !c.distinct && c.groupBy.empty() && !c.having && !c.connectBy && !c.from[0][0].sub;
+  for (auto& it : c.items) simple &= it.star || plain(*it.e);
+  if (c.where) simple &= plain(*c.where);
+  if (!simple) throw oraError(1732);
+  const TableRef& r = c.from[0][0];
+  if (r.name.size() == 2 && r.name[0].v != user_) throw oraError(1732);
+  auto base = findObject(db_, user_, r.name.back().v);
+  if (!base || base->type != "TABLE") throw oraError(1732);
+  vt.base = Target{*base, columnsOf(db_, base->id)};
+  std::string alias = r.alias ? r.alias->v : base->name;
+  for (auto& it : c.items) {
+    if (it.star) throw oraError(1732);
+    const ColumnMeta* col = nullptr;
+    const Expr& e = *it.e;
+    if (e.k == Expr::Ref && (e.parts.size() == 1 || (e.parts.size() == 2 && e.parts[0].v == alias)))
+      for (auto& bc : vt.base.cols)
+        if (bc.name == e.parts.back().v) col = &bc;
+    vt.columns.push_back(col);
+    vt.names.push_back(it.alias ? it.alias->v : it.heading);
+  }
+  if (colList) {
+    std::vector<std::string> names;
+    for (const auto& t : tokenize(*colList))
+      if (t.isName()) names.push_back(t.text);
+    if (names.size() != vt.names.size())
+      throw oraError(4063, "view \"" + obj->owner + "." + obj->name + "\"");
+    vt.names = names;
+  }
+  deps_.insert(obj->id);
+  deps_.insert(base->id);
+  return vt;
+}
+
+std::string Translator::viewRows(ViewTarget& vt, const std::string& alias, Source& src) {
+  std::vector<ColDef> out;
+  int64_t rowid = 0;
+  std::string inner = selectSql(*vt.query, nullptr, out, true, &rowid);
+  if (!rowid || out.size() != vt.names.size()) throw oraError(1732);
+  src.alias = alias;
+  src.sqlAlias = "q_v";
+  for (size_t i = 0; i < out.size(); ++i) {
+    ColDef cd = out[i];
+    cd.name = vt.names[i];
+    cd.sql = "o" + std::to_string(i + 1);
+    src.cols.push_back(cd);
+  }
+  return "(" + inner + ") AS q_v";
+}
+
+// UPDATE through a view: the table's rows that the view shows, joined to the view's rows.
+Translated Translator::updateView(UpdateStmt& s, ViewTarget& vt) {
+  Source src;
+  std::string rowsSql = viewRows(vt, s.alias ? s.alias->v : vt.view.name, src);
+  Scope sc;
+  sc.sources.push_back(src);
+  std::string sets;
+  std::set<int> seen;
+  for (auto& [n, e] : s.sets) {
+    size_t k = 0;
+    while (k < vt.names.size() && vt.names[k] != n.v) ++k;
+    if (k == vt.names.size()) throw oraError(904, dq(n.v));
+    const ColumnMeta* col = vt.columns[k];
+    if (!col) throw oraError(1733);
+    if (!seen.insert(col->columnId).second) throw oraError(957);
+    sc.allowSequence = true;
+    std::string v = e->k == Expr::Null && e->s == "DEFAULT" ? defaultSql(*col) : expr(*e, sc);
+    sc.allowSequence = false;
+    sets += (sets.empty() ? "" : ", ") + sqlIdent(col->sqlName) + " = " +
+            storeCall(v, *col, vt.base.obj.owner, vt.base.obj.name);
+  }
+  Translated t;
+  t.sql = "UPDATE " + sqlIdent(vt.base.obj.sqlName) + " AS q_t SET " + sets + " FROM " + rowsSql +
+          " WHERE q_t.rowid = q_v.\"q_rowid\"";
+  if (s.where) t.sql += " AND " + expr(*s.where, sc);
+  t.sideEffects = sideEffects_;
+  t.rowidObj = vt.base.obj.id;
+  return t;
+}
+
+Translated Translator::deleteView(DeleteStmt& s, ViewTarget& vt) {
+  Source src;
+  std::string rowsSql = viewRows(vt, s.alias ? s.alias->v : vt.view.name, src);
+  Scope sc;
+  sc.sources.push_back(src);
+  Translated t;
+  t.sql = "DELETE FROM " + sqlIdent(vt.base.obj.sqlName) + " WHERE rowid IN (SELECT q_v.\"q_rowid\" FROM " +
+          rowsSql + (s.where ? " WHERE " + expr(*s.where, sc) : std::string()) + ")";
+  t.sideEffects = sideEffects_;
+  t.rowidObj = vt.base.obj.id;
+  return t;
+}
+
+// INSERT through a view: into its table, each view column its table column; the table's
+// columns the view leaves out take their defaults.
+Translated Translator::insertView(InsertStmt& s, ViewTarget& vt) {
+  InsertStmt b = s;
+  b.table = {Name{vt.base.obj.name, true, 0, 0}};
+  b.alias.reset();
+  b.cols.clear();
+  std::vector<Name> cols = s.cols;
+  if (cols.empty())
+    for (auto& n : vt.names) cols.push_back(Name{n, true, 0, 0});
+  for (const Name& n : cols) {
+    size_t k = 0;
+    while (k < vt.names.size() && vt.names[k] != n.v) ++k;
+    if (k == vt.names.size()) throw oraError(904, dq(n.v));
+    if (!vt.columns[k]) throw oraError(1733);
+    b.cols.push_back(Name{vt.columns[k]->name, true, 0, 0});
+  }
+  return insert(b);
+}
+
 Translated Translator::insert(InsertStmt& s) {
+  if (auto vt = dmlView(s.table, false)) return insertView(s, *vt);
   Target tg = dmlTarget(s.table);
   std::vector<const ColumnMeta*> cols;
   if (s.cols.empty()) {
@@ -1762,6 +1907,7 @@ Translated Translator::insert(InsertStmt& s) {
 }
 
 Translated Translator::update(UpdateStmt& s) {
+  if (auto vt = dmlView(s.table, false)) return updateView(s, *vt);
   Target tg = dmlTarget(s.table);
   Scope sc;
   Source src;
@@ -1801,6 +1947,7 @@ Translated Translator::update(UpdateStmt& s) {
 }
 
 Translated Translator::del(DeleteStmt& s) {
+  if (auto vt = dmlView(s.table, true)) return deleteView(s, *vt);
   Target tg = dmlTarget(s.table);
   Scope sc;
   Source src;

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <string>
@@ -115,6 +116,20 @@ class Translator {
   };
   Target dmlTarget(const std::vector<Name>& name);
 
+  // A view that INSERT, UPDATE and DELETE reach through: one table, no DISTINCT, grouping,
+  // aggregates, analytic functions, ROWNUM, set operators or hierarchy (else ORA-01732, and for
+  // a join ORA-01779 / ORA-01752). Each view column is a column of the table or virtual.
+  struct ViewTarget {
+    ObjectMeta view;
+    std::shared_ptr<Select> query;
+    std::string text;
+    std::vector<std::string> names;  // the view's column names
+    Target base;
+    std::vector<const ColumnMeta*> columns;  // per view column: the table's column, or null
+  };
+  // The view a DML statement names, if it names one.
+  std::optional<ViewTarget> dmlView(const std::vector<Name>& name, bool forDelete);
+
   // The q_store(...) call that converts a value for a column on its way into the table.
   static std::string storeCall(const std::string& value, const ColumnMeta& c,
                                const std::string& owner, const std::string& table);
@@ -124,6 +139,12 @@ class Translator {
 
  private:
   Source tableSource(const TableRef& r);
+  // The rows of a view for DML on it: its query with the table's rowid ("q_rowid") as a source
+  // "q_v" named `alias`.
+  std::string viewRows(ViewTarget& vt, const std::string& alias, Source& src);
+  Translated updateView(UpdateStmt& s, ViewTarget& vt);
+  Translated deleteView(DeleteStmt& s, ViewTarget& vt);
+  Translated insertView(InsertStmt& s, ViewTarget& vt);
   std::string coreSql(SelectCore& c, Scope* outer, std::vector<ColDef>& out, bool top,
                       std::vector<OrderItem>* order, int64_t* rowidObj,
                       std::vector<std::string>* keys = nullptr);
