@@ -1237,6 +1237,9 @@ std::string Translator::funcSql(const Expr& e, Scope& sc, TypeInfo* ti) {
   // SUM and AVG exact, in decimal
   if ((f == "SUM" || f == "AVG") && at.size() == 1 && !isBinaryFloat(at[0]))
     name = f == "SUM" ? "q_sum" : "q_avg";
+  // MIN and MAX of numbers that may be decimal texts, by their value
+  if ((f == "MIN" || f == "MAX") && at.size() == 1 && isDecimalNumber(at[0]))
+    name = f == "MIN" ? "q_min" : "q_max";
   // the functions that need the Oracle type of their argument, which the statement knows
   auto typeCode = [](const TypeInfo& t) {
     if (!t.known) return 1;
@@ -1304,6 +1307,32 @@ std::string Translator::funcSql(const Expr& e, Scope& sc, TypeInfo* ti) {
     }
   }
   return sql;
+}
+
+namespace {
+// A literal number that SQLite holds natively (at most 15 digits, or a 64-bit integer).
+bool nativeLiteral(const Expr& e, const std::string& sql) {
+  if (e.k == Expr::Neg) return e.a[0]->k == Expr::Num && sql.rfind("q_neg('", 0) != 0;
+  return e.k == Expr::Num && !sql.empty() && sql[0] != '\'';
+}
+}  // namespace
+
+// A range condition on numbers that may be kept as decimal text (which SQLite orders after
+// every number) compared by value. Against a literal SQLite holds natively, the comparison
+// keeps a term an index can serve: the native comparison is right for native values and all
+// texts are >= '' to SQLite.
+std::string Translator::rangeSql(const std::string& l, const Expr& le, const std::string& op,
+                                 const std::string& r, const Expr& re) {
+  std::string exact = "q_cmp(" + l + ", " + r + ") " + op + " 0";
+  bool ln = nativeLiteral(le, l), rn = nativeLiteral(re, r);
+  if (ln == rn) return "(" + exact + ")";
+  const std::string& x = rn ? l : r;
+  const std::string& c = rn ? r : l;
+  // the operator as seen from x
+  std::string o = rn ? op : op == "<" ? ">" : op == ">" ? "<" : op == "<=" ? ">=" : "<=";
+  if (o == ">" || o == ">=")
+    return "((" + x + " " + o + " " + c + ") AND (typeof(" + x + ") <> 'text' OR " + exact + "))";
+  return "((" + x + " " + o + " " + c + ") OR (" + x + " >= '' AND " + exact + "))";
 }
 
 // Oracle's implicit conversions when two values are compared: a character value against a
@@ -1465,6 +1494,10 @@ std::string Translator::expr(const Expr& e, Scope& sc, TypeInfo* ti) {
       if (isChar(lt) && isChar(rt) && (e.a[0]->k == Expr::Ref || e.a[1]->k == Expr::Ref))
         return "(rtrim(" + l + ", ' ') " + op + " rtrim(" + r + ", ' '))";
       convertForComparison(l, lt, r, rt);
+      // SQLite orders every text after every number: a number kept as decimal text (beyond 15
+      // digits) is compared by its value
+      if (op != "=" && op != "<>" && (isDecimalNumber(lt) || isDecimalNumber(rt)))
+        return rangeSql(l, *e.a[0], op, r, *e.a[1]);
       return "(" + l + " " + op + " " + r + ")";
     }
     case Expr::IsNull:
@@ -1476,6 +1509,9 @@ std::string Translator::expr(const Expr& e, Scope& sc, TypeInfo* ti) {
       std::string a = expr(*e.a[0], sc, &ta), b = expr(*e.a[1], sc, &tb), c = expr(*e.a[2], sc, &tc);
       convertForComparison(a, ta, b, tb);
       convertForComparison(a, ta, c, tc);
+      if (isDecimalNumber(ta) || isDecimalNumber(tb) || isDecimalNumber(tc))
+        return std::string(e.neg ? "(NOT (" : "((") + rangeSql(a, *e.a[0], ">=", b, *e.a[1]) +
+               " AND " + rangeSql(a, *e.a[0], "<=", c, *e.a[2]) + "))";
       return "(" + a + (e.neg ? " NOT" : "") + " BETWEEN " + b + " AND " + c + ")";
     }
     case Expr::InList: {

@@ -168,6 +168,8 @@ class Translator {
                           TypeInfo* ti);
   const ColDef* findColumn(Scope& sc, const std::vector<Name>& parts, Source** src, int* depth);
   void checkGrouping(const SelectCore& c, Scope& sc);
+  std::string rangeSql(const std::string& l, const Expr& le, const std::string& op,
+                       const std::string& r, const Expr& re);
   std::string newAlias() { return "s" + std::to_string(++aliasCounter_); }
 
   sqlite3* db_;

@@ -104,7 +104,22 @@ TEST_F(NumbersTest, ComparisonsOrderAndUniqueKeysAreExact) {
         {"12345678901234567891"}}},
       {"select count(*) from k where v = 12345678901234567891", {{"1"}}},
       {"select count(*) from k where v = 1234567890.1234568", {{"1"}}},
+      // range conditions and MIN / MAX by value, also for values kept as decimal text
+      {"select count(*) from k where v < 0", {{"2"}}},
+      {"select v from k where v > 1234567890.1234567 and v < 12345678901234567890 order by v",
+       {{"1234567890.1234568"}, {"12345678901234567889.5"}}},
+      {"select count(*) from k where v >= 12345678901234567889.5", {{"3"}}},
+      {"select count(*) from k where v <= -3", {{"2"}}},
+      {"select count(*) from k where 1234567890.12345675 < v", {{"4"}}},
+      {"select count(*) from k where v between -12345678901234567890.000001 and 5", {{"4"}}},
+      {"select count(*) from k where v not between 0 and 10", {{"7"}}},
+      {"select min(v), max(v) from k", {{"-12345678901234567890.000001", "12345678901234567891"}}},
+      {"select min(v), max(v) from k where v > 0 and v < 1234567890.12345675",
+       {{".1", "1234567890.1234567"}}},
+      {"select count(*) from k where v > '12345678901234567890.5'", {{"1"}}},
   });
+  EXPECT_EQ(rowsOf(s(), "select count(*) from k where v < :1", {engine::Value::number("1234567890.12345675")}),
+            (Rows{{"5"}}));
   EXPECT_EQ(err("insert into k values (12345678901234567891)").substr(0, 30), "ORA-00001: unique constraint (");
   EXPECT_EQ(err("insert into k values (12345678901234567892)"), "OK");
 }
