@@ -11,6 +11,7 @@
 #include "oranumber.h"
 #include "sqlerrors.h"
 #include "sqlite_util.h"
+#include "transcendental.h"
 
 namespace engine::detail {
 
@@ -470,7 +471,8 @@ void qStore(sqlite3_context* ctx, int, sqlite3_value** a) {
       Decimal d = argDecimal(v);
       if (kind == "N") {
         if (hasScale) d = roundPlaces(d, static_cast<int>(scale));
-        d = roundSignificant(d, 38);
+        // NUMBER(p[,s]) keeps 38 digits; NUMBER alone what the type holds (39 or 40)
+        d = hasPrec ? roundSignificant(d, 38) : roundToNumber(d);
         if (hasPrec && !d.isZero()) {
           int64_t intDigits = d.exponent;
           if (intDigits > prec - (hasScale ? scale : 0)) throw oraError(1438);

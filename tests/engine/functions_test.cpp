@@ -367,9 +367,9 @@ TEST_F(Functions, NumericFunctions) {
       {"POWER(3, 2)", "9"},
       {"POWER(2, -1)", ".5"},
       {"POWER(10, 27)", "1000000000000000000000000000"},
-      {"POWER(2, 0.5)", "1.4142135623731"},
+      {"POWER(2, 0.5)", "'1.41421356237309504880168872420969807857'"},
       {"SQRT(16)", "4"},
-      {"SQRT(2)", "1.4142135623731"},
+      {"SQRT(2)", "'1.41421356237309504880168872420969807857'"},
       {"0.1 + 0.2", ".3"},
   });
   expectAll({
@@ -486,6 +486,11 @@ TEST_F(Functions, FurtherFunctions) {
   });
   expectAll({
       {"LN(0)", "ORA-01428: argument '0' is out of range"},
+      {"LN(-1)", "ORA-01428: argument '-1' is out of range"},
+      {"LOG(1, 5)", "ORA-01428: argument '1' is out of range"},
+      {"LOG(10, 0)", "ORA-01428: argument '0' is out of range"},
+      {"POWER(-8, 0.5)", "ORA-01428: argument '-8' is out of range"},
+      {"EXP(300)", "ORA-01426: numeric overflow"},
       {"NEXT_DAY('2024-03-05', 'FUNDAY')", "ORA-01846: not a valid day of the week"},
       {"HEXTORAW('XY')", "ORA-01465: invalid hex number"},
       {"REMAINDER(1, 0)", "ORA-01476: divisor is equal to zero"},
