@@ -705,13 +705,14 @@ class SessionImpl : public Session {
 // when another connection holds the write lock, the next sign-on tries again.
 void upgradeOnce(sqlite3* db) {
   {
-    Stmt done(db, "SELECT count(*) FROM q_meta WHERE key IN ('raise', 'triggers', 'ddl2')");
-    if (done.step() && done.i64(0) == 3) return;
+    Stmt done(db, "SELECT count(*) FROM q_meta WHERE key IN ('raise', 'triggers', 'ddl2', 'numbers')");
+    if (done.step() && done.i64(0) == 4) return;
   }
   if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
   try {
     upgradeCatalog(db);
     upgradeTriggers(db);
+    upgradeNumberColumns(db);
     exec(db, "COMMIT");
   } catch (const OraError&) {
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
