@@ -637,8 +637,8 @@ std::string Translator::hierarchySql(Hier& h) {
   hier_ = &h;
   h.final = false;
   Scope rootScope = hierScope(h, "q_b"), childScope = hierScope(h, "q_c");
-  std::string rootCols = "q_b.*, 1 AS q_lvl, printf('%010d', q_b.q_n) AS q_key";
-  std::string stepCols = "q_c.*, q_h.q_lvl + 1, q_h.q_key || printf('%010d', q_c.q_n)";
+  std::string rootCols = "q_b.*, 1 AS q_lvl";
+  std::string stepCols = "q_c.*, q_h.q_lvl + 1 AS q_lvl";
   std::string inAncestors;
   if (!h.keyRoot.empty()) {
     rootCols += ", char(30) || " + h.keyRoot + " || char(30) AS q_anc";
@@ -674,8 +674,10 @@ std::string Translator::hierarchySql(Hier& h) {
   std::string sql = "(WITH RECURSIVE q_base AS MATERIALIZED (" + h.base + "), q_h AS (SELECT " +
                     rootCols + " FROM q_base AS q_b";
   if (!h.startWith.empty()) sql += " WHERE " + h.startWith;
+  // the deepest row first, siblings in their order: the rows come out depth first, each
+  // before its children, and are numbered so (q_seq)
   sql += " UNION ALL SELECT " + stepCols + " FROM q_h JOIN q_base AS q_c ON " + on +
-         ") SELECT q_h.*";
+         " ORDER BY q_lvl DESC, q_n) SELECT q_h.*, row_number() OVER () AS q_seq";
   if (h.leaf) sql += ", NOT EXISTS (SELECT 1 FROM q_base AS q_c WHERE " + child + ") AS q_leaf";
   if (h.cycle)
     sql += inAncestors.empty() ? std::string(", 0 AS q_cyc")
@@ -981,7 +983,7 @@ std::string Translator::coreBody(SelectCore& c, Scope* outer, std::vector<ColDef
     sql += orderBy;
   } else if (hier && order && !grouped) {
     // a hierarchy's rows come depth first, each row before its children
-    sql += " ORDER BY " + hier->alias + ".q_key";
+    sql += " ORDER BY " + hier->alias + ".q_seq";
   }
   if (limit >= 0) sql += " LIMIT " + limitSql;
   return sql;

@@ -52,9 +52,9 @@ struct Translated {
 };
 
 // A hierarchical query (START WITH / CONNECT BY) reads a recursive query over its FROM rows
-// (q_base): q_h holds each row reached with its LEVEL (q_lvl), its place in the depth-first order
-// (q_key), the keys of its ancestors (q_anc, for loops), and the SYS_CONNECT_BY_PATH (q_p<n>) and
-// CONNECT_BY_ROOT (q_r<n>) values the query asks for.
+// (q_base): q_h holds each row reached with its LEVEL (q_lvl), the keys of its ancestors (q_anc,
+// for loops), and the SYS_CONNECT_BY_PATH (q_p<n>) and CONNECT_BY_ROOT (q_r<n>) values the query
+// asks for; its rows come out depth first and are numbered in that order (q_seq).
 struct Hier {
   std::string alias;              // the hierarchy's alias in the query block
   std::vector<Source> sources;    // the FROM items, their columns named b1, b2, ... in q_base
