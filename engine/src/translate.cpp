@@ -1332,8 +1332,10 @@ std::string Translator::rangeSql(const std::string& l, const Expr& le, const std
   const std::string& c = rn ? r : l;
   // the operator as seen from x
   std::string o = rn ? op : op == "<" ? ">" : op == ">" ? "<" : op == "<=" ? ">=" : "<=";
+  // numbers sort before every text ('' the least): the native comparison for the numbers, the
+  // exact one for the texts
   if (o == ">" || o == ">=")
-    return "((" + x + " " + o + " " + c + ") AND (typeof(" + x + ") <> 'text' OR " + exact + "))";
+    return "((" + x + " " + o + " " + c + " AND " + x + " < '') OR (" + x + " >= '' AND " + exact + "))";
   return "((" + x + " " + o + " " + c + ") OR (" + x + " >= '' AND " + exact + "))";
 }
 
@@ -1498,7 +1500,8 @@ std::string Translator::expr(const Expr& e, Scope& sc, TypeInfo* ti) {
       convertForComparison(l, lt, r, rt);
       // SQLite orders every text after every number: a number kept as decimal text (beyond 15
       // digits) is compared by its value
-      if (op != "=" && op != "<>" && (isDecimalNumber(lt) || isDecimalNumber(rt)))
+      if (op != "=" && op != "<>" && ((isDecimalNumber(lt) && !nativeLiteral(*e.a[0], l)) ||
+                                      (isDecimalNumber(rt) && !nativeLiteral(*e.a[1], r))))
         return rangeSql(l, *e.a[0], op, r, *e.a[1]);
       return "(" + l + " " + op + " " + r + ")";
     }
@@ -1511,7 +1514,9 @@ std::string Translator::expr(const Expr& e, Scope& sc, TypeInfo* ti) {
       std::string a = expr(*e.a[0], sc, &ta), b = expr(*e.a[1], sc, &tb), c = expr(*e.a[2], sc, &tc);
       convertForComparison(a, ta, b, tb);
       convertForComparison(a, ta, c, tc);
-      if (isDecimalNumber(ta) || isDecimalNumber(tb) || isDecimalNumber(tc))
+      if ((isDecimalNumber(ta) && !nativeLiteral(*e.a[0], a)) ||
+          (isDecimalNumber(tb) && !nativeLiteral(*e.a[1], b)) ||
+          (isDecimalNumber(tc) && !nativeLiteral(*e.a[2], c)))
         return std::string(e.neg ? "(NOT (" : "((") + rangeSql(a, *e.a[0], ">=", b, *e.a[1]) +
                " AND " + rangeSql(a, *e.a[0], "<=", c, *e.a[2]) + "))";
       return "(" + a + (e.neg ? " NOT" : "") + " BETWEEN " + b + " AND " + c + ")";
