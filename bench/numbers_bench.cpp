@@ -6,6 +6,8 @@
 //   sum     - SELECT SUM of each column;
 //   order   - every row read ordered by each column;
 //   read    - every row read, as the data viewer reads a table (SELECT * through a cursor).
+//   range   - COUNT(*) with a range condition on a NUMBER(10) and on a NUMBER column, and
+//             MIN / MAX of the NUMBER column.
 // A plain program printing one line per figure (best of three runs, milliseconds).
 #include <unistd.h>
 
@@ -79,6 +81,16 @@ int main() {
   std::printf("order by a, all rows              ms  %.0f\n", millis([&] { readAll(*s, "SELECT a FROM t ORDER BY a DESC"); }));
   std::printf("order by b, all rows              ms  %.0f\n", millis([&] { readAll(*s, "SELECT b FROM t ORDER BY b DESC"); }));
   std::printf("full read (select *)              ms  %.0f\n", millis([&] { readAll(*s, "SELECT * FROM t"); }));
+  // a NUMBER column without precision: its range conditions and MIN / MAX
+  s->execute("CREATE TABLE u (c NUMBER)");
+  s->execute("INSERT INTO u SELECT a FROM t");
+  std::string half = std::to_string(rows / 2);
+  std::printf("count where b > n, NUMBER(10)     ms  %.0f\n",
+              millis([&] { readAll(*s, "SELECT COUNT(*) FROM t WHERE b > " + half); }));
+  std::printf("count where c > n, NUMBER         ms  %.0f\n",
+              millis([&] { readAll(*s, "SELECT COUNT(*) FROM u WHERE c > " + half); }));
+  std::printf("min(c), max(c), NUMBER            ms  %.0f\n",
+              millis([&] { readAll(*s, "SELECT MIN(c), MAX(c) FROM u"); }));
   auto c = s->query("SELECT SUM(a), SUM(b) FROM t");
   engine::Row r;
   c->next(r);

@@ -24,7 +24,9 @@ using ExprP = std::shared_ptr<Expr>;
 struct Expr {
   enum K {
     Num, Str, Null, Bind, Ref, Func, Neg, Not, Bin, IsNull, Between, InList, InSub, Exists,
-    Like, Case, Sub, Cast, DateLit, TsLit, CmpSub
+    Like, Case, Sub, Cast, DateLit, TsLit, CmpSub,
+    Prior,  // PRIOR x: x of the parent row (CONNECT BY)
+    Root    // CONNECT_BY_ROOT x: x of the root row of the hierarchy
   };
   K k = Null;
   std::string s;            // Num/Str: value; Func: name; Bin/CmpSub: operator; Cast: type text
@@ -63,20 +65,24 @@ struct TableRef {
   size_t b = 0, e = 0;
 };
 
+struct OrderItem {
+  ExprP e;
+  bool desc = false;
+  int nulls = 0;  // 0 default, 1 NULLS FIRST, 2 NULLS LAST
+};
+
 struct SelectCore {
   bool distinct = false;
   std::vector<SelItem> items;
   std::vector<std::vector<TableRef>> from;  // comma-separated items, each a chain of joins
   ExprP where;
+  // START WITH ... CONNECT BY [NOCYCLE] ... and ORDER SIBLINGS BY of a hierarchical query
+  ExprP startWith, connectBy;
+  bool noCycle = false;
+  std::vector<OrderItem> siblings;
   std::vector<ExprP> groupBy;
   ExprP having;
   size_t b = 0, e = 0;
-};
-
-struct OrderItem {
-  ExprP e;
-  bool desc = false;
-  int nulls = 0;  // 0 default, 1 NULLS FIRST, 2 NULLS LAST
 };
 
 // OVER ([PARTITION BY ...] [ORDER BY ... [ROWS|RANGE frame]])
@@ -100,6 +106,8 @@ struct Select {
   std::vector<OrderItem> order;
   // OFFSET n ROWS / FETCH FIRST|NEXT n ROWS ONLY (null when absent)
   ExprP offset, fetch;
+  bool fetchPercent = false;  // FETCH FIRST n PERCENT ROWS
+  bool withTies = false;      // ... WITH TIES: the rows that tie with the last one too
   bool forUpdate = false;
   size_t b = 0, e = 0;
 };
@@ -123,6 +131,22 @@ struct DeleteStmt {
   std::vector<Name> table;
   std::optional<Name> alias;
   ExprP where;
+};
+
+// MERGE INTO target USING source ON (condition) WHEN MATCHED THEN UPDATE ... WHEN NOT MATCHED
+// THEN INSERT ...
+struct MergeStmt {
+  std::vector<Name> table;
+  std::optional<Name> alias;
+  TableRef source;
+  ExprP on;
+  bool update = false;
+  std::vector<std::pair<Name, ExprP>> sets;
+  ExprP updateWhere, deleteWhere;
+  bool insert = false;
+  std::vector<Name> cols;
+  std::vector<ExprP> values;
+  ExprP insertWhere;
 };
 
 class Parser {
@@ -166,6 +190,7 @@ class Parser {
   InsertStmt insert();  // after INSERT
   UpdateStmt update();  // after UPDATE
   DeleteStmt del();     // after DELETE
+  MergeStmt merge();    // after MERGE
   ExprP valueOrDefault();
 
  private:

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <regex>
 
 #include "sqlite_util.h"
 
@@ -118,7 +119,7 @@ CREATE TABLE q_triggers(
   name TEXT PRIMARY KEY, table_obj INTEGER NOT NULL, sql TEXT NOT NULL) WITHOUT ROWID;
 CREATE INDEX q_triggers_by_table ON q_triggers(table_obj);
 INSERT INTO q_meta VALUES ('format', 'quandrel-1'), ('sys_c', 0), ('charset', 'WE8ISO8859P1'),
-  ('ncharset', 'AL16UTF16'), ('raise', 'typed'), ('triggers', 'catalog');
+  ('ncharset', 'AL16UTF16'), ('raise', 'typed'), ('triggers', 'catalog'), ('numbers', 'exact');
 )SQL");
   addDdlCatalog(db);
 }
@@ -152,6 +153,47 @@ INSERT INTO q_meta (key, value) VALUES ('ddl2', 'comments');
 }
 
 }  // namespace
+
+void upgradeNumberColumns(sqlite3* db) {
+  {
+    Stmt done(db, "SELECT 1 FROM q_meta WHERE key = 'numbers'");
+    if (done.step()) return;
+  }
+  // The number columns of tables made before numbers were kept exactly were declared NUMERIC,
+  // whose affinity rounds a decimal text beyond 15 digits to a double. Declared without it they
+  // keep every value as given; the values already stored stay as they are (no record changes).
+  static const std::regex numeric("(\"c[0-9]+\") NUMERIC\\b");
+  std::vector<std::pair<std::string, std::string>> tables;
+  {
+    Stmt st(db, "SELECT name, sql FROM sqlite_schema WHERE type = 'table' AND name GLOB 't[0-9]*' "
+                "AND sql LIKE '% NUMERIC%'");
+    while (st.step()) {
+      std::string sql = std::regex_replace(st.text(1), numeric, "$1 BLOB");
+      if (sql != st.text(1)) tables.emplace_back(st.text(0), sql);
+    }
+  }
+  if (!tables.empty()) {
+    int64_t version = 0;
+    {
+      Stmt v(db, "PRAGMA schema_version");
+      if (v.step()) version = v.i64(0);
+    }
+    exec(db, "PRAGMA writable_schema = ON");
+    try {
+      for (auto& [name, sql] : tables) {
+        Stmt up(db, "UPDATE sqlite_schema SET sql = ?1 WHERE type = 'table' AND name = ?2");
+        up.bind(1, sql).bind(2, name).run();
+      }
+    } catch (...) {
+      exec(db, "PRAGMA writable_schema = OFF");
+      throw;
+    }
+    exec(db, "PRAGMA writable_schema = OFF");
+    // other connections read the schema again
+    exec(db, "PRAGMA schema_version = " + std::to_string(version + 1));
+  }
+  exec(db, "INSERT INTO q_meta (key, value) VALUES ('numbers', 'exact')");
+}
 
 void upgradeCatalog(sqlite3* db) {
   addDdlCatalog(db);

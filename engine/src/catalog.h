@@ -61,6 +61,8 @@ bool hasCatalog(sqlite3* db);
 // Adds to the catalog of a database made by an earlier version what it lacks (the triggers'
 // texts); inside the caller's write transaction.
 void upgradeCatalog(sqlite3* db);
+// Number columns of tables made by an earlier version declared without NUMERIC affinity.
+void upgradeNumberColumns(sqlite3* db);
 
 std::optional<ObjectMeta> findObject(sqlite3* db, const std::string& owner,
                                      const std::string& name, int ns = 1);

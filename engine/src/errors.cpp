@@ -217,6 +217,19 @@ const std::map<int, const char*>& templates() {
       {12727, "invalid back reference in regular expression"},
       {12728, "invalid range in regular expression"},
       {30484, "missing window specification for this function"},
+      {30926, "unable to get a stable set of rows in the source tables"},
+      {38104, "Columns referenced in the ON Clause cannot be updated: %s"},
+      {1436, "CONNECT BY loop in user data"},
+      {976, "Specified pseudocolumn or operator not allowed here."},
+      {30002, "SYS_CONNECT_BY_PATH function is not allowed here"},
+      {30930, "NOCYCLE keyword is required with CONNECT_BY_ISCYCLE pseudocolumn"},
+      {1788, "CONNECT BY clause required in this query block"},
+      {30929, "ORDER SIBLINGS BY clause not allowed here"},
+      {1733, "virtual column not allowed here"},
+      {42399, "cannot perform a DML operation on a read-only view"},
+      {1752, "cannot delete from view without exactly one key-preserved table"},
+      {1776, "cannot modify more than one base table through a join view"},
+      {1779, "cannot modify a column which maps to a non key-preserved table"},
   };
   return t;
 }

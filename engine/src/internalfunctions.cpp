@@ -2,6 +2,7 @@
 #include "morefuncs.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -10,6 +11,7 @@
 #include "oranumber.h"
 #include "sqlerrors.h"
 #include "sqlite_util.h"
+#include "transcendental.h"
 
 namespace engine::detail {
 
@@ -151,6 +153,63 @@ void qNum(sqlite3_context* ctx, int, sqlite3_value** a) {
   } catch (const OraError& e) {
     fail(ctx, e);
   }
+}
+
+// Two numbers compared exactly: -1, 0, 1. 64-bit integers and doubles (values of at most 15
+// digits) compare at machine speed, the exact decimal texts beyond those in decimal.
+int compareNumbers(sqlite3_value* x, sqlite3_value* y) {
+  int tx = sqlite3_value_type(x), ty = sqlite3_value_type(y);
+  if (tx == SQLITE_INTEGER && ty == SQLITE_INTEGER) {
+    int64_t a = sqlite3_value_int64(x), b = sqlite3_value_int64(y);
+    return a < b ? -1 : a > b ? 1 : 0;
+  }
+  constexpr int64_t exact = int64_t(1) << 53;  // integers a double holds exactly
+  bool fx = tx == SQLITE_FLOAT || (tx == SQLITE_INTEGER && std::llabs(sqlite3_value_int64(x)) < exact);
+  bool fy = ty == SQLITE_FLOAT || (ty == SQLITE_INTEGER && std::llabs(sqlite3_value_int64(y)) < exact);
+  if (fx && fy) {
+    double a = sqlite3_value_double(x), b = sqlite3_value_double(y);
+    return a < b ? -1 : a > b ? 1 : 0;
+  }
+  return compareDecimal(argDecimal(x), argDecimal(y));
+}
+
+// q_cmp(a, b): compareNumbers, NULL when either is NULL (range conditions on numbers that may
+// be decimal texts).
+void qCmp(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL)
+    return sqlite3_result_null(ctx);
+  try {
+    sqlite3_result_int(ctx, compareNumbers(a[0], a[1]));
+  } catch (const OraError& e) {
+    fail(ctx, e);
+  }
+}
+
+// q_min(x), q_max(x): MIN and MAX of numbers, exact.
+template <bool Max>
+void minMaxStep(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (sqlite3_value_type(a[0]) == SQLITE_NULL) return;
+  auto** slot = static_cast<sqlite3_value**>(sqlite3_aggregate_context(ctx, sizeof(sqlite3_value*)));
+  if (!slot) return sqlite3_result_error_nomem(ctx);
+  try {
+    if (*slot) {
+      int c = compareNumbers(a[0], *slot);
+      if (Max ? c <= 0 : c >= 0) return;
+      sqlite3_value_free(*slot);
+    }
+    *slot = sqlite3_value_dup(a[0]);
+    if (!*slot) sqlite3_result_error_nomem(ctx);
+  } catch (const OraError& e) {
+    fail(ctx, e);
+  }
+}
+
+void minMaxFinal(sqlite3_context* ctx) {
+  auto** slot = static_cast<sqlite3_value**>(sqlite3_aggregate_context(ctx, 0));
+  if (!slot || !*slot) return sqlite3_result_null(ctx);
+  sqlite3_result_value(ctx, *slot);
+  sqlite3_value_free(*slot);
+  *slot = nullptr;
 }
 
 // q_ord(x), q_ordx(x): the two sort keys of a number. The first is the value itself for numbers
@@ -412,7 +471,8 @@ void qStore(sqlite3_context* ctx, int, sqlite3_value** a) {
       Decimal d = argDecimal(v);
       if (kind == "N") {
         if (hasScale) d = roundPlaces(d, static_cast<int>(scale));
-        d = roundSignificant(d, 38);
+        // NUMBER(p[,s]) keeps 38 digits; NUMBER alone what the type holds (39 or 40)
+        d = hasPrec ? roundSignificant(d, 38) : roundToNumber(d);
         if (hasPrec && !d.isZero()) {
           int64_t intDigits = d.exponent;
           if (intDigits > prec - (hasScale ? scale : 0)) throw oraError(1438);
@@ -588,6 +648,11 @@ void registerEngineFunctions(sqlite3* db, SessionState* state) {
   sqlite3_create_function_v2(db, "q_neg", 1, det, nullptr, qNeg, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "q_num", 1, det, nullptr, qNum, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "q_ord", 1, det, nullptr, qOrd, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "q_cmp", 2, det, nullptr, qCmp, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "q_min", 1, det, nullptr, nullptr, minMaxStep<false>, minMaxFinal,
+                             nullptr);
+  sqlite3_create_function_v2(db, "q_max", 1, det, nullptr, nullptr, minMaxStep<true>, minMaxFinal,
+                             nullptr);
   sqlite3_create_function_v2(db, "q_ordx", 1, det, nullptr, qOrdx, nullptr, nullptr, nullptr);
   sqlite3_create_window_function(db, "q_sum", 1, SQLITE_UTF8, nullptr, sumStep, sumFinal<false>,
                                  sumValue<false>, sumInverse, nullptr);

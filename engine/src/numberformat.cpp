@@ -158,7 +158,8 @@ std::string formatNumber(const Decimal& value, std::string_view fmt) {
       std::string body = (intPositions > 0 ? "0" : "") +
                          (nf.point ? "." + std::string(static_cast<size_t>(fracPositions), '0') : "") +
                          "E+00";
-      return finish(body, false);
+      // the exponent takes five places (E+nnn): a two-digit exponent leaves one blank in front
+      return finish(" " + body, false);
     }
     Decimal r = roundSignificant(value, 1 + fracPositions);
     int e = r.exponent - 1;
@@ -170,6 +171,7 @@ std::string formatNumber(const Decimal& value, std::string_view fmt) {
     std::snprintf(eb, sizeof eb, "E%c%02d", e < 0 ? '-' : '+', e < 0 ? -e : e);
     body += eb;
     if (nf.dollar) body = "$" + body;
+    if (e > -100 && e < 100) body = " " + body;
     return finish(body, r.negative);
   }
 

@@ -19,6 +19,7 @@
 #include "numberformat.h"
 #include "oranumber.h"
 #include "sqlerrors.h"
+#include "transcendental.h"
 
 namespace engine::detail {
 
@@ -736,18 +737,18 @@ void fnPower(sqlite3_context* ctx, int, sqlite3_value** argv) {
     for (int64_t k = 0; k < *ni && ok; ++k) ok = !__builtin_mul_overflow(r, *mi, &r);
     if (ok) return resultNumber(ctx, decimalFromInt128(r));
   }
-  double base = toDouble(*m), exp = toDouble(*n);
-  if (base < 0 && !ni) outOfRange(toCharTM(*m));
-  double r = std::pow(base, exp);
-  if (!std::isfinite(r)) fail(1426);
-  resultNumber(ctx, *decimalFromDouble(r));
+  // a negative base takes integer exponents only
+  if (m->negative && !(roundPlaces(*n, 0, true) == *n)) outOfRange(toCharTM(*m));
+  auto r = transcendental(Transcendental::Power, *m, *n);
+  if (!r) fail(1426);
+  resultNumber(ctx, *r);
 }
 
 void fnSqrt(sqlite3_context* ctx, int, sqlite3_value** argv) {
   auto d = numberOf(argv[0]);
   if (!d) return sqlite3_result_null(ctx);
   if (d->negative) outOfRange(toCharTM(*d));
-  resultNumber(ctx, *decimalFromDouble(std::sqrt(toDouble(*d))));
+  resultNumber(ctx, *transcendental(Transcendental::Sqrt, *d));
 }
 
 void greatestLeast(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool greatest) {
@@ -909,26 +910,25 @@ void fnToTimestamp(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 void fnExp(sqlite3_context* ctx, int, sqlite3_value** argv) {
   auto d = numberOf(argv[0]);
   if (!d) return sqlite3_result_null(ctx);
-  double r = std::exp(toDouble(*d));
-  if (!std::isfinite(r)) fail(1426);
-  resultNumber(ctx, *decimalFromDouble(r));
+  auto r = transcendental(Transcendental::Exp, *d);
+  if (!r) fail(1426);
+  resultNumber(ctx, *r);
 }
 
 void fnLn(sqlite3_context* ctx, int, sqlite3_value** argv) {
   auto d = numberOf(argv[0]);
   if (!d) return sqlite3_result_null(ctx);
   if (d->negative || d->isZero()) outOfRange(toCharTM(*d));
-  resultNumber(ctx, *decimalFromDouble(std::log(toDouble(*d))));
+  resultNumber(ctx, *transcendental(Transcendental::Ln, *d));
 }
 
 void fnLog(sqlite3_context* ctx, int, sqlite3_value** argv) {
   auto b = numberOf(argv[0]);
   auto n = numberOf(argv[1]);
   if (!b || !n) return sqlite3_result_null(ctx);
-  double base = toDouble(*b), x = toDouble(*n);
-  if (base <= 0 || base == 1) outOfRange(toCharTM(*b));
-  if (x <= 0) outOfRange(toCharTM(*n));
-  resultNumber(ctx, *decimalFromDouble(std::log(x) / std::log(base)));
+  if (b->negative || b->isZero() || *b == decimalFromInteger(1)) outOfRange(toCharTM(*b));
+  if (n->negative || n->isZero()) outOfRange(toCharTM(*n));
+  resultNumber(ctx, *transcendental(Transcendental::Log, *b, *n));
 }
 
 void fnBitand(sqlite3_context* ctx, int, sqlite3_value** argv) {

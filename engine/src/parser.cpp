@@ -124,8 +124,10 @@ std::shared_ptr<Select> Parser::select() {
     }
     s->cores.push_back(core());
   }
-  if (isKw("ORDER") && isKw("BY", 1)) {
-    pos_ += 2;
+  bool siblings = isKw("ORDER") && isKw("SIBLINGS", 1) && isKw("BY", 2);
+  if (siblings || (isKw("ORDER") && isKw("BY", 1))) {
+    pos_ += siblings ? 3 : 2;
+    if (siblings && (s->cores.size() != 1 || !s->cores[0].connectBy)) throw oraError(30929);
     do {
       OrderItem o;
       o.e = expr();
@@ -136,7 +138,7 @@ std::shared_ptr<Select> Parser::select() {
         else if (acceptKw("LAST")) o.nulls = 2;
         else throw oraError(905);
       }
-      s->order.push_back(o);
+      (siblings ? s->cores[0].siblings : s->order).push_back(o);
     } while (acceptOp(","));
   }
   // the row limiting clause
@@ -153,11 +155,14 @@ std::shared_ptr<Select> Parser::select() {
     } else {
       s->fetch = expr();
     }
-    if (isKw("PERCENT")) throw oraError(3001);
+    if (acceptKw("PERCENT")) s->fetchPercent = true;
     if (!acceptKw("ROWS") && !acceptKw("ROW")) throw oraError(905);
-    if (isKw("WITH") && isKw("TIES", 1))
-      throw oraError(3001);
-    if (!acceptKw("ONLY")) throw oraError(905);
+    if (isKw("WITH") && isKw("TIES", 1)) {
+      pos_ += 2;
+      s->withTies = true;
+    } else if (!acceptKw("ONLY")) {
+      throw oraError(905);
+    }
   }
   if (isKw("FOR") && isKw("UPDATE", 1)) {
     pos_ += 2;
@@ -233,7 +238,18 @@ SelectCore Parser::core() {
   }
   fromList(c);
   if (acceptKw("WHERE")) c.where = expr();
-  if (isKw("START") || isKw("CONNECT")) throw oraError(600, "CONNECT BY is not supported");
+  // the hierarchical query clause: START WITH and CONNECT BY in either order
+  for (int i = 0; i < 2; ++i) {
+    if (!c.startWith && isKw("START") && isKw("WITH", 1)) {
+      pos_ += 2;
+      c.startWith = expr();
+    } else if (!c.connectBy && isKw("CONNECT") && isKw("BY", 1)) {
+      pos_ += 2;
+      c.noCycle = acceptKw("NOCYCLE");
+      c.connectBy = expr();
+    }
+  }
+  if (c.startWith && !c.connectBy) throw oraError(905);
   if (isKw("GROUP") && isKw("BY", 1)) {
     pos_ += 2;
     do c.groupBy.push_back(expr());
@@ -462,6 +478,13 @@ ExprP Parser::mulExpr() {
 }
 
 ExprP Parser::unary() {
+  if (isKw("PRIOR") || (isKw("CONNECT_BY_ROOT") && (peek(1).isName() || isOp("(", 1)))) {
+    const Token& t = next();
+    auto e = mk(t.is("PRIOR") ? Expr::Prior : Expr::Root, t.begin);
+    e->a = {unary()};
+    finish(e);
+    return e;
+  }
   if (isOp("-") || isOp("+")) {
     const Token& t = next();
     bool minus = t.text == "-";
@@ -755,7 +778,8 @@ ExprP Parser::primary() {
 
 // A value of VALUES or SET: an expression, or DEFAULT (the column's default, else NULL).
 ExprP Parser::valueOrDefault() {
-  if (isKw("DEFAULT") && (isOp(",", 1) || isOp(")", 1) || peek(1).kind == Tok::End || isKw("WHERE", 1))) {
+  if (isKw("DEFAULT") && (isOp(",", 1) || isOp(")", 1) || peek(1).kind == Tok::End || isKw("WHERE", 1) ||
+                         isKw("WHEN", 1) || isKw("DELETE", 1))) {
     auto e = mk(Expr::Null, peek().begin);
     next();
     e->s = "DEFAULT";
@@ -820,6 +844,62 @@ DeleteStmt Parser::del() {
   if (acceptOp(".")) s.table.push_back(name(903));
   s.alias = optAlias(true);
   if (acceptKw("WHERE")) s.where = expr();
+  return s;
+}
+
+MergeStmt Parser::merge() {
+  MergeStmt s;
+  expectKw("INTO", 925);
+  s.table.push_back(name(903));
+  if (acceptOp(".")) s.table.push_back(name(903));
+  s.alias = optAlias(true);
+  expectKw("USING");
+  s.source = tableRef();
+  expectKw("ON");
+  expectOp("(", 906);
+  s.on = expr();
+  expectOp(")", 907);
+  while (acceptKw("WHEN")) {
+    bool notMatched = acceptKw("NOT");
+    expectKw("MATCHED");
+    expectKw("THEN");
+    if (!notMatched) {
+      if (s.update) throw oraError(933);
+      expectKw("UPDATE");
+      expectKw("SET");
+      s.update = true;
+      do {
+        Name n = name();
+        while (acceptOp(".")) n = name();
+        expectOp("=", 927);
+        s.sets.emplace_back(n, valueOrDefault());
+      } while (acceptOp(","));
+      if (acceptKw("WHERE")) s.updateWhere = expr();
+      if (acceptKw("DELETE")) {
+        expectKw("WHERE");
+        s.deleteWhere = expr();
+      }
+    } else {
+      if (s.insert) throw oraError(933);
+      expectKw("INSERT");
+      s.insert = true;
+      if (acceptOp("(")) {
+        do {
+          Name n = name();
+          while (acceptOp(".")) n = name();
+          s.cols.push_back(n);
+        } while (acceptOp(","));
+        expectOp(")", 907);
+      }
+      expectKw("VALUES", 926);
+      expectOp("(", 906);
+      do s.values.push_back(valueOrDefault());
+      while (acceptOp(","));
+      expectOp(")", 907);
+      if (acceptKw("WHERE")) s.insertWhere = expr();
+    }
+  }
+  if (!s.update && !s.insert) throw oraError(905);
   return s;
 }
 

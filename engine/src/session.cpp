@@ -351,7 +351,8 @@ class SessionImpl : public Session {
       auto c = runSelect(p, binds, true);
       return res;
     }
-    if (p.isKw("INSERT") || p.isKw("UPDATE") || p.isKw("DELETE")) return runDml(p, binds);
+    if (p.isKw("INSERT") || p.isKw("UPDATE") || p.isKw("DELETE") || p.isKw("MERGE"))
+      return runDml(p, binds);
     if (p.acceptKw("COMMIT")) {
       p.acceptKw("WORK");
       p.expectEnd();
@@ -599,6 +600,19 @@ class SessionImpl : public Session {
         if (res.rowsAffected == 1) res.lastRowId = encodeRowid(t.rowidObj, sqlite3_last_insert_rowid(db_));
         return;
       }
+      if (p.acceptKw("MERGE")) {
+        auto s = p.merge();
+        p.expectEnd();
+        MergePlan plan = tr.merge(s);
+        for (const auto& stepSql : plan.steps) {
+          Stmt st(db_, stepSql.sql);
+          bindValues(db_, st.get(), binds);
+          while (st.step()) {
+          }
+          if (stepSql.counts) res.rowsAffected += sqlite3_changes64(db_);
+        }
+        return;
+      }
       if (p.acceptKw("UPDATE")) {
         auto s = p.update();
         p.expectEnd();
@@ -691,13 +705,14 @@ class SessionImpl : public Session {
 // when another connection holds the write lock, the next sign-on tries again.
 void upgradeOnce(sqlite3* db) {
   {
-    Stmt done(db, "SELECT count(*) FROM q_meta WHERE key IN ('raise', 'triggers', 'ddl2')");
-    if (done.step() && done.i64(0) == 3) return;
+    Stmt done(db, "SELECT count(*) FROM q_meta WHERE key IN ('raise', 'triggers', 'ddl2', 'numbers')");
+    if (done.step() && done.i64(0) == 4) return;
   }
   if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
   try {
     upgradeCatalog(db);
     upgradeTriggers(db);
+    upgradeNumberColumns(db);
     exec(db, "COMMIT");
   } catch (const OraError&) {
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

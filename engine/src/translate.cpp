@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "errors.h"
 #include "lexer.h"
@@ -287,6 +288,7 @@ std::string Translator::selectSql(Select& s, Scope* outer, std::vector<ColDef>& 
     named_.pop_back();
     return sql;
   }
+  if (s.fetch && (s.fetchPercent || s.withTies)) return limitedSql(s, outer, out, top, rowidObj);
   if (s.offset || s.fetch) {
     // OFFSET / FETCH: the query's rows, ordered, then a window of them
     auto count = [&](const ExprP& e) -> std::string {
@@ -314,8 +316,10 @@ std::string Translator::selectSql(Select& s, Scope* outer, std::vector<ColDef>& 
     if (offset) sql += " OFFSET " + count(offset);
     return sql;
   }
+  // the order keys a row limit WITH TIES asks for are those of this query, not of its subqueries
+  std::vector<std::string>* keys = std::exchange(orderKeys_, nullptr);
   if (s.cores.size() == 1)
-    return coreSql(s.cores[0], outer, out, top, &s.order, rowidObj);
+    return coreSql(s.cores[0], outer, out, top, &s.order, rowidObj, keys);
   std::string sql;
   for (size_t i = 0; i < s.cores.size(); ++i) {
     std::vector<ColDef> cols;
@@ -344,12 +348,70 @@ std::string Translator::selectSql(Select& s, Scope* outer, std::vector<ColDef>& 
     }
     sql += c;
   }
-  if (!s.order.empty()) sql += orderSql(s.order, nullptr, out);
+  if (!s.order.empty()) sql += orderSql(s.order, nullptr, out, keys);
+  return sql;
+}
+
+// FETCH FIRST n PERCENT ROWS and FETCH ... WITH TIES: every row numbered (and ranked) in the
+// query's order, and counted; OFFSET m leaves the first m rows out, the percentage is one of
+// all rows, and WITH TIES keeps the rows whose order keys equal those of the last row.
+std::string Translator::limitedSql(Select& s, Scope* outer, std::vector<ColDef>& out, bool top,
+                                   int64_t* rowidObj) {
+  auto value = [&](const ExprP& e, bool whole) -> std::string {
+    if (e->k == Expr::Num) {
+      auto d = parseDecimal(e->s);
+      if (!d) throw oraError(1722);
+      if (!whole) return e->s;
+      auto n = toInt64(roundPlaces(*d, 0, true));
+      return n ? std::to_string(std::max<int64_t>(0, *n)) : std::string("9223372036854775807");
+    }
+    if (e->k == Expr::Bind) {
+      std::string b = "?" + std::to_string(e->bind);
+      return whole ? "max(0, CAST(" + b + " AS INTEGER))" : "max(0, q_num(" + b + "))";
+    }
+    throw oraError(1722);
+  };
+  ExprP offset = std::move(s.offset), fetch = std::move(s.fetch);
+  bool percent = s.fetchPercent, ties = s.withTies;
+  s.fetchPercent = s.withTies = false;
+  std::vector<std::string> keys;
+  std::string inner;
+  auto restore = [&] {
+    orderKeys_ = nullptr;
+    s.offset = offset;
+    s.fetch = fetch;
+    s.fetchPercent = percent;
+    s.withTies = ties;
+  };
+  try {
+    orderKeys_ = &keys;
+    inner = selectSql(s, outer, out, top, rowidObj);
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+  std::string orderBy;
+  for (size_t i = 0; i < keys.size(); ++i) orderBy += (i ? ", " : "ORDER BY ") + keys[i];
+  std::string off = offset ? value(offset, true) : "0";
+  std::string count = percent ? "CEIL(q_div(q_mul(\"q_cnt\", " + value(fetch, false) + "), 100))"
+                              : value(fetch, true);
+  std::string cols;
+  for (size_t i = 0; i < out.size(); ++i) cols += (i ? ", \"o" : "\"o") + std::to_string(i + 1) + "\"";
+  if (rowidObj && *rowidObj) cols += ", \"q_rowid\"";
+  std::string sql = "SELECT " + cols + " FROM (SELECT *, row_number() OVER (" + orderBy +
+                    ") AS \"q_rn\"";
+  if (ties && !keys.empty()) sql += ", rank() OVER (" + orderBy + ") AS \"q_rk\"";
+  if (percent) sql += ", count(*) OVER () AS \"q_cnt\"";
+  sql += " FROM (" + inner + ")) WHERE \"q_rn\" > " + off + " AND " +
+         (ties && !keys.empty() ? "\"q_rk\"" : "\"q_rn\"") + " <= " + off + " + " + count +
+         " ORDER BY \"q_rn\"";
   return sql;
 }
 
 std::string Translator::orderSql(std::vector<OrderItem>& order, Scope* sc,
-                                 const std::vector<ColDef>& out) {
+                                 const std::vector<ColDef>& out, std::vector<std::string>* keys,
+                                 std::vector<std::string>* hidden) {
   std::string sql = " ORDER BY ";
   for (size_t i = 0; i < order.size(); ++i) {
     OrderItem& o = order[i];
@@ -384,6 +446,19 @@ std::string Translator::orderSql(std::vector<OrderItem>& order, Scope* sc,
       sql += "q_ord(" + term + ")" + dir + ", q_ordx(" + term + ")" + dir;
     else
       sql += term + dir;
+    if (keys) {
+      // the same key as seen from a query around this one: an output column, or the
+      // expression carried along as a hidden column
+      std::string key = term;
+      if (hidden && term.rfind("\"o", 0) != 0) {
+        hidden->push_back(term);
+        key = "\"q_k" + std::to_string(hidden->size()) + "\"";
+      }
+      if (sc && isDecimalNumber(type))
+        keys->push_back("q_ord(" + key + ")" + dir + ", q_ordx(" + key + ")" + dir);
+      else
+        keys->push_back(key + dir);
+    }
   }
   return sql;
 }
@@ -430,7 +505,190 @@ void outerRefs(const Expr& e, std::vector<const Expr*>& out) {
 }  // namespace
 
 std::string Translator::coreSql(SelectCore& c, Scope* outer, std::vector<ColDef>& out, bool top,
-                                std::vector<OrderItem>* order, int64_t* rowidObj) {
+                                std::vector<OrderItem>* order, int64_t* rowidObj,
+                                std::vector<std::string>* keys) {
+  // LEVEL and the other pseudo-columns of a hierarchy belong to its own query block
+  struct HierReset {
+    Hier*& h;
+    Hier* saved;
+    ~HierReset() { h = saved; }
+  } hierReset{hier_, hier_};
+  hier_ = nullptr;
+  std::unique_ptr<Hier> hier;
+  std::string sql = coreBody(c, outer, out, top, order, rowidObj, keys, hier);
+  if (hier) {
+    std::string marker = "\x01" + hier->alias + "\x01";
+    size_t at = sql.find(marker);
+    if (at != std::string::npos) sql.replace(at, marker.size(), hierarchySql(*hier));
+  }
+  return sql;
+}
+
+Scope Translator::hierScope(const Hier& h, const std::string& alias) {
+  Scope s;
+  s.outer = h.outer;
+  s.sources = h.sources;
+  for (auto& so : s.sources) so.sqlAlias = alias;
+  return s;
+}
+
+namespace {
+void collectPriors(const Expr& e, std::vector<const Expr*>& out) {
+  if (e.k == Expr::Prior) {
+    out.push_back(&e);
+    return;
+  }
+  for (auto& a : e.a)
+    if (a) collectPriors(*a, out);
+}
+}  // namespace
+
+// The FROM rows of a hierarchical query become q_base; the query block then reads the
+// hierarchy built from them. Join conditions of the WHERE clause (those naming two FROM items)
+// join the rows first; the rest of WHERE filters the hierarchy's rows, as Oracle does.
+void Translator::startHierarchy(SelectCore& c, Scope& sc, Scope* outer, std::string& from,
+                                ExprP& where, std::unique_ptr<Hier>& hier) {
+  hier = std::make_unique<Hier>();
+  Hier& h = *hier;
+  h.alias = newAlias();
+  h.noCycle = c.noCycle;
+  h.outer = outer;
+  h.oneRow = sc.sources.size() == 1 && !sc.sources[0].cols.empty() &&
+             sc.sources[0].cols[0].baseTable == "DUAL" && c.from.size() == 1 && c.from[0].size() == 1 &&
+             !c.from[0][0].sub;
+  std::vector<ExprP> joins, rest;
+  for (auto& e : splitAnd(where)) {
+    std::set<const Source*> used;
+    std::function<void(const Expr&)> walk = [&](const Expr& x) {
+      if (x.k == Expr::Ref) {
+        Source* so = nullptr;
+        int depth = 0;
+        const ColDef* cd = nullptr;
+        try {
+          cd = findColumn(sc, x.parts, &so, &depth);
+        } catch (const OraError&) {
+        }
+        if (cd && depth == 0) used.insert(so);
+      }
+      for (auto& a : x.a)
+        if (a) walk(*a);
+    };
+    walk(*e);
+    (used.size() > 1 ? joins : rest).push_back(e);
+  }
+  where = joinAnd(rest);
+  std::string cols;
+  int k = 0;
+  for (auto& so : sc.sources) {
+    Source m = so;
+    m.baseTable = false;
+    for (auto& cd : m.cols) {
+      ++k;
+      cols += (k > 1 ? ", " : "") + so.sqlAlias + "." + sqlIdent(cd.sql) + " AS b" + std::to_string(k);
+      cd.sql = "b" + std::to_string(k);
+    }
+    h.sources.push_back(std::move(m));
+  }
+  // siblings come in the order of ORDER SIBLINGS BY (else as the rows are read)
+  std::string sib = "row_number() OVER (";
+  for (size_t i = 0; i < c.siblings.size(); ++i) {
+    const OrderItem& o = c.siblings[i];
+    bool nullsFirst = o.nulls ? o.nulls == 1 : o.desc;
+    sib += (i ? ", " : "ORDER BY ") + expr(*o.e, sc) + (o.desc ? " DESC" : " ASC") +
+           (nullsFirst ? " NULLS FIRST" : " NULLS LAST");
+  }
+  sib += ")";
+  h.base = "SELECT " + cols + ", " + sib + " AS q_n FROM " + from;
+  if (!joins.empty()) h.base += " WHERE " + expr(*joinAnd(joins), sc);
+
+  hier_ = &h;
+  Scope rootScope = hierScope(h, "q_b"), childScope = hierScope(h, "q_c"),
+        parentScope = hierScope(h, "q_h");
+  h.level = "1";
+  if (c.startWith) h.startWith = expr(*c.startWith, rootScope);
+  h.level = "(q_h.q_lvl + 1)";
+  h.prior = &parentScope;
+  h.cond = expr(*c.connectBy, childScope);
+  h.prior = nullptr;
+  // a row's key: the values PRIOR reads of it; a row whose key an ancestor had closes a loop
+  std::vector<const Expr*> priors;
+  collectPriors(*c.connectBy, priors);
+  auto key = [&](Scope& s) {
+    std::string out;
+    for (size_t i = 0; i < priors.size(); ++i)
+      out += (i ? " || char(31) || " : "") + std::string("quote(") + expr(*priors[i]->a[0], s) + ")";
+    return out;
+  };
+  if (!priors.empty()) {
+    h.level = "1";
+    h.keyRoot = key(rootScope);
+    h.level = "(q_h.q_lvl + 1)";
+    h.keyChild = key(childScope);
+  }
+  // the rest of the query block reads the hierarchy's rows
+  h.level = h.alias + ".q_lvl";
+  h.final = true;
+  sc.sources = hierScope(h, h.alias).sources;
+  from = "\x01" + h.alias + "\x01";
+}
+
+std::string Translator::hierarchySql(Hier& h) {
+  Hier* saved = hier_;
+  hier_ = &h;
+  h.final = false;
+  Scope rootScope = hierScope(h, "q_b"), childScope = hierScope(h, "q_c");
+  std::string rootCols = "q_b.*, 1 AS q_lvl";
+  std::string stepCols = "q_c.*, q_h.q_lvl + 1 AS q_lvl";
+  std::string inAncestors;
+  if (!h.keyRoot.empty()) {
+    rootCols += ", char(30) || " + h.keyRoot + " || char(30) AS q_anc";
+    stepCols += ", q_h.q_anc || " + h.keyChild + " || char(30)";
+    inAncestors = "instr(q_h.q_anc, char(30) || " + h.keyChild + " || char(30)) > 0";
+  }
+  for (size_t i = 0; i < h.paths.size(); ++i) {
+    std::string n = std::to_string(i + 1);
+    h.level = "1";
+    rootCols += ", ORA_CONCAT(" + expr(*h.paths[i].second, rootScope) + ", " +
+                expr(*h.paths[i].first, rootScope) + ") AS q_p" + n;
+    h.level = "(q_h.q_lvl + 1)";
+    stepCols += ", ORA_CONCAT(q_h.q_p" + n + ", " + expr(*h.paths[i].second, childScope) + ", " +
+                expr(*h.paths[i].first, childScope) + ")";
+  }
+  for (size_t i = 0; i < h.roots.size(); ++i) {
+    std::string n = std::to_string(i + 1);
+    h.level = "1";
+    rootCols += ", " + expr(*h.roots[i], rootScope) + " AS q_r" + n;
+    stepCols += ", q_h.q_r" + n;
+  }
+  hier_ = saved;
+  std::string on = "(" + h.cond + ")";
+  std::string child = on;
+  if (!inAncestors.empty()) {
+    if (h.noCycle) {
+      on += " AND NOT " + inAncestors;
+      child = on;
+    } else {
+      on += " AND (CASE WHEN " + inAncestors + " AND " + child + " THEN q_raise(1436) ELSE 1 END)";
+    }
+  }
+  std::string sql = "(WITH RECURSIVE q_base AS MATERIALIZED (" + h.base + "), q_h AS (SELECT " +
+                    rootCols + " FROM q_base AS q_b";
+  if (!h.startWith.empty()) sql += " WHERE " + h.startWith;
+  // the deepest row first, siblings in their order: the rows come out depth first, each
+  // before its children, and are numbered so (q_seq)
+  sql += " UNION ALL SELECT " + stepCols + " FROM q_h JOIN q_base AS q_c ON " + on +
+         " ORDER BY q_lvl DESC, q_n) SELECT q_h.*, row_number() OVER () AS q_seq";
+  if (h.leaf) sql += ", NOT EXISTS (SELECT 1 FROM q_base AS q_c WHERE " + child + ") AS q_leaf";
+  if (h.cycle)
+    sql += inAncestors.empty() ? std::string(", 0 AS q_cyc")
+                               : ", EXISTS (SELECT 1 FROM q_base AS q_c WHERE (" + h.cond + ") AND " +
+                                     inAncestors + ") AS q_cyc";
+  return sql + " FROM q_h) AS " + h.alias;
+}
+
+std::string Translator::coreBody(SelectCore& c, Scope* outer, std::vector<ColDef>& out, bool top,
+                                 std::vector<OrderItem>* order, int64_t* rowidObj,
+                                 std::vector<std::string>* keys, std::unique_ptr<Hier>& hier) {
   // a query block inside an aggregate's argument has aggregates of its own
   struct DepthReset {
     int& depth;
@@ -550,10 +808,12 @@ std::string Translator::coreSql(SelectCore& c, Scope* outer, std::vector<ColDef>
     }
   }
 
+  ExprP where = c.where;
+  if (c.connectBy) startHierarchy(c, sc, outer, from, where, hier);
+
   // ROWNUM compared with a number or a bind in the WHERE clause becomes a LIMIT: ROWNUM counts
   // the rows that pass, so "ROWNUM > 1" passes none
   std::vector<std::string> limits;
-  ExprP where = c.where;
   if (where) {
     conj = splitAnd(where);
     std::vector<ExprP> keep;
@@ -700,7 +960,7 @@ std::string Translator::coreSql(SelectCore& c, Scope* outer, std::vector<ColDef>
     std::string cols;
     for (size_t i = 0; i < out.size(); ++i) cols += (i ? ", " : "") + std::string("\"o") + std::to_string(i + 1) + "\"";
     sql = "SELECT " + cols + " FROM (" + sql + ") WHERE \"q_h\"";
-    if (order && !order->empty()) sql += orderSql(*order, nullptr, out);
+    if (order && !order->empty()) sql += orderSql(*order, nullptr, out, keys);
     if (limit >= 0) sql += " LIMIT " + limitSql;
     return sql;
   }
@@ -708,10 +968,22 @@ std::string Translator::coreSql(SelectCore& c, Scope* outer, std::vector<ColDef>
   if (order && !order->empty()) {
     if (limit >= 0) {
       sql = "SELECT * FROM (" + sql + " LIMIT " + limitSql + ")";
-      sql += orderSql(*order, nullptr, out);
+      sql += orderSql(*order, nullptr, out, keys);
       return sql;
     }
-    sql += orderSql(*order, &sc, out);
+    std::vector<std::string> hidden;
+    std::string orderBy = orderSql(*order, &sc, out, keys, keys ? &hidden : nullptr);
+    if (!hidden.empty()) {
+      // the order keys that are no output column go along as hidden columns q_k1, q_k2, ...
+      std::string more;
+      for (size_t i = 0; i < hidden.size(); ++i)
+        more += ", " + hidden[i] + " AS \"q_k" + std::to_string(i + 1) + "\"";
+      sql.insert(std::string("SELECT ").size() + (c.distinct ? 9 : 0) + items.size(), more);
+    }
+    sql += orderBy;
+  } else if (hier && order && !grouped) {
+    // a hierarchy's rows come depth first, each row before its children
+    sql += " ORDER BY " + hier->alias + ".q_seq";
   }
   if (limit >= 0) sql += " LIMIT " + limitSql;
   return sql;
@@ -835,7 +1107,29 @@ std::string Translator::refSql(const Expr& e, Scope& sc, TypeInfo* ti, std::stri
     }
     if (last == "ROWNUM") {
       if (ti) *ti = numberType();
+      if (hier_ && !hier_->final) {
+        // the rows of one row connected to itself are numbered as their levels
+        if (!hier_->oneRow) throw oraError(976);
+        return hier_->level;
+      }
       return "row_number() OVER ()";
+    }
+    if (last == "LEVEL") {
+      if (!hier_) throw oraError(1788);
+      if (ti) *ti = numberType();
+      return hier_->level;
+    }
+    if (last == "CONNECT_BY_ISLEAF" || last == "CONNECT_BY_ISCYCLE") {
+      if (!hier_) throw oraError(1788);
+      if (!hier_->final) throw oraError(976);
+      if (ti) *ti = numberType();
+      if (last == "CONNECT_BY_ISLEAF") {
+        hier_->leaf = true;
+        return hier_->alias + ".q_leaf";
+      }
+      if (!hier_->noCycle) throw oraError(30930);
+      hier_->cycle = true;
+      return hier_->alias + ".q_cyc";
     }
   }
   if (e.parts.size() == 2 && last == "ROWID" && !lastQuoted) {
@@ -915,6 +1209,13 @@ std::string Translator::funcSql(const Expr& e, Scope& sc, TypeInfo* ti) {
   static const std::set<std::string> analyticOnly = {"ROW_NUMBER", "RANK", "DENSE_RANK", "LAG",
       "LEAD", "FIRST_VALUE", "LAST_VALUE", "NTILE", "CUME_DIST", "PERCENT_RANK"};
   if (analyticOnly.count(f) && !e.over) throw oraError(30484);
+  if (f == "SYS_CONNECT_BY_PATH") {
+    if (e.a.size() != 2) throw oraError(909);
+    if (!hier_ || !hier_->final) throw oraError(30002);
+    hier_->paths.emplace_back(e.a[0].get(), e.a[1].get());
+    if (ti) *ti = textType(4000);
+    return hier_->alias + ".q_p" + std::to_string(hier_->paths.size());
+  }
   if (e.over && !e.over->withinGroup) return analyticSql(e, sc, ti);
   bool agg = isAggregate(f);
   if (agg) aggSeen_ = true;
@@ -938,6 +1239,9 @@ std::string Translator::funcSql(const Expr& e, Scope& sc, TypeInfo* ti) {
   // SUM and AVG exact, in decimal
   if ((f == "SUM" || f == "AVG") && at.size() == 1 && !isBinaryFloat(at[0]))
     name = f == "SUM" ? "q_sum" : "q_avg";
+  // MIN and MAX of numbers that may be decimal texts, by their value
+  if ((f == "MIN" || f == "MAX") && at.size() == 1 && isDecimalNumber(at[0]))
+    name = f == "MIN" ? "q_min" : "q_max";
   // the functions that need the Oracle type of their argument, which the statement knows
   auto typeCode = [](const TypeInfo& t) {
     if (!t.known) return 1;
@@ -1005,6 +1309,34 @@ std::string Translator::funcSql(const Expr& e, Scope& sc, TypeInfo* ti) {
     }
   }
   return sql;
+}
+
+namespace {
+// A literal number that SQLite holds natively (at most 15 digits, or a 64-bit integer).
+bool nativeLiteral(const Expr& e, const std::string& sql) {
+  if (e.k == Expr::Neg) return e.a[0]->k == Expr::Num && sql.rfind("q_neg('", 0) != 0;
+  return e.k == Expr::Num && !sql.empty() && sql[0] != '\'';
+}
+}  // namespace
+
+// A range condition on numbers that may be kept as decimal text (which SQLite orders after
+// every number) compared by value. Against a literal SQLite holds natively, the comparison
+// keeps a term an index can serve: the native comparison is right for native values and all
+// texts are >= '' to SQLite.
+std::string Translator::rangeSql(const std::string& l, const Expr& le, const std::string& op,
+                                 const std::string& r, const Expr& re) {
+  std::string exact = "q_cmp(" + l + ", " + r + ") " + op + " 0";
+  bool ln = nativeLiteral(le, l), rn = nativeLiteral(re, r);
+  if (ln == rn) return "(" + exact + ")";
+  const std::string& x = rn ? l : r;
+  const std::string& c = rn ? r : l;
+  // the operator as seen from x
+  std::string o = rn ? op : op == "<" ? ">" : op == ">" ? "<" : op == "<=" ? ">=" : "<=";
+  // numbers sort before every text ('' the least): the native comparison for the numbers, the
+  // exact one for the texts
+  if (o == ">" || o == ">=")
+    return "((" + x + " " + o + " " + c + " AND " + x + " < '') OR (" + x + " >= '' AND " + exact + "))";
+  return "((" + x + " " + o + " " + c + ") OR (" + x + " >= '' AND " + exact + "))";
 }
 
 // Oracle's implicit conversions when two values are compared: a character value against a
@@ -1166,6 +1498,11 @@ std::string Translator::expr(const Expr& e, Scope& sc, TypeInfo* ti) {
       if (isChar(lt) && isChar(rt) && (e.a[0]->k == Expr::Ref || e.a[1]->k == Expr::Ref))
         return "(rtrim(" + l + ", ' ') " + op + " rtrim(" + r + ", ' '))";
       convertForComparison(l, lt, r, rt);
+      // SQLite orders every text after every number: a number kept as decimal text (beyond 15
+      // digits) is compared by its value
+      if (op != "=" && op != "<>" && ((isDecimalNumber(lt) && !nativeLiteral(*e.a[0], l)) ||
+                                      (isDecimalNumber(rt) && !nativeLiteral(*e.a[1], r))))
+        return rangeSql(l, *e.a[0], op, r, *e.a[1]);
       return "(" + l + " " + op + " " + r + ")";
     }
     case Expr::IsNull:
@@ -1177,6 +1514,11 @@ std::string Translator::expr(const Expr& e, Scope& sc, TypeInfo* ti) {
       std::string a = expr(*e.a[0], sc, &ta), b = expr(*e.a[1], sc, &tb), c = expr(*e.a[2], sc, &tc);
       convertForComparison(a, ta, b, tb);
       convertForComparison(a, ta, c, tc);
+      if ((isDecimalNumber(ta) && !nativeLiteral(*e.a[0], a)) ||
+          (isDecimalNumber(tb) && !nativeLiteral(*e.a[1], b)) ||
+          (isDecimalNumber(tc) && !nativeLiteral(*e.a[2], c)))
+        return std::string(e.neg ? "(NOT (" : "((") + rangeSql(a, *e.a[0], ">=", b, *e.a[1]) +
+               " AND " + rangeSql(a, *e.a[0], "<=", c, *e.a[2]) + "))";
       return "(" + a + (e.neg ? " NOT" : "") + " BETWEEN " + b + " AND " + c + ")";
     }
     case Expr::InList: {
@@ -1285,6 +1627,31 @@ std::string Translator::expr(const Expr& e, Scope& sc, TypeInfo* ti) {
       t = TypeInfo{FieldType::Date, "TIMESTAMP(9)", 11, -1, 9, true, true};
       return sqlQuote(e.s);
     }
+    case Expr::Prior: {
+      if (!hier_ || !hier_->prior) throw oraError(976);
+      Scope* parent = hier_->prior;
+      std::string level = hier_->level;
+      hier_->prior = nullptr;
+      hier_->level = "q_h.q_lvl";
+      std::string sql;
+      try {
+        sql = expr(*e.a[0], *parent, &t);
+      } catch (...) {
+        hier_->prior = parent;
+        hier_->level = level;
+        throw;
+      }
+      hier_->prior = parent;
+      hier_->level = level;
+      return sql;
+    }
+    case Expr::Root: {
+      if (!hier_) throw oraError(1788);
+      if (!hier_->final) throw oraError(976);
+      expr(*e.a[0], sc, &t);  // its type, and its errors, as the query block sees it
+      hier_->roots.push_back(e.a[0].get());
+      return hier_->alias + ".q_r" + std::to_string(hier_->roots.size());
+    }
     case Expr::CmpSub: {
       t = TypeInfo{};
       std::vector<ColDef> cols;
@@ -1370,7 +1737,152 @@ std::string Translator::defaultSql(const ColumnMeta& c) {
   return expr(*de, empty);
 }
 
+std::optional<Translator::ViewTarget> Translator::dmlView(const std::vector<Name>& n, bool forDelete) {
+  if (n.size() == 2 && n[0].v != user_) return std::nullopt;
+  auto obj = findObject(db_, user_, n.back().v);
+  if (!obj || obj->type != "VIEW") return std::nullopt;
+  ViewTarget vt;
+  vt.view = *obj;
+  Stmt st(db_, "SELECT text, col_list, read_only FROM q_views WHERE obj_id = ?1");
+  st.bind(1, obj->id);
+  if (!st.step()) throw oraError(942);
+  vt.text = st.text(0);
+  std::optional<std::string> colList = st.optText(1);
+  if (st.text(2) == "Y") throw oraError(42399);
+  try {
+    Parser p(vt.text, tokenize(vt.text));
+    vt.query = p.select();
+    p.expectEnd();
+  } catch (const OraError&) {
+    throw oraError(4063, "view \"" + obj->owner + "." + obj->name + "\"");
+  }
+  Select& q = *vt.query;
+  if (q.cores.size() != 1 || !q.with.empty() || q.fetch || q.offset) throw oraError(1732);
+  SelectCore& c = q.cores[0];
+  if (c.from.size() != 1 || c.from[0].size() != 1) throw oraError(forDelete ? 1752 : 1779);
+  std::function<bool(const Expr&)> plain = [&](const Expr& e) {
+    if (e.k == Expr::Func && (isAggregate(e.s) || e.over)) return false;
+    if (e.k == Expr::Ref && e.parts.size() == 1 && !e.parts[0].quoted &&
+        (e.parts[0].v == "ROWNUM" || e.parts[0].v == "LEVEL"))
+      return false;
+    for (auto& a : e.a)
+      if (a && !plain(*a)) return false;
+    return true;
+  };
+  bool simple = !c.distinct && c.groupBy.empty() && !c.having && !c.connectBy && !c.from[0][0].sub;
+  for (auto& it : c.items) simple &= it.star || plain(*it.e);
+  if (c.where) simple &= plain(*c.where);
+  if (!simple) throw oraError(1732);
+  const TableRef& r = c.from[0][0];
+  if (r.name.size() == 2 && r.name[0].v != user_) throw oraError(1732);
+  auto base = findObject(db_, user_, r.name.back().v);
+  if (!base || base->type != "TABLE") throw oraError(1732);
+  vt.base = Target{*base, columnsOf(db_, base->id)};
+  std::string alias = r.alias ? r.alias->v : base->name;
+  for (auto& it : c.items) {
+    if (it.star) throw oraError(1732);
+    const ColumnMeta* col = nullptr;
+    const Expr& e = *it.e;
+    if (e.k == Expr::Ref && (e.parts.size() == 1 || (e.parts.size() == 2 && e.parts[0].v == alias)))
+      for (auto& bc : vt.base.cols)
+        if (bc.name == e.parts.back().v) col = &bc;
+    vt.columns.push_back(col);
+    vt.names.push_back(it.alias ? it.alias->v : it.heading);
+  }
+  if (colList) {
+    std::vector<std::string> names;
+    for (const auto& t : tokenize(*colList))
+      if (t.isName()) names.push_back(t.text);
+    if (names.size() != vt.names.size())
+      throw oraError(4063, "view \"" + obj->owner + "." + obj->name + "\"");
+    vt.names = names;
+  }
+  deps_.insert(obj->id);
+  deps_.insert(base->id);
+  return vt;
+}
+
+std::string Translator::viewRows(ViewTarget& vt, const std::string& alias, Source& src) {
+  std::vector<ColDef> out;
+  int64_t rowid = 0;
+  std::string inner = selectSql(*vt.query, nullptr, out, true, &rowid);
+  if (!rowid || out.size() != vt.names.size()) throw oraError(1732);
+  src.alias = alias;
+  src.sqlAlias = "q_v";
+  for (size_t i = 0; i < out.size(); ++i) {
+    ColDef cd = out[i];
+    cd.name = vt.names[i];
+    cd.sql = "o" + std::to_string(i + 1);
+    src.cols.push_back(cd);
+  }
+  return "(" + inner + ") AS q_v";
+}
+
+// UPDATE through a view: the table's rows that the view shows, joined to the view's rows.
+Translated Translator::updateView(UpdateStmt& s, ViewTarget& vt) {
+  Source src;
+  std::string rowsSql = viewRows(vt, s.alias ? s.alias->v : vt.view.name, src);
+  Scope sc;
+  sc.sources.push_back(src);
+  std::string sets;
+  std::set<int> seen;
+  for (auto& [n, e] : s.sets) {
+    size_t k = 0;
+    while (k < vt.names.size() && vt.names[k] != n.v) ++k;
+    if (k == vt.names.size()) throw oraError(904, dq(n.v));
+    const ColumnMeta* col = vt.columns[k];
+    if (!col) throw oraError(1733);
+    if (!seen.insert(col->columnId).second) throw oraError(957);
+    sc.allowSequence = true;
+    std::string v = e->k == Expr::Null && e->s == "DEFAULT" ? defaultSql(*col) : expr(*e, sc);
+    sc.allowSequence = false;
+    sets += (sets.empty() ? "" : ", ") + sqlIdent(col->sqlName) + " = " +
+            storeCall(v, *col, vt.base.obj.owner, vt.base.obj.name);
+  }
+  Translated t;
+  t.sql = "UPDATE " + sqlIdent(vt.base.obj.sqlName) + " AS q_t SET " + sets + " FROM " + rowsSql +
+          " WHERE q_t.rowid = q_v.\"q_rowid\"";
+  if (s.where) t.sql += " AND " + expr(*s.where, sc);
+  t.sideEffects = sideEffects_;
+  t.rowidObj = vt.base.obj.id;
+  return t;
+}
+
+Translated Translator::deleteView(DeleteStmt& s, ViewTarget& vt) {
+  Source src;
+  std::string rowsSql = viewRows(vt, s.alias ? s.alias->v : vt.view.name, src);
+  Scope sc;
+  sc.sources.push_back(src);
+  Translated t;
+  t.sql = "DELETE FROM " + sqlIdent(vt.base.obj.sqlName) + " WHERE rowid IN (SELECT q_v.\"q_rowid\" FROM " +
+          rowsSql + (s.where ? " WHERE " + expr(*s.where, sc) : std::string()) + ")";
+  t.sideEffects = sideEffects_;
+  t.rowidObj = vt.base.obj.id;
+  return t;
+}
+
+// INSERT through a view: into its table, each view column its table column; the table's
+// columns the view leaves out take their defaults.
+Translated Translator::insertView(InsertStmt& s, ViewTarget& vt) {
+  InsertStmt b = s;
+  b.table = {Name{vt.base.obj.name, true, 0, 0}};
+  b.alias.reset();
+  b.cols.clear();
+  std::vector<Name> cols = s.cols;
+  if (cols.empty())
+    for (auto& n : vt.names) cols.push_back(Name{n, true, 0, 0});
+  for (const Name& n : cols) {
+    size_t k = 0;
+    while (k < vt.names.size() && vt.names[k] != n.v) ++k;
+    if (k == vt.names.size()) throw oraError(904, dq(n.v));
+    if (!vt.columns[k]) throw oraError(1733);
+    b.cols.push_back(Name{vt.columns[k]->name, true, 0, 0});
+  }
+  return insert(b);
+}
+
 Translated Translator::insert(InsertStmt& s) {
+  if (auto vt = dmlView(s.table, false)) return insertView(s, *vt);
   Target tg = dmlTarget(s.table);
   std::vector<const ColumnMeta*> cols;
   if (s.cols.empty()) {
@@ -1445,6 +1957,7 @@ Translated Translator::insert(InsertStmt& s) {
 }
 
 Translated Translator::update(UpdateStmt& s) {
+  if (auto vt = dmlView(s.table, false)) return updateView(s, *vt);
   Target tg = dmlTarget(s.table);
   Scope sc;
   Source src;
@@ -1486,6 +1999,7 @@ Translated Translator::update(UpdateStmt& s) {
 }
 
 Translated Translator::del(DeleteStmt& s) {
+  if (auto vt = dmlView(s.table, true)) return deleteView(s, *vt);
   Target tg = dmlTarget(s.table);
   Scope sc;
   Source src;
@@ -1507,6 +2021,150 @@ Translated Translator::del(DeleteStmt& s) {
   t.rowidObj = tg.obj.id;
   t.sideEffects = sideEffects_;
   return t;
+}
+
+// MERGE: the source is read once into q_msrc and matched against the target once (q_mmatch),
+// before anything changes; then the update (ORA-30926 when it would change one target row twice),
+// its DELETE WHERE on the updated rows, and the insert of the source rows that matched none.
+MergePlan Translator::merge(MergeStmt& s) {
+  Target tg = dmlTarget(s.table);
+  MergePlan plan;
+  auto step = [&](std::string sql, bool counts = false) {
+    plan.steps.push_back(MergePlan::Step{std::move(sql), counts});
+  };
+  for (const char* t : {"q_msrc", "q_mmatch", "q_mupd"})
+    step(std::string("DROP TABLE IF EXISTS temp.") + t);
+
+  // the source, as it is before the statement changes anything
+  Source src = tableSource(s.source);
+  std::string piece = src.sqlAlias;
+  src.sqlAlias = piece.substr(piece.rfind(" AS ") + 4);
+  std::string cols, vals;
+  for (size_t i = 0; i < src.cols.size(); ++i) {
+    cols += (i ? ", o" : "o") + std::to_string(i + 1);
+    vals += (i ? ", " : "") + src.sqlAlias + "." + sqlIdent(src.cols[i].sql);
+  }
+  if (src.cols.empty()) throw oraError(904, dq(src.alias));
+  step("CREATE TEMP TABLE q_msrc (q_id INTEGER PRIMARY KEY, " + cols + ")");
+  step("INSERT INTO temp.q_msrc (" + cols + ") SELECT " + vals + " FROM " + piece);
+  src.sqlAlias = "q_s";
+  src.baseTable = false;
+  for (size_t i = 0; i < src.cols.size(); ++i) src.cols[i].sql = "o" + std::to_string(i + 1);
+
+  Source tgt;
+  tgt.alias = s.alias ? s.alias->v : tg.obj.name;
+  tgt.sqlAlias = "q_t";
+  tgt.baseTable = true;
+  tgt.objId = tg.obj.id;
+  for (auto& c : tg.cols) {
+    ColDef cd;
+    cd.name = c.name;
+    cd.sql = c.sqlName;
+    cd.type = c.type();
+    cd.baseTable = tg.obj.name;
+    cd.baseColumn = c.name;
+    tgt.cols.push_back(cd);
+  }
+  Scope both;
+  both.sources = {tgt, src};
+  Scope sourceOnly;
+  sourceOnly.sources = {src};
+  std::string table = sqlIdent(tg.obj.sqlName);
+
+  // the target columns the ON condition reads may not be updated
+  std::set<std::string> onCols;
+  std::function<void(const Expr&)> walk = [&](const Expr& e) {
+    if (e.k == Expr::Ref) {
+      Source* so = nullptr;
+      int depth = 0;
+      const ColDef* cd = nullptr;
+      try {
+        cd = findColumn(both, e.parts, &so, &depth);
+      } catch (const OraError&) {
+      }
+      if (cd && depth == 0 && so == &both.sources[0]) onCols.insert(cd->name);
+    }
+    for (auto& a : e.a)
+      if (a) walk(*a);
+  };
+  walk(*s.on);
+  std::string on = expr(*s.on, both);
+  step("CREATE TEMP TABLE q_mmatch (trid, srid)");
+  step("INSERT INTO temp.q_mmatch SELECT q_t.rowid, q_s.q_id FROM " + table +
+       " AS q_t, temp.q_msrc AS q_s WHERE " + on);
+
+  if (s.update) {
+    std::string sets;
+    std::set<int> seen;
+    for (auto& [n, e] : s.sets) {
+      const ColumnMeta* found = nullptr;
+      for (auto& c : tg.cols)
+        if (c.name == n.v) found = &c;
+      if (!found) throw oraError(904, dq(n.v));
+      if (onCols.count(found->name)) throw oraError(38104, dq(tgt.alias) + "." + dq(found->name));
+      if (!seen.insert(found->columnId).second) throw oraError(957);
+      both.allowSequence = true;
+      std::string v = e->k == Expr::Null && e->s == "DEFAULT" ? defaultSql(*found) : expr(*e, both);
+      both.allowSequence = false;
+      sets += (sets.empty() ? "" : ", ") + sqlIdent(found->sqlName) + " = " +
+              storeCall(v, *found, tg.obj.owner, tg.obj.name);
+    }
+    std::string where = s.updateWhere ? " WHERE " + expr(*s.updateWhere, both) : std::string();
+    step("CREATE TEMP TABLE q_mupd (trid, srid)");
+    step("INSERT INTO temp.q_mupd SELECT m.trid, m.srid FROM temp.q_mmatch AS m JOIN " + table +
+         " AS q_t ON q_t.rowid = m.trid JOIN temp.q_msrc AS q_s ON q_s.q_id = m.srid" + where);
+    step("SELECT q_raise(30926) FROM temp.q_mupd GROUP BY trid HAVING count(*) > 1 LIMIT 1");
+    step("UPDATE " + table + " AS q_t SET " + sets +
+             " FROM temp.q_mupd AS m, temp.q_msrc AS q_s WHERE q_t.rowid = m.trid AND q_s.q_id = m.srid",
+         true);
+    if (s.deleteWhere)
+      step("DELETE FROM " + table + " AS q_t WHERE EXISTS (SELECT 1 FROM temp.q_mupd AS m, "
+           "temp.q_msrc AS q_s WHERE m.trid = q_t.rowid AND q_s.q_id = m.srid AND " +
+           expr(*s.deleteWhere, both) + ")");
+  }
+
+  if (s.insert) {
+    std::vector<const ColumnMeta*> icols;
+    if (s.cols.empty()) {
+      for (auto& c : tg.cols) icols.push_back(&c);
+    } else {
+      for (const Name& n : s.cols) {
+        const ColumnMeta* found = nullptr;
+        for (auto& c : tg.cols)
+          if (c.name == n.v) found = &c;
+        if (!found) throw oraError(904, dq(n.v));
+        for (auto* c : icols)
+          if (c == found) throw oraError(957);
+        icols.push_back(found);
+      }
+    }
+    if (s.values.size() < icols.size()) throw oraError(947);
+    if (s.values.size() > icols.size()) throw oraError(913);
+    std::string colList, ivals;
+    for (size_t i = 0; i < icols.size(); ++i) {
+      sourceOnly.allowSequence = true;
+      const Expr& ve = *s.values[i];
+      std::string v = ve.k == Expr::Null && ve.s == "DEFAULT" ? defaultSql(*icols[i]) : expr(ve, sourceOnly);
+      colList += (i ? ", " : "") + sqlIdent(icols[i]->sqlName);
+      ivals += (i ? ", " : "") + storeCall(v, *icols[i], tg.obj.owner, tg.obj.name);
+    }
+    sourceOnly.allowSequence = false;
+    for (auto& c : tg.cols) {
+      bool listed = false;
+      for (auto* x : icols) listed |= x == &c;
+      if (listed || !c.defaultText) continue;
+      colList += ", " + sqlIdent(c.sqlName);
+      ivals += ", " + storeCall(defaultSql(c), c, tg.obj.owner, tg.obj.name);
+    }
+    std::string where = "q_s.q_id NOT IN (SELECT srid FROM temp.q_mmatch)";
+    if (s.insertWhere) where += " AND " + expr(*s.insertWhere, sourceOnly);
+    step("INSERT INTO " + table + " (" + colList + ") SELECT " + ivals +
+             " FROM temp.q_msrc AS q_s WHERE " + where,
+         true);
+  }
+  for (const char* t : {"q_msrc", "q_mmatch", "q_mupd"})
+    step(std::string("DROP TABLE IF EXISTS temp.") + t);
+  return plan;
 }
 
 }  // namespace engine::detail

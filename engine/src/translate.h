@@ -7,6 +7,8 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <optional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -49,6 +51,37 @@ struct Translated {
   int maxBind = 0;
 };
 
+// A hierarchical query (START WITH / CONNECT BY) reads a recursive query over its FROM rows
+// (q_base): q_h holds each row reached with its LEVEL (q_lvl), the keys of its ancestors (q_anc,
+// for loops), and the SYS_CONNECT_BY_PATH (q_p<n>) and CONNECT_BY_ROOT (q_r<n>) values the query
+// asks for; its rows come out depth first and are numbered in that order (q_seq).
+struct Hier {
+  std::string alias;              // the hierarchy's alias in the query block
+  std::vector<Source> sources;    // the FROM items, their columns named b1, b2, ... in q_base
+  std::string level;              // LEVEL where an expression is being translated
+  Scope* prior = nullptr;         // where PRIOR x reads x (the CONNECT BY condition only)
+  bool final = false;             // translating the query block that reads the hierarchy
+  bool noCycle = false;
+  bool oneRow = false;            // FROM DUAL alone: ROWNUM in CONNECT BY counts as LEVEL does
+  std::vector<std::pair<const Expr*, const Expr*>> paths;  // SYS_CONNECT_BY_PATH(x, separator)
+  std::vector<const Expr*> roots;                           // CONNECT_BY_ROOT x
+  bool leaf = false, cycle = false;  // CONNECT_BY_ISLEAF / CONNECT_BY_ISCYCLE used
+  std::string base, startWith, cond, keyRoot, keyChild;
+  Scope* outer = nullptr;
+};
+
+// A MERGE runs as several SQLite statements over temporary tables of the session's connection:
+// the source rows (q_msrc), the pairs of matching target and source rows (q_mmatch), the pairs
+// the update takes (q_mupd).
+struct MergePlan {
+  struct Step {
+    std::string sql;
+    bool counts = false;  // its changed rows are rows merged
+  };
+  std::vector<Step> steps;
+  int maxBind = 0;
+};
+
 class Translator {
  public:
   Translator(sqlite3* db, std::string user) : db_(db), user_(std::move(user)) {}
@@ -60,6 +93,7 @@ class Translator {
   Translated insert(InsertStmt& s);
   Translated update(UpdateStmt& s);
   Translated del(DeleteStmt& s);
+  MergePlan merge(MergeStmt& s);
 
   // A query block and its output columns (views, CREATE VIEW, subqueries).
   std::string selectSql(Select& s, Scope* outer, std::vector<ColDef>& out, bool top,
@@ -82,6 +116,20 @@ class Translator {
   };
   Target dmlTarget(const std::vector<Name>& name);
 
+  // A view that INSERT, UPDATE and DELETE reach through: one table, no DISTINCT, grouping,
+  // aggregates, analytic functions, ROWNUM, set operators or hierarchy (else ORA-01732, and for
+  // a join ORA-01779 / ORA-01752). Each view column is a column of the table or virtual.
+  struct ViewTarget {
+    ObjectMeta view;
+    std::shared_ptr<Select> query;
+    std::string text;
+    std::vector<std::string> names;  // the view's column names
+    Target base;
+    std::vector<const ColumnMeta*> columns;  // per view column: the table's column, or null
+  };
+  // The view a DML statement names, if it names one.
+  std::optional<ViewTarget> dmlView(const std::vector<Name>& name, bool forDelete);
+
   // The q_store(...) call that converts a value for a column on its way into the table.
   static std::string storeCall(const std::string& value, const ColumnMeta& c,
                                const std::string& owner, const std::string& table);
@@ -92,15 +140,37 @@ class Translator {
  private:
   std::string sessionDate(const std::string& v, const TypeInfo& vt, const ColumnMeta& c) const;
   Source tableSource(const TableRef& r);
+  // The rows of a view for DML on it: its query with the table's rowid ("q_rowid") as a source
+  // "q_v" named `alias`.
+  std::string viewRows(ViewTarget& vt, const std::string& alias, Source& src);
+  Translated updateView(UpdateStmt& s, ViewTarget& vt);
+  Translated deleteView(DeleteStmt& s, ViewTarget& vt);
+  Translated insertView(InsertStmt& s, ViewTarget& vt);
   std::string coreSql(SelectCore& c, Scope* outer, std::vector<ColDef>& out, bool top,
-                      std::vector<OrderItem>* order, int64_t* rowidObj);
-  std::string orderSql(std::vector<OrderItem>& order, Scope* sc, const std::vector<ColDef>& out);
+                      std::vector<OrderItem>* order, int64_t* rowidObj,
+                      std::vector<std::string>* keys = nullptr);
+  std::string coreBody(SelectCore& c, Scope* outer, std::vector<ColDef>& out, bool top,
+                       std::vector<OrderItem>* order, int64_t* rowidObj,
+                       std::vector<std::string>* keys, std::unique_ptr<Hier>& hier);
+  void startHierarchy(SelectCore& c, Scope& sc, Scope* outer, std::string& from, ExprP& where,
+                      std::unique_ptr<Hier>& hier);
+  std::string hierarchySql(Hier& h);
+  Scope hierScope(const Hier& h, const std::string& alias);
+  std::string limitedSql(Select& s, Scope* outer, std::vector<ColDef>& out, bool top,
+                         int64_t* rowidObj);
+  // " ORDER BY ..." of a query; with `keys`, also each key as a query around this one sees it
+  // (order expressions that are no output column then go into `hidden`)
+  std::string orderSql(std::vector<OrderItem>& order, Scope* sc, const std::vector<ColDef>& out,
+                       std::vector<std::string>* keys = nullptr,
+                       std::vector<std::string>* hidden = nullptr);
   std::string refSql(const Expr& e, Scope& sc, TypeInfo* ti, std::string* heading = nullptr);
   std::string funcSql(const Expr& e, Scope& sc, TypeInfo* ti);
   std::string sequenceSql(const ObjectMeta& seq, const std::string& which, Scope& sc,
                           TypeInfo* ti);
   const ColDef* findColumn(Scope& sc, const std::vector<Name>& parts, Source** src, int* depth);
   void checkGrouping(const SelectCore& c, Scope& sc);
+  std::string rangeSql(const std::string& l, const Expr& le, const std::string& op,
+                       const std::string& r, const Expr& re);
   std::string newAlias() { return "s" + std::to_string(++aliasCounter_); }
 
   sqlite3* db_;
@@ -115,6 +185,8 @@ class Translator {
   std::set<int64_t> deps_;
   std::set<int64_t> nextvalSeen_;
   std::vector<std::map<std::string, const Select::Named*>> named_;  // WITH queries in scope
+  std::vector<std::string>* orderKeys_ = nullptr;  // see limitedSql
+  Hier* hier_ = nullptr;  // the hierarchical query block being translated
 };
 
 }  // namespace engine::detail

@@ -392,6 +392,52 @@ TEST_F(EngineTest, ErrorsCarryTheirCodeAndArguments) {
   }
 }
 
+// A table made before numbers were kept exactly declared its number columns NUMERIC, whose
+// affinity rounds a value beyond 15 digits: at the first sign-on they lose that affinity, and
+// the rows already there, their index and their constraints stay as they were.
+TEST_F(EngineTest, NumberColumnsOfAnEarlierVersionKeepEveryDigit) {
+  run({"create table t (id number primary key, v number(30,5), name varchar2(10))",
+       "insert into t values (1, 2.5, 'a')", "alter table t add (w number)"});
+  s_.reset();
+  sys_.reset();
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+    auto execRaw = [&](const std::string& sql) {
+      char* msg = nullptr;
+      EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "");
+      sqlite3_free(msg);
+    };
+    // as an earlier version declared them
+    execRaw("PRAGMA writable_schema = ON");
+    execRaw("UPDATE sqlite_schema SET sql = replace(sql, ' BLOB', ' NUMERIC') "
+            "WHERE type = 'table' AND name GLOB 't[0-9]*'");
+    execRaw("PRAGMA writable_schema = OFF");
+    execRaw("DELETE FROM q_meta WHERE key = 'numbers'");
+    sqlite3_close(db);
+  }
+  {
+    // the rounding this guards against
+    auto s = engine::Session::connect(path_, "DEMO", "DEMO");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema WHERE sql LIKE '% NUMERIC%'", -1, &st,
+                                 nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+  }
+  s_ = engine::Session::connect(path_, "DEMO", "DEMO");
+  run({"insert into t values (12345678901234567890123, 1234567890123456789.12345, 'b', 0.1234567890123456789)"});
+  EXPECT_EQ(rows("select * from t order by id"),
+            (Rows{{"1", "2.5", "a", "<null>"},
+                  {"12345678901234567890123", "1234567890123456789.12345", "b", ".1234567890123456789"}}));
+  EXPECT_EQ(err("insert into t values (1, 1, 'c', 1)").substr(0, 30), "ORA-00001: unique constraint (");
+  EXPECT_EQ(rows("select count(*) from t where id > 100"), (Rows{{"1"}}));
+}
+
 // A database whose constraint triggers still carry Oracle's message in SQLite's RAISE (as an
 // earlier version wrote them) has them written again at the first sign-on, and answers the same.
 TEST_F(EngineTest, TriggersOfAnEarlierVersionAreWrittenAgain) {

@@ -44,7 +44,31 @@ TEST_F(EverydaySqlTest, RowLimiting) {
       {"select id from e order by id offset 3 rows", {{"4"}, {"5"}}},
       {"select id from e order by id offset 9 rows", {}},
       {"select id from e order by id fetch first 0 rows only", {}},
-      {"select id from e order by id fetch first 50 percent rows only", {{"ORA-03001: unimplemented feature"}}},
+      // a percentage of all rows, rounded up; OFFSET leaves rows out first
+      {"select id from e order by id fetch first 50 percent rows only", {{"1"}, {"2"}, {"3"}}},
+      {"select id from e order by id fetch first 20 percent rows only", {{"1"}}},
+      {"select id from e order by id fetch first 0 percent rows only", {}},
+      {"select id from e order by id fetch first 100 percent rows only", {{"1"}, {"2"}, {"3"}, {"4"}, {"5"}}},
+      {"select id from e order by id fetch first 2.5 percent rows only", {{"1"}}},
+      {"select id from e order by id offset 1 rows fetch first 40 percent rows only", {{"2"}, {"3"}}},
+      {"select id from e order by id offset 4 rows fetch first 40 percent rows only", {{"5"}}},
+      // WITH TIES: the rows whose order keys equal the last row's come too
+      {"select id from e order by sal, id fetch first 3 rows with ties", {{"1"}, {"2"}, {"3"}}},
+      {"select sal from e order by sal fetch first 3 rows with ties", {{"100"}, {"200"}, {"300.5"}, {"300.5"}}},
+      {"select id from e order by sal desc fetch first 1 row with ties", {{"5"}}},
+      {"select sal from e order by sal desc nulls last fetch first 1 row with ties", {{"300.5"}, {"300.5"}}},
+      {"select id from e order by sal offset 1 rows fetch next 1 rows with ties", {{"2"}}},
+      {"select sal from e order by sal offset 2 rows fetch next 1 rows with ties", {{"300.5"}, {"300.5"}}},
+      {"select sal from e order by sal fetch first 50 percent rows with ties", {{"100"}, {"200"}, {"300.5"}, {"300.5"}}},
+      // order keys that are not selected
+      {"select name from e order by dept desc fetch first 1 row with ties", {{"Eve"}}},
+      {"select count(*) from (select name from e order by dept fetch first 1 row with ties)", {{"2"}}},
+      {"select name from e order by length(name) * 0 + id fetch first 2 rows with ties", {{"Ann"}, {"Bob"}}},
+      {"select dept, count(*) from e group by dept order by count(*) desc fetch first 1 row with ties",
+       {{"A", "2"}, {"B", "2"}}},
+      {"select id from e union all select id from e order by 1 fetch first 3 rows with ties",
+       {{"1"}, {"1"}, {"2"}, {"2"}}},
+      {"select id from e order by id fetch first 2 rows with", {{"ORA-00905: missing keyword"}}},
       {"select count(*) from (select id from e order by id fetch first 3 rows only)", {{"3"}}},
   });
   auto c = s().query("select id from e order by id offset :1 rows fetch first :2 rows only",
@@ -53,6 +77,9 @@ TEST_F(EverydaySqlTest, RowLimiting) {
   ASSERT_TRUE(c->next(r));
   EXPECT_EQ(r[0].data, "3");
   EXPECT_FALSE(c->next(r));
+  EXPECT_EQ(rowsOf(s(), "select id from e order by id fetch first :1 percent rows only",
+                   {engine::Value::number("40")}),
+            (Rows{{"1"}, {"2"}}));
 }
 
 TEST_F(EverydaySqlTest, AnalyticFunctions) {

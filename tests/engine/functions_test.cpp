@@ -164,13 +164,56 @@ TEST_F(Functions, ToCharOfNumbers) {
       {"TO_CHAR(255, 'XXXX')", "'   FF'"},
       {"TO_CHAR(255, 'FM0XXX')", "'00FF'"},
       {"TO_CHAR(255, 'xx')", "' ff'"},
-      {"TO_CHAR(1234, '9.99EEEE')", "' 1.23E+03'"},
+      {"TO_CHAR(1234, '9.99EEEE')", "'  1.23E+03'"},
       {"TO_CHAR(0.00012, 'FM9.9EEEE')", "'1.2E-04'"},
       {"TO_CHAR(1234.5, '9G999D99')", "' 1,234.50'"},
       {"TO_CHAR('12.5', '990.0')", "'  12.5'"},
   });
   EXPECT_EQ(eval("TO_CHAR(5, '99Q')"), "ORA-01481: invalid number format model");
   EXPECT_EQ(eval("TO_CHAR('abc', '999')"), "ORA-01722: invalid number");
+}
+
+// The examples of Oracle's SQL Language Reference for number format models (its table of the
+// results of number conversions), letter for letter.
+TEST_F(Functions, ToCharOfNumbersAsOraclesDocumentedExamples) {
+  expectAll({
+      {"TO_CHAR(-1234567890, '9999999999S')", "'1234567890-'"},
+      {"TO_CHAR(0, '99.99')", "'   .00'"},
+      {"TO_CHAR(+0.1, '99.99')", "'   .10'"},
+      {"TO_CHAR(-0.2, '99.99')", "'  -.20'"},
+      {"TO_CHAR(0, '90.99')", "'  0.00'"},
+      {"TO_CHAR(+0.1, '90.99')", "'  0.10'"},
+      {"TO_CHAR(-0.2, '90.99')", "' -0.20'"},
+      {"TO_CHAR(0, '9999')", "'    0'"},
+      {"TO_CHAR(1, '9999')", "'    1'"},
+      {"TO_CHAR(0, 'B9999')", "'     '"},
+      {"TO_CHAR(1, 'B9999')", "'    1'"},
+      {"TO_CHAR(0, 'B90.99')", "'      '"},
+      {"TO_CHAR(+123.456, '999.999')", "' 123.456'"},
+      {"TO_CHAR(-123.456, '999.999')", "'-123.456'"},
+      {"TO_CHAR(+123.456, 'FM999.009')", "'123.456'"},
+      {"TO_CHAR(+123.456, '9.9EEEE')", "'  1.2E+02'"},
+      {"TO_CHAR(+1E+123, '9.9EEEE')", "' 1.0E+123'"},
+      {"TO_CHAR(+123.456, 'FM9.9EEEE')", "'1.2E+02'"},
+      {"TO_CHAR(+123.45, 'FM999.009')", "'123.45'"},
+      {"TO_CHAR(+123.0, 'FM999.009')", "'123.00'"},
+      {"TO_CHAR(+123.45, 'L999.99')", "' $123.45'"},
+      {"TO_CHAR(+123.45, 'FML999.99')", "'$123.45'"},
+      {"TO_CHAR(+1234567890, '9999999999S')", "'1234567890+'"},
+      // the examples given with the elements
+      {"TO_CHAR(1234, '9,999')", "' 1,234'"},
+      {"TO_CHAR(1234.5, '99999.99')", "'  1234.50'"},
+      {"TO_CHAR(1234, '$9999')", "' $1234'"},
+      {"TO_CHAR(1234, '09999')", "' 01234'"},
+      {"TO_CHAR(1234, '99990')", "'  1234'"},
+      {"TO_CHAR(1234.5, '9990.99')", "' 1234.50'"},
+      {"TO_CHAR(-1234, '9999MI')", "'1234-'"},
+      {"TO_CHAR(-1234, '9999PR')", "'<1234>'"},
+      {"TO_CHAR(1234, 'S9999')", "'+1234'"},
+      {"TO_CHAR(-1234, 'S9999')", "'-1234'"},
+      {"TO_CHAR(0.00012, '9.9EEEE')", "'  1.2E-04'"},
+      {"TO_CHAR(0, '9.9EEEE')", "'  0.0E+00'"},
+  });
 }
 
 TEST_F(Functions, ToCharOfDates) {
@@ -367,9 +410,9 @@ TEST_F(Functions, NumericFunctions) {
       {"POWER(3, 2)", "9"},
       {"POWER(2, -1)", ".5"},
       {"POWER(10, 27)", "1000000000000000000000000000"},
-      {"POWER(2, 0.5)", "1.4142135623731"},
+      {"POWER(2, 0.5)", "'1.41421356237309504880168872420969807857'"},
       {"SQRT(16)", "4"},
-      {"SQRT(2)", "1.4142135623731"},
+      {"SQRT(2)", "'1.41421356237309504880168872420969807857'"},
       {"0.1 + 0.2", ".3"},
   });
   expectAll({
@@ -486,6 +529,11 @@ TEST_F(Functions, FurtherFunctions) {
   });
   expectAll({
       {"LN(0)", "ORA-01428: argument '0' is out of range"},
+      {"LN(-1)", "ORA-01428: argument '-1' is out of range"},
+      {"LOG(1, 5)", "ORA-01428: argument '1' is out of range"},
+      {"LOG(10, 0)", "ORA-01428: argument '0' is out of range"},
+      {"POWER(-8, 0.5)", "ORA-01428: argument '-8' is out of range"},
+      {"EXP(300)", "ORA-01426: numeric overflow"},
       {"NEXT_DAY('2024-03-05', 'FUNDAY')", "ORA-01846: not a valid day of the week"},
       {"HEXTORAW('XY')", "ORA-01465: invalid hex number"},
       {"REMAINDER(1, 0)", "ORA-01476: divisor is equal to zero"},

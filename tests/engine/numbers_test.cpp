@@ -51,7 +51,7 @@ TEST_F(NumbersTest, ValuesKeepTheirDigitsOnTheWayInAndOut) {
         {"2", "1234567890.123456", "<null>", "<null>", "<null>"},
         {"3", "-.12345678901234567890123456789012345678", "<null>", "<null>", "<null>"},
         {"4", "99999999999999999999999999999999999999", "<null>", "<null>", "<null>"},
-        {"5", "1.2345678901234567890123456789012345679", "<null>", "<null>", "<null>"},
+        {"5", "1.23456789012345678901234567890123456789", "<null>", "<null>", "<null>"},
         {"6", "<null>", "1234567890.13", "<null>", "<null>"},
         {"8", "<null>", "<null>", "1234600", "<null>"},
         {"9", "<null>", "<null>", "<null>", "3"},
@@ -91,6 +91,42 @@ TEST_F(NumbersTest, ArithmeticIsDecimal) {
   });
 }
 
+// POWER, SQRT, EXP, LN and LOG to the digits a NUMBER keeps (20 base-100 digits: 40 decimal
+// digits, 39 when the first base-100 digit has one); the values computed exactly elsewhere and
+// rounded half up.
+TEST_F(NumbersTest, TranscendentalFunctionsKeepANumbersDigits) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"sqrt(2)", "1.41421356237309504880168872420969807857"},
+      {"power(2, 0.5)", "1.41421356237309504880168872420969807857"},
+      {"sqrt(0.5)", ".7071067811865475244008443621048490392848"},
+      {"sqrt(1e-10)", ".00001"},
+      {"sqrt(123456789012345678901234567890)", "351364182882014.425311122238169812611826"},
+      {"exp(1)", "2.71828182845904523536028747135266249776"},
+      {"exp(-1)", ".3678794411714423215955237701614608674458"},
+      {"exp(10)", "22026.4657948067165169579006452842443664"},
+      {"ln(2)", ".6931471805599453094172321214581765680755"},
+      {"ln(10)", "2.3025850929940456840179914546843642076"},
+      {"ln(0.5)", "-.6931471805599453094172321214581765680755"},
+      {"log(10, 2)", ".3010299956639811952137388947244930267682"},
+      {"log(2, 10)", "3.32192809488736234787031942948939017586"},
+      {"log(10, 1000)", "3"},
+      {"power(1.5, 2.5)", "2.75567596063107536047194458404412781596"},
+      {"power(10, -3)", ".001"},
+      {"power(-2, 3)", "-8"},
+      {"power(3, 100)", "5.1537752073201133103646112976562127E+47"},
+      {"power(3, 100) / 1e8", "5153775207320113310364611297656212727021"},
+      {"power(1.1, 10)", "2.5937424601"},
+      {"power(7, -1)", ".1428571428571428571428571428571428571429"},
+      {"power(0, 0)", "1"},
+      {"exp(0)", "1"},
+  };
+  for (const auto& [expr, want] : cases)
+    EXPECT_EQ(rows("select " + expr + " from dual"), (Rows{{want}})) << expr;
+  // a column keeps all of them
+  run({"create table r (v number)", "insert into r values (sqrt(2))"});
+  check({{"select v, v * v from r", {{"1.41421356237309504880168872420969807857", "2"}}}});
+}
+
 TEST_F(NumbersTest, ComparisonsOrderAndUniqueKeysAreExact) {
   run({"create table k (v number primary key)"});
   for (const char* v : {"12345678901234567890", "12345678901234567891", "12345678901234567889.5",
@@ -104,7 +140,22 @@ TEST_F(NumbersTest, ComparisonsOrderAndUniqueKeysAreExact) {
         {"12345678901234567891"}}},
       {"select count(*) from k where v = 12345678901234567891", {{"1"}}},
       {"select count(*) from k where v = 1234567890.1234568", {{"1"}}},
+      // range conditions and MIN / MAX by value, also for values kept as decimal text
+      {"select count(*) from k where v < 0", {{"2"}}},
+      {"select v from k where v > 1234567890.1234567 and v < 12345678901234567890 order by v",
+       {{"1234567890.1234568"}, {"12345678901234567889.5"}}},
+      {"select count(*) from k where v >= 12345678901234567889.5", {{"3"}}},
+      {"select count(*) from k where v <= -3", {{"2"}}},
+      {"select count(*) from k where 1234567890.12345675 < v", {{"4"}}},
+      {"select count(*) from k where v between -12345678901234567890.000001 and 5", {{"4"}}},
+      {"select count(*) from k where v not between 0 and 10", {{"7"}}},
+      {"select min(v), max(v) from k", {{"-12345678901234567890.000001", "12345678901234567891"}}},
+      {"select min(v), max(v) from k where v > 0 and v < 1234567890.12345675",
+       {{".1", "1234567890.1234567"}}},
+      {"select count(*) from k where v > '12345678901234567890.5'", {{"1"}}},
   });
+  EXPECT_EQ(rowsOf(s(), "select count(*) from k where v < :1", {engine::Value::number("1234567890.12345675")}),
+            (Rows{{"5"}}));
   EXPECT_EQ(err("insert into k values (12345678901234567891)").substr(0, 30), "ORA-00001: unique constraint (");
   EXPECT_EQ(err("insert into k values (12345678901234567892)"), "OK");
 }
