@@ -117,8 +117,12 @@ CREATE INDEX q_dependencies_by_ref ON q_dependencies(ref_obj_id);
 CREATE TABLE q_triggers(
   name TEXT PRIMARY KEY, table_obj INTEGER NOT NULL, sql TEXT NOT NULL) WITHOUT ROWID;
 CREATE INDEX q_triggers_by_table ON q_triggers(table_obj);
+CREATE TABLE q_errors(
+  obj_id INTEGER NOT NULL, type TEXT NOT NULL, sequence INTEGER NOT NULL, line INTEGER NOT NULL,
+  position INTEGER NOT NULL, text TEXT NOT NULL, attribute TEXT NOT NULL,
+  message_number INTEGER NOT NULL, PRIMARY KEY(obj_id, sequence)) WITHOUT ROWID;
 INSERT INTO q_meta VALUES ('format', 'quandrel-1'), ('sys_c', 0), ('charset', 'WE8ISO8859P1'),
-  ('ncharset', 'AL16UTF16'), ('raise', 'typed'), ('triggers', 'catalog');
+  ('ncharset', 'AL16UTF16'), ('raise', 'typed'), ('triggers', 'catalog'), ('plsql', 'errors');
 )SQL");
   addDdlCatalog(db);
 }
@@ -155,6 +159,17 @@ INSERT INTO q_meta (key, value) VALUES ('ddl2', 'comments');
 
 void upgradeCatalog(sqlite3* db) {
   addDdlCatalog(db);
+  {
+    Stmt done(db, "SELECT 1 FROM q_meta WHERE key = 'plsql'");
+    if (!done.step())
+      exec(db, R"SQL(
+CREATE TABLE IF NOT EXISTS q_errors(
+  obj_id INTEGER NOT NULL, type TEXT NOT NULL, sequence INTEGER NOT NULL, line INTEGER NOT NULL,
+  position INTEGER NOT NULL, text TEXT NOT NULL, attribute TEXT NOT NULL,
+  message_number INTEGER NOT NULL, PRIMARY KEY(obj_id, sequence)) WITHOUT ROWID;
+INSERT INTO q_meta (key, value) VALUES ('plsql', 'errors');
+)SQL");
+  }
   {
     Stmt done(db, "SELECT 1 FROM q_meta WHERE key = 'triggers'");
     if (done.step()) return;
@@ -474,6 +489,29 @@ std::vector<ViewDef> viewDefs() {
                     {"TEXT", "VARCHAR2(4000)", "s.text"},
                     {"ORIGIN_CON_ID", NUM, "0"}},
                    "FROM q_objects o JOIN q_source s ON s.obj_id = o.obj_id WHERE 1"});
+
+  s.push_back(ViewDef{"ERRORS", "OWNER", false, "o.owner",
+                   {{"NAME", "VARCHAR2(128)", "o.name"},
+                    {"TYPE", "VARCHAR2(12)", "e.type"},
+                    {"SEQUENCE", NUM, "e.sequence"},
+                    {"LINE", NUM, "e.line"},
+                    {"POSITION", NUM, "e.position"},
+                    {"TEXT", "VARCHAR2(4000)", "e.text"},
+                    {"ATTRIBUTE", "VARCHAR2(9)", "e.attribute"},
+                    {"MESSAGE_NUMBER", NUM, "e.message_number"}},
+                   "FROM q_objects o JOIN q_errors e ON e.obj_id = o.obj_id WHERE 1"});
+
+  s.push_back(ViewDef{"DEPENDENCIES", "OWNER", false, "o.owner",
+                   {{"NAME", "VARCHAR2(128)", "o.name"},
+                    {"TYPE", "VARCHAR2(18)", "o.type"},
+                    {"REFERENCED_OWNER", "VARCHAR2(128)", "r.owner"},
+                    {"REFERENCED_NAME", "VARCHAR2(128)", "r.name"},
+                    {"REFERENCED_TYPE", "VARCHAR2(18)", "r.type"},
+                    {"REFERENCED_LINK_NAME", "VARCHAR2(128)", "NULL"},
+                    {"SCHEMAID", NUM, "(SELECT user_id FROM q_users WHERE name = o.owner)"},
+                    {"DEPENDENCY_TYPE", "VARCHAR2(4)", "'HARD'"}},
+                   "FROM q_objects o JOIN q_dependencies d ON d.obj_id = o.obj_id "
+                   "JOIN q_objects r ON r.obj_id = d.ref_obj_id WHERE 1"});
 
   s.push_back(ViewDef{"VIEWS", "OWNER", false, "o.owner",
                    {{"VIEW_NAME", "VARCHAR2(128)", "o.name"},

@@ -67,6 +67,7 @@ void dropObjectRows(sqlite3* db, int64_t id) {
                s + "; DELETE FROM q_views WHERE obj_id = " + s +
                "; DELETE FROM q_sequences WHERE obj_id = " + s +
                "; DELETE FROM q_dependencies WHERE obj_id = " + s +
+               "; DELETE FROM q_errors WHERE obj_id = " + s +
                "; DELETE FROM q_triggers WHERE table_obj = " + s +
                "; DELETE FROM q_comments WHERE obj_id = " + s +
                "; DELETE FROM q_table_attrs WHERE obj_id = " + s +

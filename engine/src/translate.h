@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -49,6 +50,24 @@ struct Translated {
   int maxBind = 0;
 };
 
+// Names a statement inside PL/SQL does not find among its tables and columns: the PL/SQL
+// variables, parameters, cursor attributes and subprograms in scope. Each answer is SQLite text
+// (a placeholder bound when the statement runs, or a call).
+class NameResolver {
+ public:
+  virtual ~NameResolver() = default;
+  virtual std::optional<std::string> name(const std::vector<Name>& parts, TypeInfo* ti) = 0;
+  virtual std::optional<std::string> function(const std::string& name,
+                                              const std::vector<std::string>& args,
+                                              TypeInfo* ti) = 0;
+};
+
+// A call of the signed-on user's stored function `name` with the translated arguments, as
+// the PL/SQL runtime dispatches it (q_plcall); nullopt when the user has no such function.
+std::optional<std::string> storedFunctionSql(sqlite3* db, const std::string& user,
+                                             const std::string& name,
+                                             const std::vector<std::string>& args, TypeInfo* ti);
+
 class Translator {
  public:
   Translator(sqlite3* db, std::string user) : db_(db), user_(std::move(user)) {}
@@ -88,6 +107,7 @@ class Translator {
 
   const std::string& user() const { return user_; }
   sqlite3* db() const { return db_; }
+  void setResolver(NameResolver* r) { resolver_ = r; }
 
  private:
   Source tableSource(const TableRef& r);
@@ -102,9 +122,12 @@ class Translator {
   void checkGrouping(const SelectCore& c, Scope& sc);
   std::string newAlias() { return "s" + std::to_string(++aliasCounter_); }
 
+  std::optional<std::string> userFunctionSql(const Expr& e, Scope& sc, TypeInfo* ti);
+
   sqlite3* db_;
   std::string dateFormat_;
   std::string user_;
+  NameResolver* resolver_ = nullptr;
   int aliasCounter_ = 0;
   int viewDepth_ = 0;
   bool aggSeen_ = false;

@@ -1,0 +1,74 @@
+// The PL/SQL runtime of a session: compiles anonymous blocks and stored units and runs them
+// on the session's connection, inside the session's statement transaction.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "lexer.h"
+#include "plsql/ast.h"
+
+namespace engine::detail {
+struct SessionState;
+}
+
+namespace engine::detail::plsql {
+
+// What a running unit needs of its session.
+struct Host {
+  sqlite3* db = nullptr;
+  std::string user;
+  SessionState* state = nullptr;
+  // Runs a statement that is neither a query nor DML (EXECUTE IMMEDIATE of DDL).
+  std::function<ExecResult(const std::string& sql)> other;
+  // COMMIT / ROLLBACK inside a block: ends the session's transaction and opens the next.
+  std::function<void()> commit;
+  std::function<void()> rollback;
+};
+
+// True when the statement is an anonymous block (DECLARE ... / BEGIN ...).
+bool isAnonymousBlock(const std::vector<Token>& toks);
+
+// Checks a stored unit (text from PROCEDURE / FUNCTION on). Returns the errors USER_ERRORS
+// shows (none when it compiles); `deps` receives the objects it uses.
+std::vector<CompileError> compileStoredUnit(sqlite3* db, const std::string& user,
+                                            const std::string& source, std::set<int64_t>* deps);
+
+// Writes a unit's compile result: status, USER_ERRORS rows, USER_DEPENDENCIES rows.
+void storeCompileResult(sqlite3* db, int64_t objId, const std::string& type,
+                        const std::vector<CompileError>& errors, const std::set<int64_t>& deps);
+
+class Runtime {
+ public:
+  explicit Runtime(Host host);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  // Runs an anonymous block. An error leaves as OraError whose message carries Oracle's error
+  // stack (ORA-06512 lines).
+  void runBlock(const std::string& source);
+  // CALL name(args) [INTO :x] as SQL runs it.
+  void runCall(const std::string& source);
+
+  // DBMS_OUTPUT: the lines written since the last call.
+  std::vector<std::string> takeOutput();
+  void enableOutput(bool on);
+
+  // Compiled units are forgotten after DDL (their objects may have changed).
+  void forgetUnits();
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> d_;
+};
+
+}  // namespace engine::detail::plsql
