@@ -103,6 +103,9 @@ class Provider {
   // DBMS_OUTPUT, read by the shell under SET SERVEROUTPUT ON), and forgets them. None from a
   // provider whose database keeps no such lines.
   virtual QStringList takeServerOutput() { return {}; }
+  // Turns the database's server output (DBMS_OUTPUT) on or off; a database without one has
+  // nothing to turn on.
+  virtual void setServerOutput(bool) {}
 };
 
 // Connection string attributes: "Provider=...;Password=...;User ID=...;Data Source=...".

@@ -32,6 +32,8 @@ class EmbeddedProvider : public Provider {
   void commit() override;
   void rollback() override;
   void interrupt() override;
+  QStringList takeServerOutput() override;
+  void setServerOutput(bool on) override;
 
  private:
   std::unique_ptr<engine::Session> session_;

@@ -368,6 +368,13 @@ void Shell::endTransaction(bool commit) {
   uncommitted_ = 0;
 }
 
+// The lines PL/SQL wrote with DBMS_OUTPUT, printed after the statement as Oracle's shell does
+// with SERVEROUTPUT ON.
+void Shell::printServerOutput() {
+  if (!session_ || !settings_.serverOutput) return;
+  for (const QString& line : session_->takeServerOutput()) out(utf8(line) + "\n");
+}
+
 bool Shell::runSql(const std::string& text, const ScriptStatement& statement,
                    const Source& source) {
   if (!session_) {
@@ -417,6 +424,7 @@ bool Shell::runSql(const std::string& text, const ScriptStatement& statement,
       objectsLoaded_ = false;
       columns_.clear();
     }
+    printServerOutput();
     return sqlFailed(e.what(), e.code(), statement, source);
   } catch (const std::exception& e) {
     return sqlFailed(std::string("ORA-00600: internal error code, arguments: [") + e.what() + "]",
@@ -680,6 +688,7 @@ void Shell::doSet(const std::string& args) {
       ok = needNumber("linesize", settings_.linesize);
     } else if (is("SERVEROUTPUT", 9)) {
       ok = needOnOff("serveroutput", settings_.serverOutput);
+      if (ok && session_) session_->setServerOutput(settings_.serverOutput);
       // SIZE n, FORMAT WRAPPED ... shape the output only.
       while (ok && i + 2 < words.size() &&
              (abbreviates(words[i + 2], "SIZE", 3) || abbreviates(words[i + 2], "FORMAT", 3))) {
@@ -1128,6 +1137,7 @@ void Shell::doConnect(const std::string& args) {
   try {
     next = dbaccess::openProvider(signOn);
     ownTransactions(*next);
+    next->setServerOutput(settings_.serverOutput);
   } catch (const std::exception& e) {
     err(e.what());
   }

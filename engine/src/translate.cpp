@@ -765,7 +765,7 @@ Translated Translator::query(Select& s) {
   int64_t rowid = 0;
   t.sql = selectSql(s, nullptr, t.cols, true, &rowid);
   t.rowidObj = rowid;
-  t.sideEffects = sideEffects_;
+  t.sideEffects = sideEffects_ || callsPlsql_;
   t.readsUserObjects = userObjects_;
   return t;
 }
@@ -955,7 +955,8 @@ std::optional<std::string> Translator::userFunctionSql(const Expr& e, Scope& sc,
   if (resolver_) r = resolver_->function(f, args, &t);
   if (!r && !dotted) r = storedFunctionSql(db_, user_, f, args, &t);
   if (r) {
-    sideEffects_ = true;
+    // run on the session's own connection, where the PL/SQL runtime is
+    callsPlsql_ = true;
     if (ti) *ti = t;
   }
   return r;
@@ -1493,7 +1494,7 @@ Translated Translator::insert(InsertStmt& s) {
             ") AS q_src";
   }
   t.rowidObj = tg.obj.id;
-  t.sideEffects = sideEffects_;
+  t.sideEffects = sideEffects_ || callsPlsql_;
   return t;
 }
 
@@ -1531,7 +1532,7 @@ Translated Translator::update(UpdateStmt& s) {
   Translated t;
   t.sql = "UPDATE " + sqlIdent(tg.obj.sqlName) + " AS " + src.sqlAlias + " SET " + sets;
   if (s.where) t.sql += " WHERE " + expr(*s.where, sc);
-  t.sideEffects = sideEffects_;
+  t.sideEffects = sideEffects_ || callsPlsql_;
   t.rowidObj = tg.obj.id;
   return t;
 }
@@ -1556,7 +1557,7 @@ Translated Translator::del(DeleteStmt& s) {
   t.sql = "DELETE FROM " + sqlIdent(tg.obj.sqlName) + " AS " + src.sqlAlias;
   if (s.where) t.sql += " WHERE " + expr(*s.where, sc);
   t.rowidObj = tg.obj.id;
-  t.sideEffects = sideEffects_;
+  t.sideEffects = sideEffects_ || callsPlsql_;
   return t;
 }
 

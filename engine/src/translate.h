@@ -133,6 +133,7 @@ class Translator {
   bool aggSeen_ = false;
   int aggDepth_ = 0;  // aggregates being translated around the current expression
   bool sideEffects_ = false;
+  bool callsPlsql_ = false;
   bool userObjects_ = false;
   std::set<int64_t> deps_;
   std::set<int64_t> nextvalSeen_;
