@@ -327,6 +327,8 @@ class SessionImpl : public Session {
     registerEngineFunctions(db_, &state_);
     state_.cancel.generation = std::make_shared<std::atomic<uint64_t>>(0);
     watchForCancel(db_, &state_.cancel);
+    // the PL/SQL functions SQL calls (triggers among them) exist from the start
+    plsql();
   }
   ~SessionImpl() override {
     // work not committed is lost with the session
@@ -359,6 +361,15 @@ class SessionImpl : public Session {
     }
     if (!toks.empty() && toks[0].is("CALL")) {
       inWriteTxn([&] { plsql().runCall(sql); }, true, true);
+      return res;
+    }
+    if (plsql::isTriggerStatement(toks)) {
+      if (txnOpen_) commitAll();
+      if (pl_) pl_->forgetUnits();
+      inWriteTxn([&] {
+        plsql::runTriggerDdl(db_, user_, sql, res);
+        assertCatalogConsistent(db_);
+      });
       return res;
     }
     if (!isPlsqlUnit(toks)) toks = tokenize(sql);

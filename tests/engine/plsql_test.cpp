@@ -1,5 +1,9 @@
 // PL/SQL: anonymous blocks, stored procedures and functions, exceptions and DBMS_OUTPUT, run
 // through real statements on a real database file.
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "engine_fixture.h"
 
 using namespace enginetest;
@@ -302,4 +306,89 @@ TEST_F(PlsqlTest, DbmsOutputBuffer) {
   });
   s().setServerOutput(false);
   check({{"begin dbms_output.put_line('off'); end;", ""}});
+}
+
+TEST_F(PlsqlTest, InterruptStopsARunningBlockAndUndoesIt) {
+  std::atomic<bool> stop{false};
+  std::thread canceller([&] {
+    // interrupt until the block has stopped: a call before it starts would be forgotten
+    while (!stop) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      s().interrupt();
+    }
+  });
+  std::string e = err("begin delete from emp; loop null; end loop; end;");
+  stop = true;
+  canceller.join();
+  EXPECT_EQ(e, "ORA-01013: user requested cancel of current operation");
+  EXPECT_EQ(rows("select count(*) from emp"), (Rows{{"3"}}));
+}
+
+TEST_F(PlsqlTest, RowTriggers) {
+  run({"create table emp_history (id number, old_sal number, new_sal number, action varchar2(10))",
+       "create or replace trigger emp_audit\n"
+       "after insert or update or delete on emp\nfor each row\n"
+       "begin\n"
+       "  if inserting then\n    insert into emp_history values (:new.id, null, :new.sal, 'INSERT');\n"
+       "  elsif updating then\n    insert into emp_history values (:new.id, :old.sal, :new.sal, 'UPDATE');\n"
+       "  else\n    insert into emp_history values (:old.id, :old.sal, null, 'DELETE');\n  end if;\nend;",
+       "create trigger emp_no_cut before update of sal on emp for each row when (new.sal < old.sal)\n"
+       "begin\n  raise_application_error(-20100, 'salary of ' || :old.name || ' cannot go down');\nend;"});
+  run({"insert into emp values (4, 'KING', 5000)", "update emp set sal = sal + 100 where id <= 2",
+       "delete from emp where id = 3"});
+  EXPECT_EQ(rows("select id, old_sal, new_sal, action from emp_history order by action, id"),
+            (Rows{{"3", "1250", "<null>", "DELETE"},
+                  {"4", "<null>", "5000", "INSERT"},
+                  {"1", "800", "900", "UPDATE"},
+                  {"2", "1600", "1700", "UPDATE"}}));
+  // a trigger that raises stops the statement and undoes all of it, the other trigger's rows too
+  EXPECT_EQ(err("update emp set sal = sal - 1000"),
+            "ORA-20100: salary of SMITH cannot go down\nORA-06512: at \"DEMO.EMP_NO_CUT\", line 2\n"
+            "ORA-04088: error during execution of trigger 'DEMO.EMP_NO_CUT'");
+  EXPECT_EQ(rows("select sal from emp order by id"), (Rows{{"900"}, {"1700"}, {"5000"}}));
+  EXPECT_EQ(rows("select count(*) from emp_history"), (Rows{{"4"}}));
+  // UPDATE OF sal only: another column changes freely
+  run({"update emp set name = lower(name) where id = 1"});
+  // from PL/SQL, with the block's line after the trigger's
+  EXPECT_EQ(err("begin\n  update emp set sal = 0 where id = 4;\nend;"),
+            "ORA-20100: salary of KING cannot go down\nORA-06512: at \"DEMO.EMP_NO_CUT\", line 2\n"
+            "ORA-04088: error during execution of trigger 'DEMO.EMP_NO_CUT'\nORA-06512: at line 2");
+  EXPECT_EQ(rows("select trigger_name, trigger_type, triggering_event, table_name, when_clause, status "
+                 "from user_triggers order by 1"),
+            (Rows{{"EMP_AUDIT", "AFTER EACH ROW", "INSERT OR UPDATE OR DELETE", "EMP", "<null>", "ENABLED"},
+                  {"EMP_NO_CUT", "BEFORE EACH ROW", "UPDATE", "EMP", "new.sal < old.sal", "ENABLED"}}));
+  EXPECT_EQ(rows("select object_type, status from user_objects where object_name = 'EMP_NO_CUT'"),
+            (Rows{{"TRIGGER", "VALID"}}));
+  EXPECT_EQ(rows("select line, text from user_source where name = 'EMP_NO_CUT' and line = 1"),
+            (Rows{{"1", "trigger emp_no_cut before update of sal on emp for each row when (new.sal < old.sal)\n"}}));
+  run({"alter trigger emp_no_cut disable"});
+  run({"update emp set sal = 1 where id = 4"});
+  EXPECT_EQ(rows("select status from user_triggers where trigger_name = 'EMP_NO_CUT'"), (Rows{{"DISABLED"}}));
+  run({"alter trigger emp_no_cut enable", "drop trigger emp_audit"});
+  EXPECT_EQ(err("update emp set sal = 0 where id = 4"),
+            "ORA-20100: salary of KING cannot go down\nORA-06512: at \"DEMO.EMP_NO_CUT\", line 2\n"
+            "ORA-04088: error during execution of trigger 'DEMO.EMP_NO_CUT'");
+  EXPECT_EQ(err("drop trigger emp_audit"), "ORA-04080: trigger 'EMP_AUDIT' does not exist");
+  EXPECT_EQ(rows("select count(*) from emp_history"), (Rows{{"6"}}));
+  // a column added to the table reaches the trigger's records
+  run({"alter table emp add (bonus number)"});
+  EXPECT_EQ(err("update emp set bonus = 1, sal = 0 where id = 4"),
+            "ORA-20100: salary of KING cannot go down\nORA-06512: at \"DEMO.EMP_NO_CUT\", line 2\n"
+            "ORA-04088: error during execution of trigger 'DEMO.EMP_NO_CUT'");
+  // the triggers go with their table
+  run({"drop table emp"});
+  EXPECT_EQ(rows("select count(*) from user_triggers"), (Rows{{"0"}}));
+}
+
+TEST_F(PlsqlTest, TriggerCompileErrors) {
+  auto r = s().execute("create or replace trigger bad before insert on emp for each row\nbegin\n  :new.sal := 1;\nend;");
+  EXPECT_EQ(r.warning, "ORA-24344: success with compilation error");
+  EXPECT_EQ(rows("select line, position, text from user_errors where name = 'BAD'"),
+            (Rows{{"2", "3", "PL/SQL: ORA-04084: cannot change NEW values for this trigger type"}}));
+  EXPECT_EQ(err("insert into emp values (9, 'X', 1)"),
+            "ORA-04098: trigger 'DEMO.BAD' is invalid and failed re-validation");
+  EXPECT_EQ(err("create trigger s after insert on emp begin null; end;"),
+            "ORA-00600: internal error code, arguments: [statement triggers are not supported]");
+  EXPECT_EQ(err("create trigger t2 after insert on nothere for each row begin null; end;"),
+            "ORA-00942: table or view does not exist");
 }

@@ -184,7 +184,7 @@ void bindOne(sqlite3* db, sqlite3_stmt* st, int i, const Value& v) {
 struct BindSrc {
   enum K {
     Slot, CurFound, CurNotFound, CurIsOpen, CurRowCount, SqlFound, SqlNotFound, SqlIsOpen,
-    SqlRowCount, SqlCode, SqlErrm, Backtrace, ErrStack, Extra
+    SqlRowCount, SqlCode, SqlErrm, Backtrace, ErrStack, Extra, Inserting, Updating, Deleting
   } k = Slot;
   int idx = 0;
 };
@@ -334,6 +334,13 @@ struct CUnit {
   std::set<int64_t> deps;
   Runtime::Impl* rt = nullptr;
   std::vector<int64_t> localIds;
+  // a trigger: its table's columns (the :OLD and :NEW records) and WHEN condition
+  bool trigger = false;
+  bool before = false;
+  int64_t tableObj = 0;
+  std::vector<TypeInfo> columnTypes;
+  int oldSlot = -1, newSlot = -1;
+  std::optional<CExpr> when;
   ~CUnit();
   std::string where() const {
     return name.empty() ? std::string() : "\"" + owner + "." + name + "\", ";
@@ -407,6 +414,7 @@ struct Frame {
   std::vector<Cur> cursors;
   int line = 0;
   const PlErr* handling = nullptr;  // the exception a handler is running for
+  char event = 0;                   // a trigger's: 'I', 'U' or 'D'
 };
 
 struct Runtime::Impl {
@@ -507,6 +515,12 @@ struct Runtime::Impl {
       }
       case BindSrc::Extra:
         return extraBinds[static_cast<size_t>(b.idx)];
+      case BindSrc::Inserting:
+        return boolean(fr.event == 'I');
+      case BindSrc::Updating:
+        return boolean(fr.event == 'U');
+      case BindSrc::Deleting:
+        return boolean(fr.event == 'D');
     }
     return Value::null();
   }
@@ -789,6 +803,7 @@ struct Runtime::Impl {
   void execImmediate(Frame& fr, Node& n);
   void builtinCall(Frame& fr, Node& n);
   std::shared_ptr<CUnit> storedUnit(int64_t objId);
+  std::shared_ptr<CUnit> triggerUnit(int64_t objId);
   static bool predefinedCode(int code);
   std::map<int64_t, SubInfo*> locals;  // local functions SQL may call, by id
   int64_t localCounter = 0;
@@ -1063,6 +1078,9 @@ struct Runtime::Impl::Compiler : NameResolver {
         if (ti) *ti = txtType(512);
         return bindFor({BindSrc::SqlErrm, 0});
       }
+      if (u.trigger && !parts[0].quoted && (n0 == "INSERTING" || n0 == "UPDATING" || n0 == "DELETING"))
+        return boolSql(bindFor({n0 == "INSERTING" ? BindSrc::Inserting
+                                : n0 == "UPDATING" ? BindSrc::Updating : BindSrc::Deleting, 0}));
       if (n0 == "Q$ROWID" && rowidBind) {
         if (ti) *ti = txtType(18);
         return bindFor({BindSrc::Extra, 0});
@@ -1259,10 +1277,18 @@ struct Runtime::Impl::Compiler : NameResolver {
   }
 
   CExpr expr(Span s, bool boolean, const VarInfo* target = nullptr) {
+    if (s.empty()) {
+      CExpr ce;
+      ce.boolean = boolean;
+      return ce;
+    }
+    return exprText(sqlText(s), s.tb, boolean, target);
+  }
+
+  CExpr exprText(const std::string& t, size_t tok, bool boolean, const VarInfo* target = nullptr) {
     CExpr ce;
     ce.boolean = boolean;
-    if (s.empty()) return ce;
-    std::string t = sqlText(s);
+    Span s{tok, tok + 1};
     auto f = std::make_shared<Frag>();
     Frag* saved = frag;
     frag = f.get();
@@ -1383,6 +1409,13 @@ struct Runtime::Impl::Compiler : NameResolver {
       return std::nullopt;
     }
     Target tg;
+    if (u.trigger && (parts[0] == "Q$NEW" || parts[0] == "Q$OLD")) {
+      CompileError e;
+      lineColumn(src(), posOf(s.tb), &e.line, &e.position);
+      e.text = "PL/SQL: " + oraMessage(4084);
+      errors.push_back(e);
+      return std::nullopt;
+    }
     if (sym->k == Symbol::Var && parts.size() == 1) {
       if (sym->vi.constant) {
         error(s.tb, 363, "expression '" + parts[0] + "' cannot be used as an assignment target");
@@ -2140,6 +2173,26 @@ struct Runtime::Impl::Compiler : NameResolver {
   // ---- a whole unit -----------------------------------------------------------------------
   void compile() {
     push();
+    if (u.trigger) {
+      auto rec = std::make_shared<RecordType>();
+      for (const auto& c : columnsOf(db, u.tableObj)) {
+        rec->names.push_back(c.name);
+        VarInfo vi;
+        vi.ti = c.type();
+        vi.ti.nullable = true;
+        rec->types.push_back(vi);
+        u.columnTypes.push_back(vi.ti);
+      }
+      for (const char* n : {"Q$OLD", "Q$NEW"}) {
+        Symbol sym;
+        sym.k = Symbol::Record;
+        sym.rec = rec;
+        sym.slot = recordSlots(rec);
+        scope->names[n] = sym;
+        (n[2] == 'O' ? u.oldSlot : u.newSlot) = sym.slot;
+      }
+      u.deps.insert(u.tableObj);
+    }
     if (u.ast->anonymous) {
       u.body = std::make_shared<CBlock>();
       block(*u.ast->block, *u.body);
@@ -2898,9 +2951,12 @@ bool isAnonymousBlock(const std::vector<Token>& toks) {
 namespace {
 void plcall(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 }
+void pltrig(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 
 Runtime::Runtime(Host host) : d_(std::make_unique<Impl>(std::move(host))) {
   sqlite3_create_function_v2(d_->h.db, "q_plcall", -1, SQLITE_UTF8, d_.get(), plcall, nullptr,
+                             nullptr, nullptr);
+  sqlite3_create_function_v2(d_->h.db, "q_pltrig", -1, SQLITE_UTF8, d_.get(), pltrig, nullptr,
                              nullptr, nullptr);
   sqlite3_create_function_v2(d_->h.db, "q_plsqlerrm", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                              plsqlErrm, nullptr, nullptr, nullptr);
@@ -3079,6 +3135,175 @@ void plcall(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }  // namespace
 
 bool Runtime::Impl::predefinedCode(int code) { return predefinedCodeImpl(code); }
+
+// ---------------------------------------------------------------------------------------------
+// triggers
+
+namespace {
+
+// WHEN (new.x > 0): NEW and OLD name the trigger's records there
+std::string whenSql(const std::string& when) {
+  auto toks = tokenize(when, false);
+  std::string out;
+  size_t pos = 0;
+  for (size_t i = 0; i + 1 < toks.size(); ++i) {
+    if ((toks[i].is("NEW") || toks[i].is("OLD")) && toks[i + 1].isOp(".")) {
+      out += when.substr(pos, toks[i].begin - pos) + "Q$" + toks[i].text;
+      pos = toks[i].end;
+    }
+  }
+  return out + when.substr(pos);
+}
+
+void compileTrigger(Runtime::Impl* rt, sqlite3* db, const std::string& user, CUnit& cu,
+                    const TriggerDef& def, std::vector<CompileError>& errs) {
+  cu.trigger = true;
+  cu.before = def.before;
+  cu.tableObj = def.tableObj;
+  cu.owner = user;
+  cu.name = def.name;
+  try {
+    cu.ast = parseUnit(def.body, false);
+  } catch (const CompileFailure& f) {
+    errs = f.errors;
+    return;
+  }
+  Runtime::Impl::Compiler c(rt, db, user, cu);
+  c.compile();
+  if (!def.when.empty()) {
+    // the records are in the unit's outermost scope, gone after compile(): declare again
+    c.push();
+    for (const char* n : {"Q$OLD", "Q$NEW"}) {
+      auto rec = std::make_shared<RecordType>();
+      for (size_t i = 0; i < cu.columnTypes.size(); ++i) {
+        VarInfo vi;
+        vi.ti = cu.columnTypes[i];
+        rec->types.push_back(vi);
+      }
+      auto cols = columnsOf(db, def.tableObj);
+      for (const auto& col : cols) rec->names.push_back(col.name);
+      Symbol sym;
+      sym.k = Symbol::Record;
+      sym.rec = rec;
+      sym.slot = n[2] == 'O' ? cu.oldSlot : cu.newSlot;
+      c.scope->names[n] = sym;
+    }
+    cu.when = c.exprText(whenSql(def.when), 0, true);
+    c.pop();
+  }
+  errs = c.errors;
+}
+
+}  // namespace
+
+std::vector<CompileError> compileTriggerBody(sqlite3* db, const std::string& user,
+                                             const TriggerDef& def, std::set<int64_t>* deps) {
+  CUnit cu;
+  std::vector<CompileError> errs;
+  compileTrigger(nullptr, db, user, cu, def, errs);
+  if (deps) *deps = cu.deps;
+  return errs;
+}
+
+std::shared_ptr<CUnit> Runtime::Impl::triggerUnit(int64_t objId) {
+  std::string lastDdl;
+  TriggerDef def;
+  if (!readTrigger(h.db, objId, &def, &lastDdl)) throw plErr(4098, {def.name});
+  auto it = units.find(objId);
+  if (it != units.end() && it->second->lastDdl == lastDdl) return it->second;
+  auto cu = std::make_shared<CUnit>();
+  cu->objId = objId;
+  cu->lastDdl = lastDdl;
+  std::vector<CompileError> errs;
+  compileTrigger(this, h.db, h.user, *cu, def, errs);
+  if (!errs.empty()) {
+    PlErr e;
+    e.code = 4098;
+    e.message = oraMessage(4098, {h.user + "." + def.name});
+    e.compile = true;
+    throw e;
+  }
+  units[objId] = cu;
+  return cu;
+}
+
+// q_pltrig(trigger, event, old values..., new values...): a row trigger's body for one row.
+void pltrig(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  auto* rt = static_cast<Runtime::Impl*>(sqlite3_user_data(ctx));
+  int64_t id = sqlite3_value_int64(argv[0]);
+  const char* ev = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+  std::shared_ptr<CUnit> cu;
+  std::unique_ptr<Frame> fr;
+  try {
+    cu = rt->triggerUnit(id);
+    size_t n = cu->columnTypes.size();
+    if (static_cast<size_t>(argc) != 2 + 2 * n) throw plErr(4098, {cu->owner + "." + cu->name});
+    fr = std::make_unique<Frame>();
+    fr->unit = cu.get();
+    fr->slots.resize(cu->slotTypes.size());
+    fr->cursors.resize(cu->cursors.size());
+    fr->event = ev ? ev[0] : 'I';
+    for (size_t i = 0; i < 2 * n; ++i) {
+      sqlite3_value* v = argv[2 + i];
+      const TypeInfo& t = cu->columnTypes[i % n];
+      Value x;
+      int vt = sqlite3_value_type(v);
+      if (vt == SQLITE_INTEGER) x = Value::number(std::to_string(sqlite3_value_int64(v)));
+      else if (vt == SQLITE_FLOAT) x = Value::number(numberText(sqlite3_value_double(v)));
+      else if (vt == SQLITE_BLOB)
+        x = Value::binary(std::string(static_cast<const char*>(sqlite3_value_blob(v)),
+                                      static_cast<size_t>(sqlite3_value_bytes(v))));
+      else if (vt == SQLITE_TEXT) {
+        std::string str(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                        static_cast<size_t>(sqlite3_value_bytes(v)));
+        if (t.ft == FieldType::Number) {
+          auto num = numberText(std::string_view(str));
+          x = num ? Value::number(*num) : Value::text(str);
+        } else if (t.ft == FieldType::Date) {
+          x = Value::date(str.size() == 10 ? str + " 00:00:00" : str);
+        } else {
+          x = Value::text(str);
+        }
+      }
+      fr->slots[static_cast<size_t>((i < n ? cu->oldSlot : cu->newSlot) + static_cast<int>(i % n))] = x;
+    }
+    if (rt->depth >= kMaxCallDepth) throw plErr(36, {std::to_string(kMaxCallDepth)});
+    ++rt->depth;
+    rt->stack.push_back(fr.get());
+    try {
+      bool run = true;
+      if (cu->when) run = rt->evalCond(*fr, *cu->when) == 1;
+      if (run) rt->runBlockNode(*fr, *cu->body);
+    } catch (PlErr& e) {
+      --rt->depth;
+      rt->stack.pop_back();
+      for (auto& c : fr->cursors)
+        if (c.open && c.st && c.frag) rt->release(*c.frag, c.st);
+      if (!e.compile) {
+        e.stack.push_back("at " + cu->where() + "line " + std::to_string(fr->line));
+        for (const auto& l : e.stack) e.message += "\nORA-06512: " + l;
+        e.stack.clear();
+      }
+      e.message += "\n" + oraMessage(4088, {cu->owner + "." + cu->name});
+      throw;
+    } catch (...) {
+      --rt->depth;
+      rt->stack.pop_back();
+      throw;
+    }
+    --rt->depth;
+    rt->stack.pop_back();
+    for (auto& c : fr->cursors)
+      if (c.open && c.st && c.frag) rt->release(*c.frag, c.st);
+    sqlite3_result_null(ctx);
+  } catch (PlErr& e) {
+    rt->pending = e;
+    raiseInStatement(ctx, finalError(e));
+  } catch (const OraError& e) {
+    rt->pending = fromOra(e);
+    raiseInStatement(ctx, e);
+  }
+}
 
 // ---------------------------------------------------------------------------------------------
 // stored units

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -44,6 +45,31 @@ std::vector<CompileError> compileStoredUnit(sqlite3* db, const std::string& user
 // Writes a unit's compile result: status, USER_ERRORS rows, USER_DEPENDENCIES rows.
 void storeCompileResult(sqlite3* db, int64_t objId, const std::string& type,
                         const std::vector<CompileError>& errors, const std::set<int64_t>& deps);
+
+// A user's row trigger as the catalog keeps it (q_user_triggers).
+struct TriggerDef {
+  std::string name;
+  int64_t tableObj = 0;
+  bool before = false;
+  bool eachRow = true;
+  std::string events;   // "INSERT OR UPDATE OR DELETE", in the order written
+  std::string columns;  // UPDATE OF: the column names, comma-separated
+  std::string when;     // the WHEN condition's text, without its parentheses
+  std::string body;     // the PL/SQL block
+  std::string referencing;
+  bool enabled = true;
+};
+
+bool readTrigger(sqlite3* db, int64_t objId, TriggerDef* def, std::string* lastDdl);
+std::vector<CompileError> compileTriggerBody(sqlite3* db, const std::string& user,
+                                             const TriggerDef& def, std::set<int64_t>* deps);
+
+// CREATE [OR REPLACE] TRIGGER, ALTER TRIGGER, DROP TRIGGER.
+bool isTriggerStatement(const std::vector<Token>& toks);
+void runTriggerDdl(sqlite3* db, const std::string& user, const std::string& sql,
+                   ExecResult& result);
+// The SQLite triggers that run the enabled user triggers of a table, by name.
+void userTriggerSql(sqlite3* db, int64_t tableObj, std::map<std::string, std::string>& wanted);
 
 class Runtime {
  public:
