@@ -1,5 +1,5 @@
 REM A small order-keeping schema, written as for Oracle's own shell: tables with comments,
-REM a sequence, blocks that load rows, procedures and functions that hold the business rules.
+REM a sequence, blocks that load rows, triggers, a procedure and a function holding the rules.
 SET ECHO OFF
 SET FEEDBACK ON
 SET SERVEROUTPUT ON
@@ -47,7 +47,24 @@ BEGIN
 END credit_band;
 /
 
--- The rule: a credit never goes below zero, and every change is kept in the history.
+-- The rules: a credit never goes below zero, and every change is kept in the history.
+CREATE OR REPLACE TRIGGER customers_no_negative
+  BEFORE INSERT OR UPDATE OF credit ON customers
+  FOR EACH ROW
+  WHEN (new.credit < 0)
+BEGIN
+  RAISE_APPLICATION_ERROR(-20010, 'credit of customer ' || :new.id || ' cannot be negative');
+END;
+/
+
+CREATE OR REPLACE TRIGGER customers_history_row
+  AFTER UPDATE OF credit ON customers
+  FOR EACH ROW
+BEGIN
+  INSERT INTO customer_history VALUES (:old.id, :old.credit, :new.credit, USER);
+END;
+/
+
 CREATE OR REPLACE PROCEDURE set_credit (
   p_id     IN customers.id%TYPE,
   p_credit IN NUMBER,
@@ -55,12 +72,8 @@ CREATE OR REPLACE PROCEDURE set_credit (
 ) IS
   v_old customers.credit%TYPE;
 BEGIN
-  IF p_credit < 0 THEN
-    RAISE_APPLICATION_ERROR(-20010, 'credit of customer ' || p_id || ' cannot be negative');
-  END IF;
   SELECT credit INTO v_old FROM customers WHERE id = p_id;
   UPDATE customers SET credit = p_credit WHERE id = p_id;
-  INSERT INTO customer_history VALUES (p_id, v_old, p_credit, USER);
   p_old := v_old;
 EXCEPTION
   WHEN NO_DATA_FOUND THEN
@@ -81,7 +94,7 @@ BEGIN
     set_credit(102, -5, v_old);
   EXCEPTION
     WHEN OTHERS THEN
-      DBMS_OUTPUT.PUT_LINE('rejected: ' || SQLERRM);
+      DBMS_OUTPUT.PUT_LINE('rejected: ' || SQLCODE);
   END;
   FOR c IN (SELECT name, band FROM customer_bands ORDER BY id) LOOP
     DBMS_OUTPUT.PUT_LINE(RPAD(c.name, 12) || c.band);

@@ -355,7 +355,7 @@ TEST_F(Commands, ThePlsqlSchemaScriptRunsAndItsRulesHold) {
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_NE(r.out.find("customer 101: 200 -> 450\n"
-                       "rejected: ORA-20010: credit of customer 102 cannot be negative\n"
+                       "rejected: -20010\n"
                        "Customer 1  LOW\nCustomer 2  HIGH\nCustomer 3  MEDIUM\nCustomer 4  HIGH\n"
                        "Customer 5  HIGH\nPL/SQL procedure successfully completed.\n"),
             std::string::npos)
@@ -363,11 +363,15 @@ TEST_F(Commands, ThePlsqlSchemaScriptRunsAndItsRulesHold) {
   r = sql("set heading off feedback off\n"
           "select id || ' ' || credit from customers order by id;\n"
           "select customer_id || ' ' || old_credit || ' ' || new_credit || ' ' || changed_by from customer_history;\n"
-          "select object_name || ' ' || status from user_objects where object_type in ('PROCEDURE', 'FUNCTION', 'VIEW') order by 1;\n");
+          "select object_name || ' ' || status from user_objects where object_type in ('PROCEDURE', 'FUNCTION', 'VIEW', 'TRIGGER') order by 1;\n"
+          "update customers set credit = -1 where id = 100;\n");
   EXPECT_EQ(r.out,
             "100 100\n101 450\n102 300\n103 400\n104 500\n\n"
             "101 200 450 SYSTEM\n\n"
-            "CREDIT_BAND VALID\nCUSTOMER_BANDS VALID\nSET_CREDIT VALID\n\n");
+            "CREDIT_BAND VALID\nCUSTOMERS_HISTORY_ROW VALID\nCUSTOMERS_NO_NEGATIVE VALID\nCUSTOMER_BANDS VALID\n"
+            "SET_CREDIT VALID\n\n");
+  // the rejection, as the shell reports it
+  EXPECT_NE(r.err.find("ORA-20010: credit of customer 100 cannot be negative"), std::string::npos) << r.err;
 }
 
 }  // namespace
