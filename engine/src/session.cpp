@@ -460,6 +460,12 @@ class SessionImpl : public Session {
   ExecResult otherInBlock(const std::string& sql) {
     ExecResult res;
     auto toks = tokenize(sql, false);
+    if (plsql::isTriggerStatement(toks)) {
+      plsql::runTriggerDdl(db_, user_, sql, res);
+      assertCatalogConsistent(db_);
+      if (pl_) pl_->newStatement();
+      return res;
+    }
     if (!isPlsqlUnit(toks)) toks = tokenize(sql);
     Parser p(sql, toks);
     if (p.atEnd()) throw oraError(900);
@@ -467,6 +473,7 @@ class SessionImpl : public Session {
     DdlContext ctx{db_, user_, res};
     runDdl(p, ctx);
     assertCatalogConsistent(db_);
+    if (pl_) pl_->newStatement();
     return res;
   }
 
@@ -490,10 +497,15 @@ class SessionImpl : public Session {
     savepoints_.clear();
     execOrThrow("BEGIN IMMEDIATE");
     if (inSavepoint) execOrThrow("SAVEPOINT q_stmt");
+    // the write lock was given up for a moment: other sessions may have changed the catalog
+    if (pl_) pl_->newStatement();
   }
 
   // Work of this call is cancelled by an interrupt() that comes after this point.
-  void beginCall() { state_.cancel.since = state_.cancel.generation->load(); }
+  void beginCall() {
+    state_.cancel.since = state_.cancel.generation->load();
+    if (pl_) pl_->newStatement();
+  }
 
   static bool isPlsqlUnit(const std::vector<Token>& t) {
     size_t i = 0;

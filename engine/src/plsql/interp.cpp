@@ -421,6 +421,9 @@ struct Runtime::Impl {
   Host h;
   std::vector<Frame*> stack;
   std::map<int64_t, std::shared_ptr<CUnit>> units;
+  // units checked against the catalog during the current top-level statement, which holds the
+  // database's write lock: no other session changes them meanwhile
+  std::set<int64_t> verified;
   std::vector<SubInfo*> localFns;  // by id - 1
   std::map<std::string, FragP> dynamic;
   // DBMS_OUTPUT
@@ -2631,6 +2634,8 @@ void Runtime::Impl::builtinCall(Frame& fr, Node& n) {
 }
 
 std::shared_ptr<CUnit> Runtime::Impl::storedUnit(int64_t objId) {
+  if (verified.count(objId))
+    if (auto it = units.find(objId); it != units.end()) return it->second;
   auto obj = objectById(h.db, objId);
   if (!obj) throw plErr(6550, {"line 1, column 7:\nPLS-00201: identifier must be declared"});
   std::string lastDdl;
@@ -2640,7 +2645,10 @@ std::shared_ptr<CUnit> Runtime::Impl::storedUnit(int64_t objId) {
     if (st.step()) lastDdl = st.text(0);
   }
   auto it = units.find(objId);
-  if (it != units.end() && it->second->lastDdl == lastDdl && obj->status == "VALID") return it->second;
+  if (it != units.end() && it->second->lastDdl == lastDdl && obj->status == "VALID") {
+    verified.insert(objId);
+    return it->second;
+  }
   std::string src;
   {
     detail::Stmt st(h.db, "SELECT text FROM q_source WHERE obj_id = ?1 ORDER BY line");
@@ -2676,6 +2684,7 @@ std::shared_ptr<CUnit> Runtime::Impl::storedUnit(int64_t objId) {
     throw e;
   }
   units[objId] = cu;
+  verified.insert(objId);
   return cu;
 }
 
@@ -2964,7 +2973,10 @@ Runtime::Runtime(Host host) : d_(std::make_unique<Impl>(std::move(host))) {
 
 Runtime::~Runtime() = default;
 
+void Runtime::newStatement() { d_->verified.clear(); }
+
 void Runtime::forgetUnits() {
+  d_->verified.clear();
   d_->units.clear();
   d_->dynamic.clear();
 }
@@ -3206,6 +3218,8 @@ std::vector<CompileError> compileTriggerBody(sqlite3* db, const std::string& use
 }
 
 std::shared_ptr<CUnit> Runtime::Impl::triggerUnit(int64_t objId) {
+  if (verified.count(objId))
+    if (auto it = units.find(objId); it != units.end()) return it->second;
   std::string lastDdl;
   TriggerDef def;
   if (!readTrigger(h.db, objId, &def, &lastDdl)) throw plErr(4098, {def.name});
@@ -3224,6 +3238,7 @@ std::shared_ptr<CUnit> Runtime::Impl::triggerUnit(int64_t objId) {
     throw e;
   }
   units[objId] = cu;
+  verified.insert(objId);
   return cu;
 }
 

@@ -90,6 +90,9 @@ class Runtime {
 
   // Compiled units are forgotten after DDL (their objects may have changed).
   void forgetUnits();
+  // A new top-level statement begins (or the catalog changed inside one): stored units are
+  // checked against the catalog again on their next use.
+  void newStatement();
 
   struct Impl;
 
