@@ -357,7 +357,7 @@ TEST_F(Commands, ThePlsqlSchemaScriptRunsAndItsRulesHold) {
   EXPECT_NE(r.out.find("customer 101: 200 -> 450\n"
                        "rejected: -20010\n"
                        "Customer 1  LOW\nCustomer 2  HIGH\nCustomer 3  MEDIUM\nCustomer 4  HIGH\n"
-                       "Customer 5  HIGH\nPL/SQL procedure successfully completed.\n"),
+                       "Customer 5  HIGH\n\nPL/SQL procedure successfully completed.\n"),
             std::string::npos)
       << r.out;
   r = sql("set heading off feedback off\n"
