@@ -227,6 +227,14 @@ void EmbeddedProvider::rollback() {
 
 void EmbeddedProvider::interrupt() { session_->interrupt(); }
 
+QStringList EmbeddedProvider::takeServerOutput() {
+  QStringList out;
+  for (const auto& line : session_->takeServerOutput()) out << fromStd(line);
+  return out;
+}
+
+void EmbeddedProvider::setServerOutput(bool on) { session_->setServerOutput(on); }
+
 QString EmbeddedProvider::quoteIdentifier(const QString& name) const {
   QString n = name;
   n.replace(QLatin1Char('"'), QStringLiteral("\"\""));

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "access/access.h"
+#include "access/serveroutput.h"
 
 namespace engine {
 class Session;
@@ -11,7 +12,7 @@ class Session;
 
 namespace dbaccess {
 
-class EmbeddedProvider : public Provider {
+class EmbeddedProvider : public Provider, public ServerOutput {
  public:
   // Signs `user` on to the database file at `path`; throws DbError with the engine's ORA- text.
   EmbeddedProvider(const QString& path, const QString& user, const QString& password);
@@ -32,6 +33,8 @@ class EmbeddedProvider : public Provider {
   void commit() override;
   void rollback() override;
   void interrupt() override;
+  QStringList takeServerOutput() override;
+  void setServerOutput(bool on) override;
 
  private:
   std::unique_ptr<engine::Session> session_;

@@ -1,5 +1,6 @@
 // The provider registry.
 #include "access/providers.h"
+#include "access/serveroutput.h"
 
 #include <QFileInfo>
 
@@ -62,6 +63,10 @@ std::unique_ptr<Provider> openProvider(const SignOn& signOn) {
   for (const ProviderEntry& e : providerRegistry())
     if (e.accepts(signOn.dataSource)) return e.open(signOn);
   throw DbError(QStringLiteral("Provider cannot be found. It may not be properly installed"));
+}
+
+ServerOutput* serverOutputOf(Provider* provider) {
+  return dynamic_cast<ServerOutput*>(provider);
 }
 
 }  // namespace dbaccess

@@ -7,11 +7,19 @@
 
 namespace dbaccess {
 
+class Provider;
+
 class ServerOutput {
  public:
   virtual ~ServerOutput() = default;
   // The lines put out since the last call, in order; they are forgotten once taken.
   virtual QStringList takeServerOutput() = 0;
+  // Turns the session's output lines on or off (Oracle: DBMS_OUTPUT.ENABLE / DISABLE); while off,
+  // what statements put out is not kept.
+  virtual void setServerOutput(bool on) = 0;
 };
+
+// The provider's server output, or nullptr when its database keeps no such lines.
+ServerOutput* serverOutputOf(Provider* provider);
 
 }  // namespace dbaccess

@@ -369,6 +369,14 @@ void Shell::endTransaction(bool commit) {
   uncommitted_ = 0;
 }
 
+// The lines PL/SQL wrote with DBMS_OUTPUT, printed after the statement as Oracle's shell does
+// with SERVEROUTPUT ON.
+void Shell::printServerOutput() {
+  auto* output = dbaccess::serverOutputOf(session_.get());
+  if (!output || !settings_.serverOutput) return;
+  for (const QString& line : output->takeServerOutput()) out(utf8(line) + "\n");
+}
+
 bool Shell::runSql(const std::string& text, const ScriptStatement& statement,
                    const Source& source) {
   if (!session_) {
@@ -395,7 +403,7 @@ bool Shell::runSql(const std::string& text, const ScriptStatement& statement,
       const dbaccess::ProviderResult r = session_->execute(qtext(text));
       const int warning = warningCode(r.warning);
       // Lines the statement put out (SET SERVEROUTPUT ON) come before its feedback.
-      if (auto* output = dynamic_cast<dbaccess::ServerOutput*>(session_.get());
+      if (auto* output = dbaccess::serverOutputOf(session_.get());
           output && settings_.serverOutput) {
         std::string lines;
         for (const QString& line : output->takeServerOutput()) lines += utf8(line) + "\n";
@@ -419,6 +427,7 @@ bool Shell::runSql(const std::string& text, const ScriptStatement& statement,
       objectsLoaded_ = false;
       columns_.clear();
     }
+    printServerOutput();
     return sqlFailed(e.what(), e.code(), statement, source);
   } catch (const std::exception& e) {
     return sqlFailed(std::string("ORA-00600: internal error code, arguments: [") + e.what() + "]",
@@ -682,6 +691,8 @@ void Shell::doSet(const std::string& args) {
       ok = needNumber("linesize", settings_.linesize);
     } else if (is("SERVEROUTPUT", 9)) {
       ok = needOnOff("serveroutput", settings_.serverOutput);
+      if (auto* output = dbaccess::serverOutputOf(session_.get()); ok && output)
+        output->setServerOutput(settings_.serverOutput);
       // SIZE n, FORMAT WRAPPED ... shape the output only.
       while (ok && i + 2 < words.size() &&
              (abbreviates(words[i + 2], "SIZE", 3) || abbreviates(words[i + 2], "FORMAT", 3))) {
@@ -1130,6 +1141,8 @@ void Shell::doConnect(const std::string& args) {
   try {
     next = dbaccess::openProvider(signOn);
     ownTransactions(*next);
+    if (auto* output = dbaccess::serverOutputOf(next.get()))
+      output->setServerOutput(settings_.serverOutput);
   } catch (const std::exception& e) {
     err(e.what());
   }

@@ -103,6 +103,7 @@ class Shell {
   std::vector<std::string> columnNames(const std::string& table);
 
  private:
+  void printServerOutput();
   bool runSql(const std::string& text, const ScriptStatement& statement, const Source& source);
   bool runCommand(const LineCommand& c, const ScriptStatement& statement, const Source& source);
   void printQuery(const std::string& statement);

@@ -1,11 +1,13 @@
 // The statement front end alone: the lexer and the parser of queries, DML and expressions, in
-// both lexing modes. Every input must end with a parse or an ORA- error.
+// both lexing modes, and the PL/SQL parser (anonymous blocks and stored units). Every input must
+// end with a parse, an ORA- error or PL/SQL compile errors.
 #include <cstdint>
 #include <string>
 
 #include "ast.h"
 #include "engine/engine.h"
 #include "lexer.h"
+#include "plsql/ast.h"
 
 using namespace engine::detail;
 
@@ -31,6 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     p.expectEnd();
   } catch (const engine::OraError&) {
+  }
+  for (bool stored : {false, true}) {
+    try {
+      plsql::parseUnit(sql, stored);
+    } catch (const plsql::CompileFailure& f) {
+      if (f.errors.empty()) __builtin_trap();
+    } catch (const engine::OraError&) {
+    }
   }
   return 0;
 }

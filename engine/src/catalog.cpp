@@ -118,8 +118,17 @@ CREATE INDEX q_dependencies_by_ref ON q_dependencies(ref_obj_id);
 CREATE TABLE q_triggers(
   name TEXT PRIMARY KEY, table_obj INTEGER NOT NULL, sql TEXT NOT NULL) WITHOUT ROWID;
 CREATE INDEX q_triggers_by_table ON q_triggers(table_obj);
+CREATE TABLE q_errors(
+  obj_id INTEGER NOT NULL, type TEXT NOT NULL, sequence INTEGER NOT NULL, line INTEGER NOT NULL,
+  position INTEGER NOT NULL, text TEXT NOT NULL, attribute TEXT NOT NULL,
+  message_number INTEGER NOT NULL, PRIMARY KEY(obj_id, sequence)) WITHOUT ROWID;
+CREATE TABLE q_user_triggers(
+  obj_id INTEGER PRIMARY KEY, table_obj INTEGER NOT NULL, before INTEGER NOT NULL,
+  each_row INTEGER NOT NULL, events TEXT NOT NULL, columns TEXT, when_text TEXT,
+  body TEXT NOT NULL, referencing TEXT, enabled INTEGER NOT NULL);
 INSERT INTO q_meta VALUES ('format', 'quandrel-1'), ('sys_c', 0), ('charset', 'WE8ISO8859P1'),
-  ('ncharset', 'AL16UTF16'), ('raise', 'typed'), ('triggers', 'catalog'), ('numbers', 'exact');
+  ('ncharset', 'AL16UTF16'), ('raise', 'typed'), ('triggers', 'catalog'), ('numbers', 'exact'),
+  ('plsql', 'errors');
 )SQL");
   addDdlCatalog(db);
 }
@@ -197,6 +206,21 @@ void upgradeNumberColumns(sqlite3* db) {
 
 void upgradeCatalog(sqlite3* db) {
   addDdlCatalog(db);
+  {
+    Stmt done(db, "SELECT 1 FROM q_meta WHERE key = 'plsql'");
+    if (!done.step())
+      exec(db, R"SQL(
+CREATE TABLE IF NOT EXISTS q_errors(
+  obj_id INTEGER NOT NULL, type TEXT NOT NULL, sequence INTEGER NOT NULL, line INTEGER NOT NULL,
+  position INTEGER NOT NULL, text TEXT NOT NULL, attribute TEXT NOT NULL,
+  message_number INTEGER NOT NULL, PRIMARY KEY(obj_id, sequence)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS q_user_triggers(
+  obj_id INTEGER PRIMARY KEY, table_obj INTEGER NOT NULL, before INTEGER NOT NULL,
+  each_row INTEGER NOT NULL, events TEXT NOT NULL, columns TEXT, when_text TEXT,
+  body TEXT NOT NULL, referencing TEXT, enabled INTEGER NOT NULL);
+INSERT INTO q_meta (key, value) VALUES ('plsql', 'errors');
+)SQL");
+  }
   {
     Stmt done(db, "SELECT 1 FROM q_meta WHERE key = 'triggers'");
     if (done.step()) return;
@@ -516,6 +540,59 @@ std::vector<ViewDef> viewDefs() {
                     {"TEXT", "VARCHAR2(4000)", "s.text"},
                     {"ORIGIN_CON_ID", NUM, "0"}},
                    "FROM q_objects o JOIN q_source s ON s.obj_id = o.obj_id WHERE 1"});
+
+  s.push_back(ViewDef{"ERRORS", "OWNER", false, "o.owner",
+                   {{"NAME", "VARCHAR2(128)", "o.name"},
+                    {"TYPE", "VARCHAR2(12)", "e.type"},
+                    {"SEQUENCE", NUM, "e.sequence"},
+                    {"LINE", NUM, "e.line"},
+                    {"POSITION", NUM, "e.position"},
+                    {"TEXT", "VARCHAR2(4000)", "e.text"},
+                    {"ATTRIBUTE", "VARCHAR2(9)", "e.attribute"},
+                    {"MESSAGE_NUMBER", NUM, "e.message_number"}},
+                   "FROM q_objects o JOIN q_errors e ON e.obj_id = o.obj_id WHERE 1"});
+
+  s.push_back(ViewDef{"TRIGGERS", "OWNER", false, "o.owner",
+                   {{"TRIGGER_NAME", "VARCHAR2(128)", "o.name"},
+                    {"TRIGGER_TYPE", "VARCHAR2(16)",
+                     "CASE WHEN g.before = 1 THEN 'BEFORE' ELSE 'AFTER' END || "
+                     "CASE WHEN g.each_row = 1 THEN ' EACH ROW' ELSE ' STATEMENT' END"},
+                    {"TRIGGERING_EVENT", "VARCHAR2(246)", "g.events"},
+                    {"TABLE_OWNER", "VARCHAR2(128)", "b.owner"},
+                    {"BASE_OBJECT_TYPE", "VARCHAR2(18)", "'TABLE'"},
+                    {"TABLE_NAME", "VARCHAR2(128)", "b.name"},
+                    {"COLUMN_NAME", "VARCHAR2(4000)", "NULL"},
+                    {"REFERENCING_NAMES", "VARCHAR2(422)",
+                     "coalesce(g.referencing, 'REFERENCING NEW AS NEW OLD AS OLD')"},
+                    {"WHEN_CLAUSE", "VARCHAR2(4000)", "g.when_text"},
+                    {"STATUS", "VARCHAR2(8)", "CASE WHEN g.enabled = 1 THEN 'ENABLED' ELSE 'DISABLED' END"},
+                    {"DESCRIPTION", "VARCHAR2(4000)",
+                     "o.name || ' ' || CASE WHEN g.before = 1 THEN 'BEFORE' ELSE 'AFTER' END || ' ' || "
+                     "g.events || ' ON ' || b.name || CASE WHEN g.each_row = 1 THEN ' FOR EACH ROW' ELSE '' END"},
+                    {"ACTION_TYPE", "VARCHAR2(11)", "'PL/SQL'"},
+                    {"TRIGGER_BODY", "LONG", "g.body"},
+                    {"CROSSEDITION", "VARCHAR2(7)", "'NO'"},
+                    {"BEFORE_STATEMENT", "VARCHAR2(3)", "'NO'"},
+                    {"BEFORE_ROW", "VARCHAR2(3)", "CASE WHEN g.before = 1 AND g.each_row = 1 THEN 'YES' ELSE 'NO' END"},
+                    {"AFTER_ROW", "VARCHAR2(3)", "CASE WHEN g.before = 0 AND g.each_row = 1 THEN 'YES' ELSE 'NO' END"},
+                    {"AFTER_STATEMENT", "VARCHAR2(3)", "'NO'"},
+                    {"INSTEAD_OF_ROW", "VARCHAR2(3)", "'NO'"},
+                    {"FIRE_ONCE", "VARCHAR2(3)", "'YES'"},
+                    {"APPLY_SERVER_ONLY", "VARCHAR2(3)", "'NO'"}},
+                   "FROM q_objects o JOIN q_user_triggers g ON g.obj_id = o.obj_id "
+                   "JOIN q_objects b ON b.obj_id = g.table_obj WHERE 1"});
+
+  s.push_back(ViewDef{"DEPENDENCIES", "OWNER", false, "o.owner",
+                   {{"NAME", "VARCHAR2(128)", "o.name"},
+                    {"TYPE", "VARCHAR2(18)", "o.type"},
+                    {"REFERENCED_OWNER", "VARCHAR2(128)", "r.owner"},
+                    {"REFERENCED_NAME", "VARCHAR2(128)", "r.name"},
+                    {"REFERENCED_TYPE", "VARCHAR2(18)", "r.type"},
+                    {"REFERENCED_LINK_NAME", "VARCHAR2(128)", "NULL"},
+                    {"SCHEMAID", NUM, "(SELECT user_id FROM q_users WHERE name = o.owner)"},
+                    {"DEPENDENCY_TYPE", "VARCHAR2(4)", "'HARD'"}},
+                   "FROM q_objects o JOIN q_dependencies d ON d.obj_id = o.obj_id "
+                   "JOIN q_objects r ON r.obj_id = d.ref_obj_id WHERE 1"});
 
   s.push_back(ViewDef{"VIEWS", "OWNER", false, "o.owner",
                    {{"VIEW_NAME", "VARCHAR2(128)", "o.name"},

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "ddlapply.h"
+#include "plsql/plsql.h"
 #include "errors.h"
 #include "lexer.h"
 #include "sqlite_util.h"
@@ -179,6 +180,8 @@ void rebuildTriggers(sqlite3* db, const std::string& user, int64_t id) {
     for (auto& b : bodies) sql += b + "; ";
     wanted[name] = sql + "END";
   }
+  // the user's own triggers on the table (PL/SQL), rebuilt with the table's columns
+  if (obj && obj->type == "TABLE") plsql::userTriggerSql(db, id, wanted);
   for (auto& [name, sql] : existing) {
     auto w = wanted.find(name);
     if (w == wanted.end() || w->second != sql) {

@@ -63,10 +63,17 @@ void invalidateDependents(sqlite3* db, int64_t objId) {
 }
 void dropObjectRows(sqlite3* db, int64_t id) {
   std::string s = std::to_string(id);
+  // a table's triggers go with it
+  std::string trig = "(SELECT obj_id FROM q_user_triggers WHERE table_obj = " + s + ")";
+  exec(db, "DELETE FROM q_source WHERE obj_id IN " + trig + "; DELETE FROM q_errors WHERE obj_id IN " +
+               trig + "; DELETE FROM q_dependencies WHERE obj_id IN " + trig +
+               "; DELETE FROM q_objects WHERE obj_id IN " + trig +
+               "; DELETE FROM q_user_triggers WHERE table_obj = " + s + " OR obj_id = " + s);
   exec(db, "DELETE FROM q_columns WHERE obj_id = " + s + "; DELETE FROM q_source WHERE obj_id = " +
                s + "; DELETE FROM q_views WHERE obj_id = " + s +
                "; DELETE FROM q_sequences WHERE obj_id = " + s +
                "; DELETE FROM q_dependencies WHERE obj_id = " + s +
+               "; DELETE FROM q_errors WHERE obj_id = " + s +
                "; DELETE FROM q_triggers WHERE table_obj = " + s +
                "; DELETE FROM q_comments WHERE obj_id = " + s +
                "; DELETE FROM q_table_attrs WHERE obj_id = " + s +

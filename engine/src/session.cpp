@@ -15,6 +15,7 @@
 #include "errors.h"
 #include "invariants.h"
 #include "oraclefunctions.h"
+#include "plsql/plsql.h"
 #include "lexer.h"
 #include "oranumber.h"
 #include "sqlerrors.h"
@@ -139,7 +140,10 @@ ColumnInfo columnInfo(const ColDef& c) {
   return ci;
 }
 
-Value toValue(sqlite3_stmt* st, int i, const TypeInfo& t) {
+}  // namespace
+
+namespace detail {
+Value columnValue(sqlite3_stmt* st, int i, const TypeInfo& t) {
   int vt = sqlite3_column_type(st, i);
   if (vt == SQLITE_NULL) return Value::null();
   auto text = [&]() {
@@ -170,6 +174,10 @@ Value toValue(sqlite3_stmt* st, int i, const TypeInfo& t) {
   if (ft == FieldType::Binary || ft == FieldType::LargeBinary) return Value::binary(s);
   return Value::text(s);
 }
+}  // namespace detail
+
+namespace {
+Value toValue(sqlite3_stmt* st, int i, const TypeInfo& t) { return columnValue(st, i, t); }
 
 void bindValues(sqlite3* db, sqlite3_stmt* st, const std::vector<Value>& binds) {
   int n = sqlite3_bind_parameter_count(st);
@@ -319,10 +327,13 @@ class SessionImpl : public Session {
     registerEngineFunctions(db_, &state_);
     state_.cancel.generation = std::make_shared<std::atomic<uint64_t>>(0);
     watchForCancel(db_, &state_.cancel);
+    // the PL/SQL functions SQL calls (triggers among them) exist from the start
+    plsql();
   }
   ~SessionImpl() override {
     // work not committed is lost with the session
     if (txnOpen_) rollbackAll();
+    pl_.reset();
     sqlite3_close_v2(db_);
   }
 
@@ -344,6 +355,23 @@ class SessionImpl : public Session {
     ExecResult res;
     // PL/SQL source is read with the lenient rules (":=", "..", "=>" belong to it)
     auto toks = tokenize(sql, false);
+    if (plsql::isAnonymousBlock(toks)) {
+      inWriteTxn([&] { plsql().runBlock(sql); }, true, true);
+      return res;
+    }
+    if (!toks.empty() && toks[0].is("CALL")) {
+      inWriteTxn([&] { plsql().runCall(sql); }, true, true);
+      return res;
+    }
+    if (plsql::isTriggerStatement(toks)) {
+      if (txnOpen_) commitAll();
+      if (pl_) pl_->forgetUnits();
+      inWriteTxn([&] {
+        plsql::runTriggerDdl(db_, user_, sql, res);
+        assertCatalogConsistent(db_);
+      });
+      return res;
+    }
     if (!isPlsqlUnit(toks)) toks = tokenize(sql);
     Parser p(sql, toks);
     if (p.atEnd()) throw oraError(900);
@@ -385,6 +413,7 @@ class SessionImpl : public Session {
     }
     // DDL commits the work pending before it, whether it then succeeds or not
     if (txnOpen_) commitAll();
+    if (pl_) pl_->forgetUnits();
     inWriteTxn([&] {
       DdlContext ctx{db_, user_, res};
       runDdl(p, ctx);
@@ -392,6 +421,12 @@ class SessionImpl : public Session {
     });
     return res;
   }
+
+  std::vector<std::string> takeServerOutput() override {
+    if (!pl_) return {};
+    return pl_->takeOutput();
+  }
+  void setServerOutput(bool on) override { plsql().enableOutput(on); }
 
   std::unique_ptr<Cursor> query(const std::string& sql, const std::vector<Value>& binds) override {
     beginCall();
@@ -406,8 +441,72 @@ class SessionImpl : public Session {
   }
 
  private:
+  // The PL/SQL runtime, made on first use.
+  plsql::Runtime& plsql() {
+    if (!pl_) {
+      plsql::Host h;
+      h.db = db_;
+      h.user = user_;
+      h.state = &state_;
+      h.other = [this](const std::string& sql) { return otherInBlock(sql); };
+      h.commit = [this] { endInBlock(false); };
+      h.rollback = [this] { endInBlock(true); };
+      pl_ = std::make_unique<plsql::Runtime>(h);
+    }
+    return *pl_;
+  }
+
+  // A statement other than a query or DML run from PL/SQL (EXECUTE IMMEDIATE of DDL,
+  // SAVEPOINT): inside the running block's transaction.
+  ExecResult otherInBlock(const std::string& sql) {
+    ExecResult res;
+    auto toks = tokenize(sql, false);
+    if (plsql::isTriggerStatement(toks)) {
+      plsql::runTriggerDdl(db_, user_, sql, res);
+      assertCatalogConsistent(db_);
+      if (pl_) pl_->newStatement();
+      return res;
+    }
+    if (!isPlsqlUnit(toks)) toks = tokenize(sql);
+    Parser p(sql, toks);
+    if (p.atEnd()) throw oraError(900);
+    if (p.isKw("COMMIT") || p.isKw("ROLLBACK") || p.isKw("SAVEPOINT")) throw oraError(900);
+    DdlContext ctx{db_, user_, res};
+    runDdl(p, ctx);
+    assertCatalogConsistent(db_);
+    if (pl_) pl_->newStatement();
+    return res;
+  }
+
+  // COMMIT / ROLLBACK inside a block: the work so far is committed (or undone) and the block
+  // goes on in a new transaction.
+  void endInBlock(bool undo) {
+    if (sqlite3_get_autocommit(db_)) return;
+    bool inSavepoint = txnOpen_;
+    if (inSavepoint && !undo) execOrThrow("RELEASE q_stmt");
+    if (undo) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      noteMovedSequences();
+      auto moved = std::move(txnMoved_);
+      txnMoved_.clear();
+      keepMovedSequences(std::move(moved));
+    } else {
+      execOrThrow("COMMIT");
+      noteMovedSequences();
+      txnMoved_.clear();
+    }
+    savepoints_.clear();
+    execOrThrow("BEGIN IMMEDIATE");
+    if (inSavepoint) execOrThrow("SAVEPOINT q_stmt");
+    // the write lock was given up for a moment: other sessions may have changed the catalog
+    if (pl_) pl_->newStatement();
+  }
+
   // Work of this call is cancelled by an interrupt() that comes after this point.
-  void beginCall() { state_.cancel.since = state_.cancel.generation->load(); }
+  void beginCall() {
+    state_.cancel.since = state_.cancel.generation->load();
+    if (pl_) pl_->newStatement();
+  }
 
   static bool isPlsqlUnit(const std::vector<Token>& t) {
     size_t i = 0;
@@ -699,14 +798,16 @@ class SessionImpl : public Session {
   SessionState state_;
   std::shared_ptr<ReadPool> pool_;
   std::string nlsDateFormat_;  // ALTER SESSION SET NLS_DATE_FORMAT; empty: the engine's default
+  std::unique_ptr<plsql::Runtime> pl_;
 };
 
 // Brings a database made by an earlier version up to date (upgradeCatalog, upgradeTriggers);
 // when another connection holds the write lock, the next sign-on tries again.
 void upgradeOnce(sqlite3* db) {
   {
-    Stmt done(db, "SELECT count(*) FROM q_meta WHERE key IN ('raise', 'triggers', 'ddl2', 'numbers')");
-    if (done.step() && done.i64(0) == 4) return;
+    Stmt done(db, "SELECT count(*) FROM q_meta WHERE key IN ('raise', 'triggers', 'ddl2', 'numbers', "
+                  "'plsql')");
+    if (done.step() && done.i64(0) == 5) return;
   }
   if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
   try {

@@ -20,6 +20,9 @@ namespace engine::detail {
 // settings and functions.
 sqlite3* openConnection(const std::string& path, bool create, SessionState* state);
 
+// The value of result column i of a statement, for a column of type t.
+Value columnValue(sqlite3_stmt* st, int i, const TypeInfo& t);
+
 // SQLite column affinity for an Oracle data type.
 std::string affinityOf(const std::string& dataType);
 

@@ -1,99 +1,22 @@
 // Stored units and views: CREATE [OR REPLACE] PROCEDURE / FUNCTION (kept with their source and
-// checked for block structure), CREATE [OR REPLACE] [FORCE] VIEW (compiled from its query), their
+// compiled by the PL/SQL compiler, errors in USER_ERRORS), CREATE [OR REPLACE] [FORCE] VIEW (compiled from its query), their
 // DROP and ALTER ... COMPILE.
 #include <algorithm>
+#include <set>
 
 #include "ddlapply.h"
 #include "errors.h"
 #include "lexer.h"
+#include "plsql/plsql.h"
 #include "sqlite_util.h"
 
 namespace engine::detail {
-
-namespace {
-
-// True when the PL/SQL unit's block structure holds together: a header ending in IS/AS,
-// balanced BEGIN/END, IF/END IF, LOOP/END LOOP, CASE/END CASE, and END [name]; at the end.
-bool plsqlStructureOk(const std::string& src, bool function) {
-  std::vector<Token> t;
-  try {
-    t = tokenize(src, false);
-  } catch (const OraError&) {
-    return false;
-  }
-  size_t i = 0;
-  auto kw = [&](size_t k, const char* w) { return k < t.size() && t[k].is(w); };
-  if (!kw(i, function ? "FUNCTION" : "PROCEDURE")) return false;
-  ++i;
-  if (i >= t.size() || !t[i].isName()) return false;
-  ++i;
-  if (i < t.size() && t[i].isOp(".")) {
-    i += 2;
-  }
-  if (i < t.size() && t[i].isOp("(")) {
-    int depth = 0;
-    for (; i < t.size(); ++i) {
-      if (t[i].isOp("(")) ++depth;
-      if (t[i].isOp(")") && --depth == 0) break;
-    }
-    if (i >= t.size()) return false;
-    ++i;
-  }
-  if (function) {
-    if (!kw(i, "RETURN")) return false;
-    ++i;
-    while (i < t.size() && !kw(i, "IS") && !kw(i, "AS")) ++i;
-  }
-  while (i < t.size() && (kw(i, "AUTHID") || kw(i, "CURRENT_USER") || kw(i, "DEFINER") ||
-                          kw(i, "DETERMINISTIC") || kw(i, "PIPELINED")))
-    ++i;
-  if (!kw(i, "IS") && !kw(i, "AS")) return false;
-  ++i;
-  std::vector<std::string> stack;
-  bool sawBegin = false;
-  size_t lastEnd = 0;
-  for (; i < t.size() && t[i].kind != Tok::End; ++i) {
-    const Token& k = t[i];
-    if (k.kind != Tok::Ident) continue;
-    bool afterEnd = i > 0 && t[i - 1].is("END");
-    if (k.text == "BEGIN") {
-      stack.push_back("BEGIN");
-      sawBegin = true;
-    } else if ((k.text == "IF" || k.text == "LOOP" || k.text == "CASE") && !afterEnd) {
-      stack.push_back(k.text);
-    } else if (k.text == "END") {
-      if (stack.empty()) return false;
-      if (kw(i + 1, "IF") || kw(i + 1, "LOOP")) {
-        if (stack.back() != t[i + 1].text) return false;
-        stack.pop_back();
-        ++i;
-      } else if (kw(i + 1, "CASE")) {
-        if (stack.back() != "CASE") return false;
-        stack.pop_back();
-        ++i;
-      } else {
-        if (stack.back() != "BEGIN" && stack.back() != "CASE") return false;
-        stack.pop_back();
-        if (stack.empty()) lastEnd = i;
-      }
-    }
-  }
-  if (!sawBegin || !stack.empty() || !lastEnd) return false;
-  size_t j = lastEnd + 1;
-  if (j < t.size() && t[j].isName()) ++j;
-  if (j >= t.size() || !t[j].isOp(";")) return false;
-  ++j;
-  return j < t.size() && t[j].kind == Tok::End;
-}
-
-}  // namespace
 
 void createStoredUnit(const StoredUnitDesc& d, DdlContext& ctx) {
   sqlite3* db = ctx.db;
   const std::string& type = d.type;
   requireOwnSchema(d.name, ctx.user);
   const std::string& src = d.source;
-  bool valid = plsqlStructureOk(src, type == "FUNCTION");
   auto existing = findObject(db, ctx.user, d.name.name.v);
   int64_t id;
   if (existing) {
@@ -104,8 +27,8 @@ void createStoredUnit(const StoredUnitDesc& d, DdlContext& ctx) {
   } else {
     id = newObject(db, ctx.user, d.name.name.v, type, false, false);
   }
-  Stmt st(db, "UPDATE q_objects SET status = ?1 WHERE obj_id = ?2");
-  st.bind(1, valid ? "VALID" : "INVALID").bind(2, id).run();
+  // what used the unit before must be checked again
+  if (existing) invalidateDependents(db, id);
   int line = 0;
   size_t pos = 0;
   while (pos < src.size()) {
@@ -115,7 +38,11 @@ void createStoredUnit(const StoredUnitDesc& d, DdlContext& ctx) {
     ins.bind(1, id).bind(2, ++line).bind(3, src.substr(pos, end - pos)).run();
     pos = end;
   }
-  if (!valid) {
+  // compiled once the source is stored (a unit may call itself)
+  std::set<int64_t> deps;
+  auto errors = plsql::compileStoredUnit(db, ctx.user, src, &deps);
+  plsql::storeCompileResult(db, id, type, errors, deps);
+  if (!errors.empty()) {
     ctx.result.warningCode = 24344;
     ctx.result.warning = oraMessage(24344);
   }
@@ -262,10 +189,15 @@ void recompile(const CompileDesc& d, DdlContext& ctx) {
       st.bind(1, o.id);
       while (st.step()) src += st.text(0);
     }
-    valid = plsqlStructureOk(src, o.type == "FUNCTION");
+    std::set<int64_t> deps;
+    auto errors = plsql::compileStoredUnit(db, ctx.user, src, &deps);
+    plsql::storeCompileResult(db, o.id, o.type, errors, deps);
+    valid = errors.empty();
   }
-  Stmt st(db, "UPDATE q_objects SET status = ?1 WHERE obj_id = ?2");
-  st.bind(1, valid ? "VALID" : "INVALID").bind(2, o.id).run();
+  if (o.type == "VIEW") {
+    Stmt st(db, "UPDATE q_objects SET status = ?1 WHERE obj_id = ?2");
+    st.bind(1, valid ? "VALID" : "INVALID").bind(2, o.id).run();
+  }
   touchObject(db, o.id);
   if (!valid) {
     ctx.result.warningCode = 24344;

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <utility>
 
@@ -1036,7 +1037,7 @@ Translated Translator::query(Select& s) {
   int64_t rowid = 0;
   t.sql = selectSql(s, nullptr, t.cols, true, &rowid);
   t.rowidObj = rowid;
-  t.sideEffects = sideEffects_;
+  t.sideEffects = sideEffects_ || callsPlsql_;
   t.readsUserObjects = userObjects_;
   return t;
 }
@@ -1068,7 +1069,16 @@ std::string Translator::refSql(const Expr& e, Scope& sc, TypeInfo* ti, std::stri
   }
   Source* src = nullptr;
   int depth = 0;
-  if (const ColDef* c = findColumn(sc, e.parts, &src, &depth)) {
+  const ColDef* found = nullptr;
+  try {
+    found = findColumn(sc, e.parts, &src, &depth);
+  } catch (const OraError& err) {
+    // a qualified name whose qualifier is no table here may be a PL/SQL record's field
+    if (!resolver_ || err.code() != 904) throw;
+    if (auto r = resolver_->name(e.parts, ti)) return *r;
+    throw;
+  }
+  if (const ColDef* c = found) {
     if (ti) *ti = c->type;
     if (heading) *heading = c->name;
     return src->sqlAlias + "." + sqlIdent(c->sql);
@@ -1151,6 +1161,8 @@ std::string Translator::refSql(const Expr& e, Scope& sc, TypeInfo* ti, std::stri
     if (!obj || obj->type != "SEQUENCE") throw oraError(2289);
     return sequenceSql(*obj, last, sc, ti);
   }
+  if (resolver_)
+    if (auto r = resolver_->name(e.parts, ti)) return *r;
   throw oraError(904, names(e.parts));
 }
 
@@ -1197,6 +1209,53 @@ std::string Translator::analyticSql(const Expr& e, Scope& sc, TypeInfo* ti) {
   return sql;
 }
 
+namespace {
+// True when SQLite knows a function of this name (Oracle's functions and the engine's own).
+bool sqliteFunction(sqlite3* db, const std::string& name) {
+  static std::mutex mu;
+  static std::map<std::string, bool> known;
+  std::string lower;
+  for (char ch : name) lower += static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    auto it = known.find(lower);
+    if (it != known.end()) return it->second;
+  }
+  Stmt st(db, "SELECT 1 FROM pragma_function_list WHERE name = ?1");
+  st.bind(1, lower);
+  bool k = st.step();
+  std::lock_guard<std::mutex> lock(mu);
+  known[lower] = k;
+  return k;
+}
+}  // namespace
+
+// A call of a PL/SQL function: one in scope of the PL/SQL code being compiled, or a stored
+// function of the user. Oracle's own functions come first.
+std::optional<std::string> Translator::userFunctionSql(const Expr& e, Scope& sc, TypeInfo* ti) {
+  const std::string& f = e.s;
+  bool dotted = f.find('.') != std::string::npos;
+  static const std::set<std::string> special = {"TRIM_BOTH", "CAST", "EXTRACT", "DECODE",
+                                                "COUNT", "SUM", "AVG", "MIN", "MAX", "LISTAGG"};
+  if (!dotted && (special.count(f) || sqliteFunction(db_, f))) return std::nullopt;
+  if (!dotted && !resolver_) {
+    auto obj = findObject(db_, user_, f);
+    if (!obj || obj->type != "FUNCTION") return std::nullopt;
+  }
+  std::vector<std::string> args;
+  for (const auto& a : e.a) args.push_back(expr(*a, sc));
+  TypeInfo t;
+  std::optional<std::string> r;
+  if (resolver_) r = resolver_->function(f, args, &t);
+  if (!r && !dotted) r = storedFunctionSql(db_, user_, f, args, &t);
+  if (r) {
+    // run on the session's own connection, where the PL/SQL runtime is
+    callsPlsql_ = true;
+    if (ti) *ti = t;
+  }
+  return r;
+}
+
 std::string Translator::funcSql(const Expr& e, Scope& sc, TypeInfo* ti) {
   std::string f = e.s;
   if (f.empty()) {
@@ -1205,6 +1264,8 @@ std::string Translator::funcSql(const Expr& e, Scope& sc, TypeInfo* ti) {
     for (size_t i = 0; i < e.a.size(); ++i) s += (i ? ", " : "") + expr(*e.a[i], sc);
     return s + ")";
   }
+  if (!e.over && !e.star && !e.distinct)
+    if (auto u = userFunctionSql(e, sc, ti)) return *u;
   if (f.find('.') != std::string::npos) throw oraError(904, dq(f));
   static const std::set<std::string> analyticOnly = {"ROW_NUMBER", "RANK", "DENSE_RANK", "LAG",
       "LEAD", "FIRST_VALUE", "LAST_VALUE", "NTILE", "CUME_DIST", "PERCENT_RANK"};
@@ -1952,7 +2013,7 @@ Translated Translator::insert(InsertStmt& s) {
             ") AS q_src";
   }
   t.rowidObj = tg.obj.id;
-  t.sideEffects = sideEffects_;
+  t.sideEffects = sideEffects_ || callsPlsql_;
   return t;
 }
 
@@ -1993,7 +2054,7 @@ Translated Translator::update(UpdateStmt& s) {
   Translated t;
   t.sql = "UPDATE " + sqlIdent(tg.obj.sqlName) + " AS " + src.sqlAlias + " SET " + sets;
   if (s.where) t.sql += " WHERE " + expr(*s.where, sc);
-  t.sideEffects = sideEffects_;
+  t.sideEffects = sideEffects_ || callsPlsql_;
   t.rowidObj = tg.obj.id;
   return t;
 }
@@ -2019,7 +2080,7 @@ Translated Translator::del(DeleteStmt& s) {
   t.sql = "DELETE FROM " + sqlIdent(tg.obj.sqlName) + " AS " + src.sqlAlias;
   if (s.where) t.sql += " WHERE " + expr(*s.where, sc);
   t.rowidObj = tg.obj.id;
-  t.sideEffects = sideEffects_;
+  t.sideEffects = sideEffects_ || callsPlsql_;
   return t;
 }
 

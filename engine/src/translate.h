@@ -81,6 +81,23 @@ struct MergePlan {
   std::vector<Step> steps;
   int maxBind = 0;
 };
+// Names a statement inside PL/SQL does not find among its tables and columns: the PL/SQL
+// variables, parameters, cursor attributes and subprograms in scope. Each answer is SQLite text
+// (a placeholder bound when the statement runs, or a call).
+class NameResolver {
+ public:
+  virtual ~NameResolver() = default;
+  virtual std::optional<std::string> name(const std::vector<Name>& parts, TypeInfo* ti) = 0;
+  virtual std::optional<std::string> function(const std::string& name,
+                                              const std::vector<std::string>& args,
+                                              TypeInfo* ti) = 0;
+};
+
+// A call of the signed-on user's stored function `name` with the translated arguments, as
+// the PL/SQL runtime dispatches it (q_plcall); nullopt when the user has no such function.
+std::optional<std::string> storedFunctionSql(sqlite3* db, const std::string& user,
+                                             const std::string& name,
+                                             const std::vector<std::string>& args, TypeInfo* ti);
 
 class Translator {
  public:
@@ -136,6 +153,7 @@ class Translator {
 
   const std::string& user() const { return user_; }
   sqlite3* db() const { return db_; }
+  void setResolver(NameResolver* r) { resolver_ = r; }
 
  private:
   std::string sessionDate(const std::string& v, const TypeInfo& vt, const ColumnMeta& c) const;
@@ -173,14 +191,18 @@ class Translator {
                        const std::string& r, const Expr& re);
   std::string newAlias() { return "s" + std::to_string(++aliasCounter_); }
 
+  std::optional<std::string> userFunctionSql(const Expr& e, Scope& sc, TypeInfo* ti);
+
   sqlite3* db_;
   std::string dateFormat_;
   std::string user_;
+  NameResolver* resolver_ = nullptr;
   int aliasCounter_ = 0;
   int viewDepth_ = 0;
   bool aggSeen_ = false;
   int aggDepth_ = 0;  // aggregates being translated around the current expression
   bool sideEffects_ = false;
+  bool callsPlsql_ = false;
   bool userObjects_ = false;
   std::set<int64_t> deps_;
   std::set<int64_t> nextvalSeen_;

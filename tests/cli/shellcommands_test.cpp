@@ -331,3 +331,47 @@ TEST_F(Commands, TimingAndExecute) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Commands, ServerOutputPrintsWhatPlsqlWrote) {
+  Result r = sql(
+      "set serveroutput on\n"
+      "begin\n  dbms_output.put_line('one');\n  dbms_output.put_line('two');\nend;\n/\n"
+      "set serveroutput off\n"
+      "begin dbms_output.put_line('hidden'); end;\n/\n"
+      "set serveroutput on\n"
+      "begin dbms_output.put_line('before the error'); raise_application_error(-20001, 'no'); end;\n/\n");
+  EXPECT_EQ(r.out,
+            "one\ntwo\n\nPL/SQL procedure successfully completed.\n\n"
+            "PL/SQL procedure successfully completed.\n\n"
+            "before the error\n");
+  EXPECT_NE(r.err.find("ORA-20001: no"), std::string::npos) << r.err;
+}
+
+// The schema script in demo/ runs through the shell without an error, and its rules hold.
+TEST_F(Commands, ThePlsqlSchemaScriptRunsAndItsRulesHold) {
+  Result r = run({"--database", "db", QUANDREL_SOURCE_DIR "/demo/plsql-schema.sql"}, "");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("customer 101: 200 -> 450\n"
+                       "rejected: -20010\n"
+                       "Customer 1  LOW\nCustomer 2  HIGH\nCustomer 3  MEDIUM\nCustomer 4  HIGH\n"
+                       "Customer 5  HIGH\n\nPL/SQL procedure successfully completed.\n"),
+            std::string::npos)
+      << r.out;
+  r = sql("set heading off feedback off\n"
+          "select id || ' ' || credit from customers order by id;\n"
+          "select customer_id || ' ' || old_credit || ' ' || new_credit || ' ' || changed_by from customer_history;\n"
+          "select object_name || ' ' || status from user_objects where object_type in ('PROCEDURE', 'FUNCTION', 'VIEW', 'TRIGGER') order by 1;\n"
+          "update customers set credit = -1 where id = 100;\n");
+  EXPECT_EQ(r.out,
+            "100 100\n101 450\n102 300\n103 400\n104 500\n\n"
+            "101 200 450 SYSTEM\n\n"
+            "CREDIT_BAND VALID\nCUSTOMERS_HISTORY_ROW VALID\nCUSTOMERS_NO_NEGATIVE VALID\nCUSTOMER_BANDS VALID\n"
+            "SET_CREDIT VALID\n\n");
+  // the rejection, as the shell reports it
+  EXPECT_NE(r.err.find("ORA-20010: credit of customer 100 cannot be negative"), std::string::npos) << r.err;
+}
+
+}  // namespace

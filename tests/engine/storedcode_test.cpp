@@ -42,7 +42,7 @@ TEST_F(EngineTest, BrokenProcedureIsStoredInvalidWithAWarning) {
       {"IS BEGIN IF 1 = 1 THEN NULL; END; END;", false},
       {"BEGIN NULL; END;", false},
       {"IS BEGIN NULL; END; garbage", false},
-      {"IS BEGIN x := CASE WHEN 1 = 1 THEN 1 END; END;", true},
+      {"IS x NUMBER; BEGIN x := CASE WHEN 1 = 1 THEN 1 END; END;", true},
   };
   for (const auto& c : cases) {
     auto r = s().execute(std::string("CREATE OR REPLACE PROCEDURE \"P\" ") + c.body);

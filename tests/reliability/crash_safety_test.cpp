@@ -35,9 +35,10 @@ std::string statementAt(long i) {
 // What the database holds after statements 0..last have run.
 struct Model {
   std::map<long, std::string> main;
-  std::set<std::string> tables{"MAIN"};
+  std::set<std::string> tables{"MAIN", "MAIN_LOG"};
   std::set<std::string> indexes;
   long nextval = 0;  // values drawn
+  long changes = 0;  // rows of MAIN inserted, updated or deleted: the trigger's log rows
 
   void apply(long i) {
     long block = i / 20, step = i % 20;
@@ -47,9 +48,20 @@ struct Model {
     if (step == 10) { indexes.insert(t + "_IX"); return; }
     if (step == 15 && block % 3 == 0) { tables.erase(t); indexes.erase(t + "_IX"); return; }
     if (step == 17) { ++nextval; return; }
-    if (i % 7 == 3) { auto it = main.find(i - 1); if (it != main.end()) it->second = "upd " + std::to_string(i); return; }
-    if (i % 11 == 4) { main.erase(i - 3); return; }
+    if (i % 7 == 3) {
+      auto it = main.find(i - 1);
+      if (it != main.end()) {
+        it->second = "upd " + std::to_string(i);
+        ++changes;
+      }
+      return;
+    }
+    if (i % 11 == 4) {
+      changes += static_cast<long>(main.erase(i - 3));
+      return;
+    }
     main[i] = "row " + std::to_string(i);
+    ++changes;
   }
 };
 
@@ -67,6 +79,8 @@ bool matches(engine::Session& s, const Model& m) {
     if (r[0] != std::to_string(it->first) || r[1] != it->second) return false;
     ++it;
   }
+  // the trigger's log rows went with the changes that wrote them
+  if (reliability::rows(s, "SELECT COUNT(*) FROM MAIN_LOG")[0][0] != std::to_string(m.changes)) return false;
   std::set<std::string> tables;
   for (const auto& r : reliability::rows(s, "SELECT TABLE_NAME FROM USER_TABLES")) tables.insert(r[0]);
   if (tables != m.tables) return false;
@@ -103,6 +117,11 @@ TEST(CrashSafety, SurvivesSigkillAtRandomPoints) {
     auto s = db.connect("CRASH", "crash-pw");
     s->execute("CREATE TABLE MAIN (ID NUMBER(10) PRIMARY KEY, V VARCHAR2(40))");
     s->execute("CREATE SEQUENCE SQ");
+    // a PL/SQL trigger writes a log row for each change of MAIN
+    s->execute("CREATE TABLE MAIN_LOG (ID NUMBER(10), WHAT VARCHAR2(1))");
+    s->execute("CREATE TRIGGER MAIN_CHANGES AFTER INSERT OR UPDATE OR DELETE ON MAIN FOR EACH ROW "
+               "BEGIN INSERT INTO MAIN_LOG VALUES (NVL(:NEW.ID, :OLD.ID), "
+               "CASE WHEN INSERTING THEN 'I' WHEN UPDATING THEN 'U' ELSE 'D' END); END;");
   }
   std::mt19937 rng(4711);
   std::uniform_int_distribution<int> delayUs(0, 60000);

@@ -374,6 +374,30 @@ TEST_F(StoredCodeCommands, CreatedModifiedAndDroppedThroughTheWindows) {
   }
 }
 
+TEST_F(StoredCodeCommands, AProcedureMadeAndChangedInTheEditorRuns) {
+  db.run({"CREATE TABLE COUNTER (N NUMBER)", "INSERT INTO COUNTER VALUES (1)"});
+  testsupport::TestMain main(db);
+  main.readList(statements::ObjectKind::Procedures);
+  onProcedureEditor([](TCreateProcedure& d) {
+    d.Edit1->setText("bump_counter");
+    d.JvHLEditor1->setText("(step IN NUMBER DEFAULT 1) IS\nBEGIN\n  UPDATE counter SET n = n + step;\nEND;");
+    d.BitBtn1->click();
+  });
+  createProcedure(main);
+  EXPECT_TRUE(prompts->calls.empty());
+  EXPECT_EQ(s(main.currentField("STATUS")), "VALID");
+  db.run({"BEGIN bump_counter; bump_counter(step => 5); END;"});
+  EXPECT_EQ(rows(db, "SELECT N FROM COUNTER"), std::vector<std::string>{"7"});
+
+  onProcedureEditor([](TCreateProcedure& d) {
+    d.JvHLEditor1->setText("(step IN NUMBER DEFAULT 1) IS\nBEGIN\n  UPDATE counter SET n = n * step;\nEND;");
+    d.BitBtn1->click();
+  });
+  modifyProcedure(main);
+  db.run({"CALL bump_counter(3)"});
+  EXPECT_EQ(rows(db, "SELECT N FROM COUNTER"), std::vector<std::string>{"21"});
+}
+
 TEST_F(StoredCodeCommands, DropProcedureAndDropViewWithNoSendNothing) {
   db.run({"CREATE PROCEDURE P1 IS BEGIN NULL; END;", "CREATE VIEW V1 AS SELECT 1 X FROM DUAL"});
   testsupport::TestMain main(db);
@@ -407,7 +431,12 @@ TEST_F(StoredCodeCommands, CompilationErrorIsShownAndTheListShowsStatus) {
   prompts->answers << QMessageBox::Ok;
   createProcedure(main);
   ASSERT_EQ(prompts->calls.size(), 1);
-  EXPECT_EQ(s(prompts->calls[0].text), "ORA-24344: success with compilation error");
+  // the engine's compiler lists what it found in USER_ERRORS, and the message shows it
+  EXPECT_EQ(s(prompts->calls[0].text),
+            "ORA-24344: success with compilation error\n"
+            "\n"
+            "Line 4, position 1: PLS-00103: Encountered the symbol \"end-of-file\" when expecting one "
+            "of the following:\n\n   END");
   EXPECT_EQ(prompts->calls[0].icon, widgets::Icon::Warning);
   EXPECT_EQ(main.refreshes, 1);
   EXPECT_EQ(s(main.currentField("PROCEDURE_NAME")), "BROKEN");
@@ -534,7 +563,7 @@ TEST_F(StoredCodeCommands, ARefusedProcedureStatementKeepsTheEditorOpenWithItsTe
                "CREATE PROCEDURE P1 (n NUMBER) IS\nBEGIN\n  NULL;\nEND;"});
     testsupport::TestMain main(fresh);
     selectRow(main, statements::ObjectKind::Procedures, "P1");
-    const QString body = " (n NUMBER) IS\r\nBEGIN\r\n  n := 1;\r\nEND;\r\n";
+    const QString body = " (n IN OUT NUMBER) IS\r\nBEGIN\r\n  n := 1;\r\nEND;\r\n";
     bool openAfterRefusal = false, openAfterSuccess = true;
     QString keptName, keptText;
     QWidget* editor = nullptr;

@@ -152,6 +152,13 @@ class Session {
   // ORA-01013 on its next fetch. Statements and cursors begun afterwards run normally; with
   // nothing running the call does nothing.
   virtual void interrupt() = 0;
+
+  // DBMS_OUTPUT. Off when the session begins (as in Oracle, until DBMS_OUTPUT.ENABLE or
+  // setServerOutput(true)); turning it off drops the lines not yet taken. takeServerOutput()
+  // returns the lines PL/SQL has written since the last call (a PUT without NEW_LINE stays
+  // pending) and empties the buffer.
+  virtual void setServerOutput(bool on) = 0;
+  virtual std::vector<std::string> takeServerOutput() = 0;
 };
 
 // Creates a new database file at `path` with the administrator SYSTEM and the given password.

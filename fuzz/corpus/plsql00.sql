@@ -1,0 +1,1 @@
+DECLARE x NUMBER := 1; BEGIN FOR i IN 1..3 LOOP x := x * i; END LOOP; END;
