@@ -27,6 +27,18 @@ QString scriptColumnQuery(const QString& table, const QString& owner);
 // The object list's filter that leaves the one row of `table`.
 QString tableFilter(const QString& table);
 
+// The same rows for every table of the signed-on user at once, for the script of all tables: each
+// query reads its per-table rows for all tables in one statement, with the table's name first and
+// the rows of one table in the order the per-table query gives them.
+// TABLE_NAME, INDEX_NAME, COLUMN_NAME, CONSTRAINT_NAME.
+QString allPrimaryKeyColumnsQuery();
+// TABLE_NAME, INDEX_NAME, COLUMN_NAME, R_CONSTRAINT_NAME, CONSTRAINT_NAME.
+QString allForeignKeyColumnsQuery();
+// CONSTRAINT_NAME, TABLE_NAME, COLUMN_NAME of every constraint column of the user, in key order.
+QString allConstraintColumnsQuery();
+// TABLE_NAME and the fields of scriptColumnQuery, for every table of `owner`.
+QString allScriptColumnsQuery(const QString& owner);
+
 // --- The rows read and the text built ---------------------------------------------------------
 
 // One row of the column query.
