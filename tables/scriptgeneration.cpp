@@ -4,6 +4,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <initializer_list>
 #include <vector>
 
@@ -105,9 +106,9 @@ QString scriptOneTable(dbaccess::Connection& connection, const QString& owner, c
 }
 
 // The rows of every table of the signed-on user, read with one statement per query over the
-// three working data sets and a fourth for the referenced keys, then taken table by table.
-// Scripting all tables this way sends four statements in all instead of four a table, and gives
-// each table the same rows, in the same order, as the per-table queries do.
+// three working data sets and a fourth for the index and the referenced key columns, then taken
+// table by table. Scripting all tables this way sends five statements in all instead of four a
+// table, and gives each table the same rows, in the same order, as the per-table queries do.
 class AllTablesRows {
  public:
   AllTablesRows(dbaccess::Connection& connection, const QString& owner,
@@ -116,7 +117,7 @@ class AllTablesRows {
     readColumns(columns, owner);
     readForeignKeys(foreignKeys);
     readReferencedKeys(connection);
-    readPrimaryKeys(primaryKeys);
+    readPrimaryKeys(connection, primaryKeys);
   }
 
   QString script(const QString& table) const {
@@ -190,13 +191,26 @@ class AllTablesRows {
     }
   }
 
-  void readPrimaryKeys(dbaccess::DataSet& primaryKeys) {
-    forEachRow(primaryKeys, allPrimaryKeyColumnsQuery(),
-               {"TABLE_NAME", "COLUMN_NAME", "CONSTRAINT_NAME"}, [&](const auto& cell) {
-                 ScriptPrimaryKey& key = primaryKeys_[cell(0)];
-                 if (key.columns.isEmpty()) key.name = cell(2);
-                 key.columns << cell(1);
-               });
+  // The primary keys and the columns of their indexes, joined on the index name.
+  void readPrimaryKeys(dbaccess::Connection& connection, dbaccess::DataSet& primaryKeys) {
+    struct Key {
+      QString table, name, index;
+    };
+    QList<Key> keys;
+    forEachRow(primaryKeys, allPrimaryKeysQuery(), {"TABLE_NAME", "CONSTRAINT_NAME", "INDEX_NAME"},
+               [&](const auto& cell) { keys.append(Key{cell(0), cell(1), cell(2)}); });
+    if (keys.isEmpty()) return;
+    QHash<QString, QStringList> indexColumns;
+    dbaccess::DataSet lookup(connection);
+    forEachRow(lookup, allIndexColumnsQuery(), {"INDEX_NAME", "COLUMN_NAME"},
+               [&](const auto& cell) { indexColumns[cell(0)] << cell(1); });
+    for (const Key& k : keys) {
+      const QStringList columns = indexColumns.value(k.index);
+      if (columns.isEmpty()) continue;
+      ScriptPrimaryKey& key = primaryKeys_[k.table];
+      if (key.columns.isEmpty()) key.name = k.name;
+      key.columns << columns;
+    }
   }
 
   // A field's text read as a truth value, as Field::asBoolean reads it.
@@ -238,10 +252,12 @@ bool scriptAllTables(widgets::MainWindowApi& main, int progressDelayMs, QString&
     dbaccess::DataSet columns(main.connection());
     const AllTablesRows rows(main.connection(), main.signedOnUser(), primaryKeys, foreignKeys,
                              columns);
+    // The dialog moves by hundredths: each move repaints it and handles the events waiting.
+    const int step = std::max(1, count / 100);
     for (int done = 0; done < count; ++done) {
       // The first step is the one the dialog started counting at; from the second on it shows
       // once the run has taken longer than its delay, the reading of the rows included.
-      if (done > 0) progress.setValue(done);
+      if (done > 0 && (done % step == 0 || done == 1)) progress.setValue(done);
       if (progress.wasCanceled()) {
         list.setCurrentRow(done);
         return false;

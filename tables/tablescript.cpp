@@ -44,14 +44,16 @@ QString scriptColumnQuery(const QString& table, const QString& owner) {
   return sql + QStringLiteral(" Order By tab.column_id");
 }
 
-QString allPrimaryKeyColumnsQuery() {
+QString allPrimaryKeysQuery() {
   return QStringLiteral(
-             "SELECT user_constraints.TABLE_NAME,user_constraints.INDEX_NAME,COLUMN_NAME,"
-             "CONSTRAINT_NAME FROM  user_constraints INNER JOIN USER_IND_COLUMNS  ON "
-             "user_constraints.INDEX_NAME = USER_IND_COLUMNS.INDEX_NAME  WHERE CONSTRAINT_TYPE = ") +
-         statements::quoteLiteral(QStringLiteral("P")) +
-         QStringLiteral(
-             " Order By user_constraints.TABLE_NAME,USER_IND_COLUMNS.COLUMN_POSITION");
+             "SELECT TABLE_NAME,CONSTRAINT_NAME,INDEX_NAME FROM user_constraints WHERE "
+             "CONSTRAINT_TYPE = ") +
+         statements::quoteLiteral(QStringLiteral("P")) + QStringLiteral(" Order By TABLE_NAME");
+}
+
+QString allIndexColumnsQuery() {
+  return QStringLiteral(
+      "SELECT INDEX_NAME,COLUMN_NAME FROM USER_IND_COLUMNS Order By INDEX_NAME,COLUMN_POSITION");
 }
 
 QString allForeignKeyColumnsQuery() {

@@ -30,8 +30,12 @@ QString tableFilter(const QString& table);
 // The same rows for every table of the signed-on user at once, for the script of all tables: each
 // query reads its per-table rows for all tables in one statement, with the table's name first and
 // the rows of one table in the order the per-table query gives them.
-// TABLE_NAME, INDEX_NAME, COLUMN_NAME, CONSTRAINT_NAME.
-QString allPrimaryKeyColumnsQuery();
+// The primary keys: TABLE_NAME, CONSTRAINT_NAME, INDEX_NAME; and the columns of every index of
+// the user in index order: INDEX_NAME, COLUMN_NAME. Joined on INDEX_NAME they give the rows of
+// primaryKeyColumnQuery (two statements, as the join of the two views in one statement costs
+// time in proportion to the square of the number of tables).
+QString allPrimaryKeysQuery();
+QString allIndexColumnsQuery();
 // TABLE_NAME, INDEX_NAME, COLUMN_NAME, R_CONSTRAINT_NAME, CONSTRAINT_NAME.
 QString allForeignKeyColumnsQuery();
 // CONSTRAINT_NAME, TABLE_NAME, COLUMN_NAME of every constraint column of the user, in key order.
