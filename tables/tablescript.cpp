@@ -70,8 +70,11 @@ QString allForeignKeyColumnsQuery() {
 
 QString allConstraintColumnsQuery() {
   return QStringLiteral(
-      "SELECT CONSTRAINT_NAME,TABLE_NAME,COLUMN_NAME FROM USER_CONS_COLUMNS "
-      "Order By CONSTRAINT_NAME,POSITION");
+             "SELECT CONSTRAINT_NAME,TABLE_NAME,COLUMN_NAME FROM USER_CONS_COLUMNS Where  "
+             "CONSTRAINT_NAME IN (SELECT R_CONSTRAINT_NAME FROM user_constraints WHERE "
+             "CONSTRAINT_TYPE = ") +
+         statements::quoteLiteral(QStringLiteral("R")) +
+         QStringLiteral(") Order By CONSTRAINT_NAME,POSITION");
 }
 
 QString allScriptColumnsQuery(const QString& owner) {

@@ -38,7 +38,8 @@ QString allPrimaryKeysQuery();
 QString allIndexColumnsQuery();
 // TABLE_NAME, INDEX_NAME, COLUMN_NAME, R_CONSTRAINT_NAME, CONSTRAINT_NAME.
 QString allForeignKeyColumnsQuery();
-// CONSTRAINT_NAME, TABLE_NAME, COLUMN_NAME of every constraint column of the user, in key order.
+// CONSTRAINT_NAME, TABLE_NAME, COLUMN_NAME of the columns of every constraint that a foreign key
+// of the user references, in key order.
 QString allConstraintColumnsQuery();
 // TABLE_NAME and the fields of scriptColumnQuery, for every table of `owner`.
 QString allScriptColumnsQuery(const QString& owner);
