@@ -1,5 +1,6 @@
 #include "tables/scriptgeneration.h"
 
+#include <QElapsedTimer>
 #include <QProgressDialog>
 
 #include <QHash>
@@ -252,12 +253,18 @@ bool scriptAllTables(widgets::MainWindowApi& main, int progressDelayMs, QString&
     dbaccess::DataSet columns(main.connection());
     const AllTablesRows rows(main.connection(), main.signedOnUser(), primaryKeys, foreignKeys,
                              columns);
-    // The dialog moves by hundredths: each move repaints it and handles the events waiting.
+    // Each move of the dialog repaints it and handles the events waiting, which costs more than
+    // scripting a table: it moves by hundredths, at most every 50 ms.
     const int step = std::max(1, count / 100);
+    QElapsedTimer sinceMove;
+    sinceMove.start();
     for (int done = 0; done < count; ++done) {
       // The first step is the one the dialog started counting at; from the second on it shows
       // once the run has taken longer than its delay, the reading of the rows included.
-      if (done > 0 && (done % step == 0 || done == 1)) progress.setValue(done);
+      if (done == 1 || (done > 1 && done % step == 0 && sinceMove.elapsed() >= 50)) {
+        progress.setValue(done);
+        sinceMove.restart();
+      }
       if (progress.wasCanceled()) {
         list.setCurrentRow(done);
         return false;
