@@ -11,6 +11,8 @@
 #include <QShowEvent>
 #include <QStatusBar>
 
+#include <optional>
+
 #include "access/access.h"
 #include "dataview/commands.h"
 #include "indexes/commands.h"
@@ -26,6 +28,42 @@
 #include "worksheet/commands.h"
 
 namespace mainwindow {
+
+namespace {
+
+// The text buffer's control. It is never seen, and a long script laid out as a document costs
+// more than reading and building it (half a second for the script of 2,000 tables), so the text
+// goes into the control's document only if the control is ever shown.
+class TextBufferEdit : public QPlainTextEdit {
+ public:
+  using QPlainTextEdit::QPlainTextEdit;
+  void setText(const QString& text) {
+    if (isVisible()) {
+      pending_.reset();
+      setPlainText(text);
+    } else {
+      pending_ = text;
+    }
+  }
+  void clearText() {
+    pending_.reset();
+    clear();
+  }
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    if (pending_) {
+      setPlainText(*pending_);
+      pending_.reset();
+    }
+    QPlainTextEdit::showEvent(event);
+  }
+
+ private:
+  std::optional<QString> pending_;
+};
+
+}  // namespace
 
 QStringList pageTitles() {
   return {QStringLiteral("Tables"),  QStringLiteral("Sequences"),
@@ -109,7 +147,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   Panel1->setObjectName(QStringLiteral("Panel1"));
   auto* panelLayout = new QHBoxLayout(Panel1);
   panelLayout->setContentsMargins(0, 0, 0, 0);
-  Memo1 = new QPlainTextEdit(Panel1);  // the text buffer: behind the grid, never seen
+  Memo1 = new TextBufferEdit(Panel1);  // the text buffer: behind the grid, never seen
   Memo1->setObjectName(QStringLiteral("Memo1"));
   Memo1->hide();
   DBGrid1 = new DBGrid(Panel1);
@@ -191,13 +229,13 @@ void TMainForm::applyColumnWidths() { widgets::applyColumnWidths(DBGrid1, object
 
 void TMainForm::clearTextBuffer() {
   buffer_.clear();
-  Memo1->clear();
+  static_cast<TextBufferEdit*>(Memo1)->clearText();
 }
 
 void TMainForm::addToTextBuffer(const QString& text) {
   buffer_ += text;
   buffer_ += QStringLiteral("\r\n");
-  Memo1->setPlainText(buffer_);
+  static_cast<TextBufferEdit*>(Memo1)->setText(buffer_);
 }
 
 QString TMainForm::textBuffer() const { return buffer_; }

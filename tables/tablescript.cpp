@@ -44,6 +44,59 @@ QString scriptColumnQuery(const QString& table, const QString& owner) {
   return sql + QStringLiteral(" Order By tab.column_id");
 }
 
+QString allPrimaryKeysQuery() {
+  return QStringLiteral(
+             "SELECT TABLE_NAME,CONSTRAINT_NAME,INDEX_NAME FROM user_constraints WHERE "
+             "CONSTRAINT_TYPE = ") +
+         statements::quoteLiteral(QStringLiteral("P")) + QStringLiteral(" Order By TABLE_NAME");
+}
+
+QString allIndexColumnsQuery() {
+  return QStringLiteral(
+      "SELECT INDEX_NAME,COLUMN_NAME FROM USER_IND_COLUMNS Order By INDEX_NAME,COLUMN_POSITION");
+}
+
+QString allForeignKeyColumnsQuery() {
+  return QStringLiteral(
+             "SELECT user_constraints.TABLE_NAME,user_constraints.INDEX_NAME,COLUMN_NAME,"
+             "user_constraints.R_CONSTRAINT_NAME,user_constraints.CONSTRAINT_NAME FROM  "
+             "user_constraints INNER JOIN USER_CONS_COLUMNS  ON user_constraints.CONSTRAINT_NAME = "
+             "USER_CONS_COLUMNS.CONSTRAINT_NAME  WHERE CONSTRAINT_TYPE = ") +
+         statements::quoteLiteral(QStringLiteral("R")) +
+         QStringLiteral(
+             " Order By user_constraints.TABLE_NAME,user_constraints.CONSTRAINT_NAME,"
+             "USER_CONS_COLUMNS.POSITION");
+}
+
+QString allConstraintColumnsQuery() {
+  return QStringLiteral(
+             "SELECT CONSTRAINT_NAME,TABLE_NAME,COLUMN_NAME FROM USER_CONS_COLUMNS Where  "
+             "CONSTRAINT_NAME IN (SELECT R_CONSTRAINT_NAME FROM user_constraints WHERE "
+             "CONSTRAINT_TYPE = ") +
+         statements::quoteLiteral(QStringLiteral("R")) +
+         QStringLiteral(") Order By CONSTRAINT_NAME,POSITION");
+}
+
+QString allScriptColumnsQuery(const QString& owner) {
+  return QStringLiteral(
+             "SELECT  tab.TABLE_NAME                          Table_name  "
+             ",tab.column_id                            column_id  "
+             ",tab.COLUMN_NAME                         Column_name  "
+             ",tab.DATA_TYPE                           Data_type  "
+             ",NVL(tab.DATA_PRECISION,tab.DATA_LENGTH) Length  "
+             ",lower(tab.DATA_SCALE)                   Data_Scale  "
+             ",tab.NULLABLE                            nullable  "
+             ",tab.DATA_PRECISION                      Data_Precision  "
+             ",tab.CHAR_LENGTH                         Char_Length  "
+             "FROM     all_tab_columns tab  "
+             ",all_tables      all_tabs  "
+             "WHERE   tab.table_name = all_tabs.table_name  "
+             "AND tab.OWNER  = ") +
+         statements::quoteLiteral(owner) + QStringLiteral(" AND all_tabs.OWNER = ") +
+         statements::quoteLiteral(owner) +
+         QStringLiteral(" Order By tab.TABLE_NAME,tab.column_id");
+}
+
 QString tableFilter(const QString& table) {
   return QStringLiteral("TABLE_NAME = ") + statements::quoteLiteral(table);
 }

@@ -27,6 +27,23 @@ QString scriptColumnQuery(const QString& table, const QString& owner);
 // The object list's filter that leaves the one row of `table`.
 QString tableFilter(const QString& table);
 
+// The same rows for every table of the signed-on user at once, for the script of all tables: each
+// query reads its per-table rows for all tables in one statement, with the table's name first and
+// the rows of one table in the order the per-table query gives them.
+// The primary keys: TABLE_NAME, CONSTRAINT_NAME, INDEX_NAME; and the columns of every index of
+// the user in index order: INDEX_NAME, COLUMN_NAME. Joined on INDEX_NAME they give the rows of
+// primaryKeyColumnQuery (two statements, as the join of the two views in one statement costs
+// time in proportion to the square of the number of tables).
+QString allPrimaryKeysQuery();
+QString allIndexColumnsQuery();
+// TABLE_NAME, INDEX_NAME, COLUMN_NAME, R_CONSTRAINT_NAME, CONSTRAINT_NAME.
+QString allForeignKeyColumnsQuery();
+// CONSTRAINT_NAME, TABLE_NAME, COLUMN_NAME of the columns of every constraint that a foreign key
+// of the user references, in key order.
+QString allConstraintColumnsQuery();
+// TABLE_NAME and the fields of scriptColumnQuery, for every table of `owner`.
+QString allScriptColumnsQuery(const QString& owner);
+
 // --- The rows read and the text built ---------------------------------------------------------
 
 // One row of the column query.

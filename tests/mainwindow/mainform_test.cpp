@@ -216,6 +216,30 @@ TEST_F(MainFormTest, TextBufferAddsCrLf) {
   EXPECT_EQ(main->textBuffer(), "");
 }
 
+TEST_F(MainFormTest, TheTextBufferControlHoldsTheBufferWhenShown) {
+  startAs("scott", "tiger");
+  // What the control shows: the buffer's text as a plain text control holds it.
+  const auto asHeld = [](const QString& text) {
+    QPlainTextEdit edit;
+    edit.setPlainText(text);
+    return edit.toPlainText();
+  };
+  main->clearTextBuffer();
+  main->addToTextBuffer("Create Table A");
+  main->addToTextBuffer("(");
+  main->Memo1->show();
+  EXPECT_EQ(main->Memo1->toPlainText(), asHeld("Create Table A\r\n(\r\n"));
+  main->addToTextBuffer(")");  // while shown, at once
+  EXPECT_EQ(main->Memo1->toPlainText(), asHeld("Create Table A\r\n(\r\n)\r\n"));
+  main->Memo1->hide();
+  main->clearTextBuffer();
+  main->addToTextBuffer("B");
+  main->clearTextBuffer();
+  main->Memo1->show();
+  EXPECT_EQ(main->Memo1->toPlainText(), "");
+  main->Memo1->hide();
+}
+
 TEST_F(MainFormTest, SqlWorksheetsOpenOverTheSession) {
   db.run({"CREATE TABLE T1 (N NUMBER)"});
   startAs("scott", "tiger");

@@ -175,3 +175,48 @@ TEST_F(ScriptTest, ProgressCancelWritesNothingAndLeavesTheListUnfiltered) {
   EXPECT_FALSE(main->objectList().filtered());
   EXPECT_EQ(main->objectList().recordCount(), 40);
 }
+
+// Over all tables the rows of every table are read at once; each table's part of the script must
+// be what "Create Sql" writes for that table alone, byte for byte, whatever the shapes of its
+// keys and names.
+TEST_F(ScriptTest, AllTablesIsEachTableScriptedAlone) {
+  start({"CREATE TABLE P2 (A NUMBER(5) NOT NULL, B VARCHAR2(3) NOT NULL, C DATE, "
+         "CONSTRAINT PK_P2 PRIMARY KEY (B, A), CONSTRAINT UK_P2 UNIQUE (C))",
+         "CREATE TABLE \"lower\" (\"id\" NUMBER(4) PRIMARY KEY, \"Name\" NVARCHAR2(12), "
+         "N NUMBER(*,2), I INTEGER, TS TIMESTAMP(3), FL CHAR(1) NOT NULL)",
+         "CREATE TABLE \"O'HARA\" (ID NUMBER(3) NOT NULL, CONSTRAINT \"PK_O'HARA\" PRIMARY KEY "
+         "(ID))",
+         "CREATE TABLE TWO_KEYS (X NUMBER(5), Y VARCHAR2(3), Z NUMBER(3), W DATE, S NUMBER(4), "
+         "S2 NUMBER(4), CONSTRAINT PK_TWO PRIMARY KEY (S2), "
+         "CONSTRAINT FK_Z FOREIGN KEY (Y, X) REFERENCES P2 (B, A), "
+         "CONSTRAINT \"FK_a\" FOREIGN KEY (Z) REFERENCES \"O'HARA\" (ID), "
+         "CONSTRAINT FK_UNIQUE FOREIGN KEY (W) REFERENCES P2 (C), "
+         "CONSTRAINT FK_SELF FOREIGN KEY (S) REFERENCES TWO_KEYS (S2))",
+         "CREATE TABLE PLAIN (V VARCHAR2(10))",
+         "CREATE TABLE \"plain\" (V VARCHAR2(20) NOT NULL)",
+         "CREATE VIEW PLAIN_VIEW AS SELECT V FROM PLAIN"});
+  dbaccess::DataSet& list = main->objectList();
+  const int count = list.recordCount();
+  ASSERT_EQ(count, 6);
+
+  std::string alone;
+  for (int row = 0; row < count; ++row) {
+    list.setCurrentRow(row);
+    const QString name = main->currentField(QStringLiteral("TABLE_NAME"));
+    const QByteArray file = saved([&] { tables::createSql(*main); }, QStringLiteral("t%1.sql").arg(row));
+    ASSERT_TRUE(file.endsWith("\r\n)\r\n\r\n")) << name.toStdString() << file.toStdString();
+    alone += file.chopped(2).toStdString();
+  }
+  EXPECT_NE(alone.find(",CONSTRAINT \"FK_Z\" FOREIGN KEY (Y, X) REFERENCES  P2(B, A)\r\n"
+                       ",CONSTRAINT \"FK_a\" FOREIGN KEY (Z) REFERENCES  O'HARA(ID)\r\n"),
+            std::string::npos)
+      << alone;
+
+  list.setCurrentRow(2);
+  const QByteArray all = saved([&] { tables::createSqlForAllTables(*main); }, "all.sql");
+  EXPECT_EQ(all.toStdString(), alone + "\r\n");
+  // The list is left on its last row, as stepping through it to its end leaves it.
+  EXPECT_EQ(list.recNo(), count);
+  EXPECT_TRUE(list.eof());
+  EXPECT_FALSE(list.filtered());
+}

@@ -1,0 +1,219 @@
+#!/usr/bin/env python3
+"""Quandrel beside DB Browser for SQLite (Debian `sqlitebrowser`), the closest peer among desktop
+tools, on the same machine in the same run, under a private Xvfb display.
+
+  start     start of the process to its first window shown (Quandrel: "User Login"; the peer: its
+            main window), and the peak memory once the window has settled;
+  table     the peer opening a table of N rows (`sqlitebrowser -t BIG FILE`): start to its
+            window showing the file, start to the process going idle (first rows read), and its
+            peak memory; then Ctrl+End to the last row: time to idle and peak memory. Quandrel's
+            own figures for the same rows come from dataview_bench (run here when given), which
+            also times sqlite3 on the same rows.
+
+  bench/peer_bench.py --quandrel build/app/quandrel [--runs 7]
+                      [--dataview build/bench/dataview_bench --rows 100000,1000000]
+                      [--dir /tmp/quandrel-peer-bench]
+
+The plain SQLite files for the peer hold the very rows of the engine's table: dataview_bench makes
+both (and keeps them in --dir). Needs xvfb, xdotool, sqlite3 and sqlitebrowser (scripts/deps).
+"""
+import argparse
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+TICK = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_ticks(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return int(fields[11]) + int(fields[12])  # utime + stime
+    except OSError:
+        return None
+
+
+def status_kb(pid, key):
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith(key + ":"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return -1
+
+
+def find_window(name, env, pid=None):
+    args = ["xdotool", "search", "--onlyvisible"]
+    if pid is not None:
+        args += ["--pid", str(pid)]
+    args += ["--name", name]
+    r = subprocess.run(args, env=env, capture_output=True, text=True)
+    ids = r.stdout.split()
+    return ids[0] if ids else None
+
+
+def wait_for_window(name, env, proc, start, limit=60.0):
+    """Seconds from `start` until a visible window whose name matches `name`."""
+    while time.monotonic() - start < limit:
+        if proc.poll() is not None:
+            raise RuntimeError(f"process ended with {proc.returncode} before its window")
+        wid = find_window(name, env)
+        if wid:
+            return time.monotonic() - start, wid
+        time.sleep(0.002)
+    raise RuntimeError(f"no window named {name!r} within {limit} s")
+
+
+def wait_idle(pid, start, quiet=0.15, limit=600.0):
+    """Seconds from `start` until the process has used no CPU for `quiet` seconds (the quiet
+    time itself not counted)."""
+    last = cpu_ticks(pid)
+    last_change = time.monotonic()
+    while time.monotonic() - start < limit:
+        time.sleep(0.01)
+        now = cpu_ticks(pid)
+        if now is None:
+            break
+        if now != last:
+            last, last_change = now, time.monotonic()
+        elif time.monotonic() - last_change >= quiet:
+            break
+    return last_change - start
+
+
+def stop(proc):
+    if proc.poll() is None:
+        proc.send_signal(signal.SIGTERM)
+        try:
+            proc.wait(5)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
+
+def start_xvfb():
+    for n in range(90, 140):
+        if os.path.exists(f"/tmp/.X11-unix/X{n}") or os.path.exists(f"/tmp/.X{n}-lock"):
+            continue
+        proc = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(200):
+            if os.path.exists(f"/tmp/.X11-unix/X{n}"):
+                return proc, f":{n}"
+            time.sleep(0.01)
+        stop(proc)
+    raise RuntimeError("no free display for Xvfb")
+
+
+def start_to_window(cmd, name, env, runs):
+    times, peaks = [], []
+    for i in range(runs + 1):  # the first run warms the caches and is not counted
+        start = time.monotonic()
+        proc = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            t, _ = wait_for_window(name, env, proc, start)
+            wait_idle(proc.pid, start)
+            peak = status_kb(proc.pid, "VmHWM")
+        finally:
+            stop(proc)
+        if i > 0:
+            times.append(t * 1000)
+            peaks.append(peak / 1024)
+    return statistics.median(times), statistics.median(peaks)
+
+
+def peer_table(db, env, runs):
+    """The peer opening table BIG of `db`, then Ctrl+End."""
+    base = os.path.basename(db)
+    shown, idle, peak, end, end_peak = [], [], [], [], []
+    for i in range(runs + 1):
+        start = time.monotonic()
+        proc = subprocess.Popen(["sqlitebrowser", "-t", "BIG", db], env=env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            t, wid = wait_for_window(base, env, proc, start)
+            t_idle = wait_idle(proc.pid, start)
+            p = status_kb(proc.pid, "VmHWM")
+            # Ctrl+End in the grid, which has the focus after opening the table.
+            subprocess.run(["xdotool", "windowfocus", "--sync", wid], env=env,
+                           capture_output=True)
+            before_end = time.monotonic()
+            subprocess.run(["xdotool", "key", "--window", wid, "ctrl+End"], env=env,
+                           capture_output=True)
+            t_end = wait_idle(proc.pid, before_end, quiet=0.3)
+            p_end = status_kb(proc.pid, "VmHWM")
+        finally:
+            stop(proc)
+        if i > 0:
+            shown.append(t * 1000)
+            idle.append(t_idle * 1000)
+            peak.append(p / 1024)
+            end.append(t_end * 1000)
+            end_peak.append(p_end / 1024)
+    m = statistics.median
+    return m(shown), m(idle), m(peak), m(end), m(end_peak)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--quandrel", default="build/app/quandrel")
+    ap.add_argument("--dataview", default="")
+    ap.add_argument("--quandrel-sql", default="")
+    ap.add_argument("--rows", default="100000,1000000")
+    ap.add_argument("--runs", type=int, default=7)
+    ap.add_argument("--dir", default="/tmp/quandrel-peer-bench")
+    a = ap.parse_args()
+    for tool in ("Xvfb", "xdotool", "sqlitebrowser", "sqlite3"):
+        if not shutil.which(tool):
+            sys.exit(f"{tool} is not installed")
+    os.makedirs(a.dir, exist_ok=True)
+
+    xvfb, display = start_xvfb()
+    home = tempfile.mkdtemp(prefix="peer-home-")
+    runtime = os.path.join(home, "run")
+    os.makedirs(runtime, mode=0o700)
+    env = dict(os.environ, DISPLAY=display, HOME=home, XDG_RUNTIME_DIR=runtime,
+               XDG_CONFIG_HOME=os.path.join(home, ".config"))
+    env.pop("QT_QPA_PLATFORM", None)
+    try:
+        print(f"start to first window (median of {a.runs}; peak memory when settled)")
+        q_ms, q_mb = start_to_window([a.quandrel], "^User Login$", env, a.runs)
+        p_ms, p_mb = start_to_window(["sqlitebrowser"], "DB Browser for SQLite", env, a.runs)
+        print(f"  Quandrel (User Login)      {q_ms:8.1f} ms {q_mb:7.1f} MiB")
+        print(f"  DB Browser for SQLite      {p_ms:8.1f} ms {p_mb:7.1f} MiB")
+        print(f"  ratio                      {q_ms / p_ms:8.2f}    {q_mb / p_mb:7.2f}")
+        sys.stdout.flush()
+
+        if a.dataview:
+            quandrel_sql = a.quandrel_sql or os.path.join(
+                os.path.dirname(os.path.abspath(a.dataview)), "..", "cli", "quandrel-sql")
+            for rows in [int(r) for r in a.rows.split(",") if r]:
+                engine_db = os.path.join(a.dir, f"big-{rows}.qdb")
+                plain_db = os.path.join(a.dir, f"big-{rows}.sqlite")
+                print(f"\n{rows} rows: Quandrel's data viewer (dataview_bench, offscreen)")
+                sys.stdout.flush()
+                subprocess.run([a.dataview, "--db", engine_db, "--rows", str(rows), "--plain",
+                                plain_db, "--cli", quandrel_sql],
+                               env=dict(env, QT_QPA_PLATFORM="offscreen"), check=True)
+                shown, idle, peak, end, end_peak = peer_table(plain_db, env, max(1, a.runs // 2))
+                print(f"{rows} rows: DB Browser for SQLite opening the same rows (sqlitebrowser -t BIG)")
+                print(f"  start to window with the file      {shown:8.1f} ms")
+                print(f"  start to first rows read (idle)    {idle:8.1f} ms, peak {peak:7.1f} MiB")
+                print(f"  less start to its empty window     {idle - p_ms:8.1f} ms")
+                print(f"  Ctrl+End to the last row (idle)    {end:8.1f} ms, peak {end_peak:7.1f} MiB")
+                sys.stdout.flush()
+    finally:
+        stop(xvfb)
+        shutil.rmtree(home, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
