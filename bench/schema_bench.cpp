@@ -1,10 +1,12 @@
 // The engine at the sizes real schemas have, each figure beside SQLite's own on the same data in
 // the same run. Two schemas of the same shape are built for each size (QUANDREL_BENCH_SIZES,
-// default "1000,10000" tables): one through the engine, one as a plain SQLite file (tables with
+// default "100,1000,10000" tables): one through the engine, one as a plain SQLite file (tables with
 // the same columns, primary and foreign keys, NOT NULL, and the same indexes). Every table has 8
 // columns, a primary key and a foreign key to the table before it; every fifth table an index.
 //
-// Figures (milliseconds, median of QUANDREL_BENCH_RUNS runs, default 5):
+// Figures (milliseconds, median of QUANDREL_BENCH_RUNS runs, default 5; each wall-clock time is
+// followed by the process's CPU time in brackets, which a machine busy with other work changes
+// less):
 //   connect       engine: Session::connect + "select 1 from dual";  SQLite: open + first query
 //   sign-on list  engine: connect + the Tables list statement;      SQLite: open + list tables
 //   list <kind>   engine: the list statement of the object browser; SQLite: a hand-written
@@ -13,8 +15,10 @@
 //   CREATE TABLE / CREATE INDEX / ALTER TABLE ADD CONSTRAINT / CREATE SEQUENCE / DROP TABLE:
 //                 one statement on the schema of that size;        SQLite: its own statement
 //                 of the same shape on the plain file
+//   connect, empty database: the same on a database without tables (a line of its own, once)
 // QUANDREL_BENCH_DIR keeps the databases there between runs (they take a while to build).
 #include <sqlite3.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,17 +49,40 @@ double ms(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
+// The CPU time of the process so far, in milliseconds.
+double cpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// A figure: wall-clock and CPU milliseconds.
+struct Time {
+  double wall = 0, cpu = 0;
+};
+
+Time medianOf(std::vector<Time> t) {
+  std::vector<double> w, c;
+  for (auto& x : t) {
+    w.push_back(x.wall);
+    c.push_back(x.cpu);
+  }
+  std::sort(w.begin(), w.end());
+  std::sort(c.begin(), c.end());
+  return {w[w.size() / 2], c[c.size() / 2]};
+}
+
 // The median of `n` timings of f (setup before each run is not timed).
-double median(int n, const std::function<void()>& setup, const std::function<void()>& f) {
-  std::vector<double> t;
+Time median(int n, const std::function<void()>& setup, const std::function<void()>& f) {
+  std::vector<Time> t;
   for (int i = 0; i < n; ++i) {
     if (setup) setup();
     auto a = Clock::now();
+    double c = cpuMs();
     f();
-    t.push_back(ms(a, Clock::now()));
+    t.push_back({ms(a, Clock::now()), cpuMs() - c});
   }
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
+  return medianOf(t);
 }
 
 std::string tableName(int i) {
@@ -152,18 +179,40 @@ Schema build(const fs::path& dir, int tables) {
   return s;
 }
 
-struct Line {
-  std::string what;
-  int tables;
-  double quandrel, reference;
-};
-std::vector<Line> lines;
-
-void report(const std::string& what, int tables, double q, double ref) {
-  lines.push_back({what, tables, q, ref});
-  std::printf("%-40s %6d tables  Quandrel %9.2f ms   SQLite %9.2f ms   ratio %6.2f\n", what.c_str(),
-              tables, q, ref, ref > 0 ? q / ref : 0.0);
+void report(const std::string& what, int tables, Time q, Time ref) {
+  std::printf("%-40s %6d tables  Quandrel %9.2f ms (%8.2f)   SQLite %9.2f ms (%8.2f)   ratio %6.2f (%6.2f)\n",
+              what.c_str(), tables, q.wall, q.cpu, ref.wall, ref.cpu, ref.wall > 0 ? q.wall / ref.wall : 0.0,
+              ref.cpu > 0 ? q.cpu / ref.cpu : 0.0);
   std::fflush(stdout);
+}
+
+// Connect and its first statement on a database without tables, beside SQLite opening an empty
+// file: the part of a connect that does not depend on the schema.
+void measureEmpty(const fs::path& dir) {
+  const std::string path = (dir / "engine-empty.qdb").string(), plain = (dir / "sqlite-empty.db").string();
+  if (!fs::exists(path)) {
+    engine::createDatabase(path, "manager");
+    engine::Session::connect(path, "SYSTEM", "manager")
+        ->execute(std::string("CREATE USER ") + kUser + " IDENTIFIED BY " + kPassword);
+  }
+  if (!fs::exists(plain)) {
+    sqlite3* db = nullptr;
+    sqlite3_open(plain.c_str(), &db);
+    sqliteExec(db, "PRAGMA journal_mode = WAL; CREATE TABLE T (ID INTEGER PRIMARY KEY)");
+    sqlite3_close(db);
+  }
+  const int n = runs();
+  Time q = median(n, nullptr, [&] {
+    auto session = engine::Session::connect(path, kUser, kPassword);
+    engineRows(*session, "select 1 from dual");
+  });
+  Time r = median(n, nullptr, [&] {
+    sqlite3* db = nullptr;
+    sqlite3_open(plain.c_str(), &db);
+    sqliteRows(db, "SELECT 1 FROM sqlite_schema LIMIT 1");
+    sqlite3_close(db);
+  });
+  report("connect, empty database", 0, q, r);
 }
 
 // The object browser's six list statements, and hand-written catalog queries with the same rows.
@@ -216,11 +265,11 @@ void measure(const Schema& s) {
   const int N = s.tables;
   // -- connect, and sign-on to the table list
   {
-    double q = median(n, nullptr, [&] {
+    Time q = median(n, nullptr, [&] {
       auto session = engine::Session::connect(s.enginePath, kUser, kPassword);
       engineRows(*session, "select 1 from dual");
     });
-    double r = median(n, nullptr, [&] {
+    Time r = median(n, nullptr, [&] {
       sqlite3* db = nullptr;
       sqlite3_open(s.sqlitePath.c_str(), &db);
       sqliteRows(db, "SELECT 1 FROM sqlite_schema LIMIT 1");  // the first statement reads the schema
@@ -246,8 +295,8 @@ void measure(const Schema& s) {
   for (const ListCase& l : kLists) {
     size_t a = engineRows(*session, l.statement), b = sqliteRows(cat, l.catalog);
     if (a != b) std::fprintf(stderr, "list %s: %zu rows, catalog query %zu\n", l.kind, a, b);
-    double q = median(n, nullptr, [&] { engineRows(*session, l.statement); });
-    double r = median(n, nullptr, [&] { sqliteRows(cat, l.catalog); });
+    Time q = median(n, nullptr, [&] { engineRows(*session, l.statement); });
+    Time r = median(n, nullptr, [&] { sqliteRows(cat, l.catalog); });
     report(std::string("list ") + l.kind, N, q, r);
   }
   {
@@ -256,8 +305,8 @@ void measure(const Schema& s) {
         "SELECT c.column_id, c.name, c.data_type, COALESCE(c.data_precision, c.data_length), "
         "lower(c.data_scale), c.nullable FROM q_columns c JOIN q_objects o ON o.obj_id = c.obj_id "
         "WHERE o.owner = 'BENCH' AND o.name = '" + probe + "' AND o.type = 'TABLE'";
-    double q = median(n, nullptr, [&] { engineRows(*session, columnListing(probe)); });
-    double r = median(n, nullptr, [&] { sqliteRows(cat, hand); });
+    Time q = median(n, nullptr, [&] { engineRows(*session, columnListing(probe)); });
+    Time r = median(n, nullptr, [&] { sqliteRows(cat, hand); });
     report("column listing", N, q, r);
   }
   sqlite3_close(cat);
@@ -272,22 +321,22 @@ void measure(const Schema& s) {
                       const std::function<void()>& oracleRun, const std::function<void()>& oracleUndo,
                       const std::function<void()>& liteSetup, const std::function<void()>& liteRun,
                       const std::function<void()>& liteUndo) {
-    std::vector<double> q, r;
+    std::vector<Time> q, r;
     for (int i = 0; i < n; ++i) {
       if (oracleSetup) oracleSetup();
       auto a = Clock::now();
+      double c = cpuMs();
       oracleRun();
-      q.push_back(ms(a, Clock::now()));
+      q.push_back({ms(a, Clock::now()), cpuMs() - c});
       if (oracleUndo) oracleUndo();
       if (liteSetup) liteSetup();
       a = Clock::now();
+      c = cpuMs();
       liteRun();
-      r.push_back(ms(a, Clock::now()));
+      r.push_back({ms(a, Clock::now()), cpuMs() - c});
       if (liteUndo) liteUndo();
     }
-    std::sort(q.begin(), q.end());
-    std::sort(r.begin(), r.end());
-    report(what, N, q[q.size() / 2], r[r.size() / 2]);
+    report(what, N, medianOf(q), medianOf(r));
   };
   auto ex = [&](const std::string& sql) { return [&session, sql] { session->execute(sql); }; };
   auto lx = [&](const std::string& sql) { return [plain, sql] { sqliteExec(plain, sql); }; };
@@ -313,7 +362,7 @@ void measure(const Schema& s) {
 }  // namespace
 
 int main() {
-  std::vector<int> sizes = {1000, 10000};
+  std::vector<int> sizes = {100, 1000, 10000};
   if (const char* e = std::getenv("QUANDREL_BENCH_SIZES")) {
     sizes.clear();
     std::stringstream ss(e);
@@ -332,6 +381,7 @@ int main() {
     dir = tmpl;
   }
   try {
+    measureEmpty(dir);
     for (int n : sizes) measure(build(dir, n));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());

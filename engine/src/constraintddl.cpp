@@ -1,8 +1,13 @@
-// Constraints (primary, unique, foreign keys, CHECK, NOT NULL) and the SQLite triggers that
-// enforce them: one trigger per table and event raises Oracle's errors (01400, 01407, 02290,
-// 02291, 02292) through q_raise and runs ON DELETE CASCADE / SET NULL.
+// Constraints (primary, unique, foreign keys, CHECK, NOT NULL) and what enforces them. NOT NULL
+// and CHECK are checks of the SQLite table itself, named so that a failure finds its constraint
+// again (sqlerrors.cpp: ORA-01400 / 01407, 02290); the foreign keys are triggers, one per table
+// and event after the row is written, that raise ORA-02291 / 02292 through q_raise and run ON
+// DELETE CASCADE / SET NULL. A table with neither has no trigger: SQLite reads every trigger of
+// the file whenever a connection first reads its schema, so each one costs every sign-on.
 #include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "ddlapply.h"
@@ -53,10 +58,249 @@ std::vector<int> consColumnIds(sqlite3* db, int64_t consId) {
   return out;
 }
 
-// Writes the triggers on table `id` from the catalog, one per event: NOT NULL, CHECK and FOREIGN
-// KEY checks of its own constraints, and the parent-side actions of the foreign keys that
-// reference it. A trigger whose text is unchanged is left alone.
-void rebuildTriggers(sqlite3* db, const std::string& user, int64_t id) {
+// The table the statement under way is making (TableInMaking): SQLite statements on it wait
+// until its SQLite table exists, with the checks of its constraints in its definition, and so
+// do the triggers of the tables its foreign keys touch.
+struct Making {
+  sqlite3* db = nullptr;
+  int64_t id = 0;
+  std::vector<std::string> statements;
+  std::set<int64_t> triggersDue;
+};
+
+// Definitions rewritten while a batch is open (SchemaRewriteBatch): the connection reads its
+// schema again once, when the batch ends.
+struct Batch {
+  sqlite3* db = nullptr;
+  std::map<int64_t, std::string> tableSql;  // each table's definition, read once
+  bool resetDue = false;
+};
+
+namespace {
+
+thread_local Making* making = nullptr;
+thread_local Batch* batch = nullptr;
+
+// The definition of SQLite table `id` as SQLite keeps it.
+std::string currentTableSql(sqlite3* db, int64_t id) {
+  if (batch && batch->db == db) {
+    auto it = batch->tableSql.find(id);
+    return it == batch->tableSql.end() ? std::string() : it->second;
+  }
+  Stmt st(db, "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = ?1");
+  st.bind(1, tableSqlName(id));
+  return st.step() ? st.text(0) : std::string();
+}
+
+// The schema of the connection is read again from the file (after definitions were rewritten).
+void reloadSchema(sqlite3* db) {
+  int64_t version;
+  {
+    Stmt st(db, "PRAGMA schema_version");
+    st.step();
+    version = st.i64(0);
+  }
+  // other connections read their schema again when they see the new version
+  exec(db, "PRAGMA schema_version = " + std::to_string(version + 1));
+  exec(db, "PRAGMA writable_schema = RESET");
+}
+
+// Writes the definition of SQLite table `id` as `sql`: the same columns (their storage is
+// unchanged), other checks. SQLite has no ALTER TABLE for its checks; its own documented way is
+// this edit of sqlite_schema, where the rows already there satisfy the new checks (the caller has
+// seen to that).
+void rewriteTableSql(sqlite3* db, int64_t id, const std::string& sql) {
+  exec(db, "PRAGMA writable_schema = ON");
+  try {
+    Stmt st(db, "UPDATE sqlite_schema SET sql = ?1 WHERE type = 'table' AND name = ?2");
+    st.bind(1, sql).bind(2, tableSqlName(id)).run();
+  } catch (...) {
+    sqlite3_exec(db, "PRAGMA writable_schema = OFF", nullptr, nullptr, nullptr);
+    throw;
+  }
+  if (batch && batch->db == db) {
+    batch->tableSql[id] = sql;
+    batch->resetDue = true;
+    exec(db, "PRAGMA writable_schema = OFF");
+    return;
+  }
+  reloadSchema(db);
+}
+
+// The name of the SQLite check of a NOT NULL column: "n<table id>_<SQLite column>".
+std::string notNullCheckName(int64_t table, const std::string& sqlCol) {
+  return "n" + std::to_string(table) + "_" + sqlCol;
+}
+
+// A NOT NULL or CHECK constraint of a table, as a check of the SQLite table (`clause`, empty
+// for a CHECK that SQLite cannot take there: a subquery) and as the bodies of the triggers that
+// raise its error before a row is inserted or updated.
+struct Check {
+  std::string name;    // "n<table>_<column>" for NOT NULL, "k<constraint id>" for CHECK
+  std::string clause;  // ", CONSTRAINT <name> CHECK (...)"
+  std::string onInsert, onUpdate;
+};
+
+// The NOT NULL constraints (with the primary key's columns) and CHECK constraints of table t,
+// in the order of the constraints (the order in which they fail).
+std::vector<Check> tableChecks(sqlite3* db, const std::string& user, const TableInfo& t) {
+  Stmt st(db,
+          "SELECT cons_id, owner, name, type, search_condition, not_null_col FROM q_constraints "
+          "WHERE table_obj = ?1 AND type IN ('P', 'C') AND status = 'ENABLED' ORDER BY cons_id");
+  st.bind(1, t.obj.id);
+  struct K {
+    int64_t id;
+    std::string owner, name, type, cond;
+    std::optional<int64_t> notNull;
+  };
+  std::vector<K> ks;
+  while (st.step()) ks.push_back(K{st.i64(0), st.text(1), st.text(2), st.text(3), st.text(4), st.optI64(5)});
+  std::vector<Check> out;
+  std::set<int> notNullDone;
+  auto notNull = [&](int colId) {
+    if (!notNullDone.insert(colId).second) return;
+    std::string c = colSql(t, colId);
+    for (auto& col : t.cols) {
+      if (col.columnId != colId) continue;
+      Check k;
+      k.name = notNullCheckName(t.obj.id, col.sqlName);
+      k.clause = ", CONSTRAINT " + sqlIdent(k.name) + " CHECK (" + c + " IS NOT NULL)";
+      std::string colRef = dq(t.obj.owner) + "." + dq(t.obj.name) + "." + dq(col.name);
+      k.onInsert = "SELECT " + raiseCall(1400, colRef) + " WHERE NEW." + c + " IS NULL";
+      k.onUpdate = "SELECT " + raiseCall(1407, colRef) + " WHERE NEW." + c + " IS NULL";
+      out.push_back(k);
+    }
+  };
+  for (const K& k : ks) {
+    if (k.type == "P") {
+      // primary key columns take no NULL, as NOT NULL columns
+      for (int colId : consColumnIds(db, k.id)) notNull(colId);
+    } else if (k.notNull) {
+      notNull(static_cast<int>(*k.notNull));
+    } else {
+      Check c;
+      c.name = "k" + std::to_string(k.id);
+      std::string cond = checkSql(db, user, t, k.cond, sqlIdent(t.obj.sqlName));
+      if (cond.find("SELECT") == std::string::npos)
+        c.clause = ", CONSTRAINT " + sqlIdent(c.name) + " CHECK (" + cond + ")";
+      c.onInsert = c.onUpdate = "SELECT " + raiseCall(2290, k.owner + "." + k.name) + " WHERE NOT (" +
+                                checkSql(db, user, t, k.cond, "NEW") + ")";
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+// A SQLite table definition as its columns ("CREATE TABLE t1 (c1 TEXT, ...") and the checks
+// after them, by name (", CONSTRAINT <name> CHECK (...)" each).
+struct Definition {
+  std::string columns;
+  std::map<std::string, std::string> checks;
+};
+
+Definition splitDefinition(const std::string& sql) {
+  Definition d;
+  // the columns are the engine's own ("c<n>" and a type): the first ", CONSTRAINT " ends them
+  size_t at = sql.find(", CONSTRAINT ");
+  d.columns = sql.substr(0, at == std::string::npos ? sql.rfind(')') : at);
+  // then each check, found outside strings, names and parentheses
+  const std::string marker = ", CONSTRAINT \"";
+  while (at != std::string::npos && sql.compare(at, marker.size(), marker) == 0) {
+    size_t nameEnd = sql.find('"', at + marker.size());
+    if (nameEnd == std::string::npos) break;
+    std::string name = sql.substr(at + marker.size(), nameEnd - at - marker.size());
+    size_t i = nameEnd + 1, end = std::string::npos;
+    int depth = 0;
+    char quote = 0;
+    for (; i < sql.size(); ++i) {
+      char ch = sql[i];
+      if (quote) {
+        if (ch == quote) quote = 0;  // a doubled quote closes and opens again
+      } else if (ch == '\'' || ch == '"') {
+        quote = ch;
+      } else if (ch == '(') {
+        ++depth;
+      } else if (ch == ')') {
+        if (depth == 0) {
+          end = i;
+          break;
+        }
+        --depth;
+      } else if (ch == ',' && depth == 0) {
+        end = i;
+        break;
+      }
+    }
+    if (end == std::string::npos) break;
+    d.checks[name] = sql.substr(at, end - at);
+    at = sql[end] == ',' ? end : std::string::npos;
+  }
+  return d;
+}
+
+}  // namespace
+
+void execOnTable(sqlite3* db, int64_t tableId, const std::string& sql) {
+  if (making && making->db == db && making->id == tableId) {
+    making->statements.push_back(sql);
+    return;
+  }
+  exec(db, sql);
+}
+
+TableInMaking::TableInMaking(sqlite3* db, int64_t id) : state_(std::make_unique<Making>()) {
+  state_->db = db;
+  state_->id = id;
+  making = state_.get();
+}
+
+TableInMaking::~TableInMaking() {
+  if (making == state_.get()) making = nullptr;
+}
+
+void TableInMaking::finish(const std::string& user, const std::string& columns,
+                           const std::vector<std::string>& after) {
+  making = nullptr;
+  sqlite3* db = state_->db;
+  int64_t id = state_->id;
+  TableInfo t = loadTable(db, id);
+  std::string checks;
+  for (const Check& c : tableChecks(db, user, t)) checks += c.clause;
+  exec(db, "CREATE TABLE " + sqlIdent(tableSqlName(id)) + " (" + columns + checks + ")");
+  for (const auto& sql : after) exec(db, sql);
+  for (const auto& sql : state_->statements) exec(db, sql);
+  state_->triggersDue.insert(id);
+  // the new table has its checks, and the others' own constraints are as they were
+  for (int64_t t2 : state_->triggersDue) rebuildTriggers(db, user, t2, false);
+}
+
+SchemaRewriteBatch::SchemaRewriteBatch(sqlite3* db) : state_(std::make_unique<Batch>()) {
+  state_->db = db;
+  Stmt st(db, "SELECT name, sql FROM sqlite_schema WHERE type = 'table' AND name GLOB 't[0-9]*'");
+  while (st.step()) state_->tableSql[std::atoll(st.text(0).c_str() + 1)] = st.text(1);
+  batch = state_.get();
+}
+
+SchemaRewriteBatch::~SchemaRewriteBatch() {
+  if (batch == state_.get()) batch = nullptr;
+}
+
+void SchemaRewriteBatch::finish() {
+  batch = nullptr;
+  if (state_->resetDue) reloadSchema(state_->db);
+}
+
+// Writes what enforces the constraints of table `id` from the catalog: the checks of its SQLite
+// table (tableChecks) and its triggers, one per event: the foreign keys of its own, checked once
+// the row is written (after SQLite's own checks, as Oracle reports a NULL before a missing
+// parent), and the parent-side checks and actions of the foreign keys that reference it. What is
+// unchanged is left alone.
+void rebuildTriggers(sqlite3* db, const std::string& user, int64_t id, bool ownChecks) {
+  if (making && making->db == db) {
+    // the table being made, or one its foreign keys touch: once the table exists
+    making->triggersDue.insert(id);
+    return;
+  }
   auto obj = objectById(db, id);
   std::string sqlTable = tableSqlName(id);
   std::map<std::string, std::string> existing;
@@ -74,64 +318,83 @@ void rebuildTriggers(sqlite3* db, const std::string& user, int64_t id) {
     auto& ai = events["AFTER INSERT"];
     auto& bu = events["BEFORE UPDATE"];
     auto& au = events["AFTER UPDATE"];
-    auto& bd = events["BEFORE DELETE"];
     auto& ad = events["AFTER DELETE"];
-    auto notNull = [&](int colId) {
-      std::string c = colSql(t, colId);
-      std::string colRef = dq(t.obj.owner) + "." + dq(t.obj.name) + "." + dq(colName(t, colId));
-      bi.push_back("SELECT " + raiseCall(1400, colRef) + " WHERE NEW." + c + " IS NULL");
-      bu.push_back("SELECT " + raiseCall(1407, colRef) + " WHERE NEW." + c + " IS NULL");
-    };
+    // the table's own checks: those of its SQLite table stay while they are all still wanted,
+    // and checks added since are triggers, so that no statement but one that removes a check
+    // makes the connections read the schema again; once one goes, they all become the table's
+    // (and a batch makes them all the table's at once)
+    std::vector<Check> checks = tableChecks(db, user, t);
+    std::string current = ownChecks ? currentTableSql(db, id) : std::string();
+    if (!ownChecks) {
+      // as they stand: a check in the trigger before insert stays there, the others are the
+      // table's own
+      std::string name = "q" + std::to_string(id) + "_bi";
+      auto it = existing.find(name);
+      for (const Check& c : checks) {
+        if (it == existing.end() || it->second.find(" " + c.onInsert + "; ") == std::string::npos) continue;
+        bi.push_back(c.onInsert);
+        bu.push_back(c.onUpdate);
+      }
+    } else if (!current.empty()) {
+      Definition d = splitDefinition(current);
+      bool keep = !(batch && batch->db == db);
+      for (const auto& [name, clause] : d.checks) {
+        auto it = std::find_if(checks.begin(), checks.end(), [&](const Check& c) { return c.name == name; });
+        if (it == checks.end() || it->clause != clause) keep = false;
+      }
+      if (keep) {
+        for (const Check& c : checks) {
+          if (d.checks.count(c.name)) continue;
+          bi.push_back(c.onInsert);
+          bu.push_back(c.onUpdate);
+        }
+      } else {
+        std::string wanted = d.columns;
+        for (const Check& c : checks) {
+          wanted += c.clause;
+          if (!c.clause.empty()) continue;
+          bi.push_back(c.onInsert);
+          bu.push_back(c.onUpdate);
+        }
+        wanted += ")";
+        if (wanted != current) rewriteTableSql(db, id, wanted);
+      }
+    }
     Stmt st(db,
-            "SELECT cons_id, owner, name, type, search_condition, not_null_col, r_cons_id "
-            "FROM q_constraints WHERE table_obj = ?1 AND status = 'ENABLED' ORDER BY cons_id");
+            "SELECT cons_id, owner, name, r_cons_id FROM q_constraints WHERE table_obj = ?1 AND "
+            "type = 'R' AND r_cons_id IS NOT NULL AND status = 'ENABLED' ORDER BY cons_id");
     st.bind(1, id);
     struct K {
       int64_t id;
-      std::string owner, name, type, cond;
-      std::optional<int64_t> notNull, rcons;
+      std::string owner, name;
+      int64_t rcons;
     };
     std::vector<K> ks;
-    while (st.step())
-      ks.push_back(K{st.i64(0), st.text(1), st.text(2), st.text(3), st.text(4), st.optI64(5), st.optI64(6)});
-    std::set<int> notNullDone;
+    while (st.step()) ks.push_back(K{st.i64(0), st.text(1), st.text(2), st.i64(3)});
     for (const K& k : ks) {
       std::string full = k.owner + "." + k.name;
-      if (k.type == "P") {
-        // primary key columns take no NULL, as NOT NULL columns
-        for (int colId : consColumnIds(db, k.id))
-          if (notNullDone.insert(colId).second) notNull(colId);
-      } else if (k.type == "C" && k.notNull) {
-        if (notNullDone.insert(static_cast<int>(*k.notNull)).second) notNull(static_cast<int>(*k.notNull));
-      } else if (k.type == "C") {
-        std::string cond = checkSql(db, user, t, k.cond, "NEW");
-        std::string body = "SELECT " + raiseCall(2290, full) + " WHERE NOT (" + cond + ")";
-        bi.push_back(body);
-        bu.push_back(body);
-      } else if (k.type == "R" && k.rcons) {
-        int64_t parentId;
-        {
-          Stmt r(db, "SELECT table_obj FROM q_constraints WHERE cons_id = ?1");
-          r.bind(1, *k.rcons);
-          if (!r.step()) continue;
-          parentId = r.i64(0);
-        }
-        TableInfo parent = parentId == id ? t : loadTable(db, parentId);
-        auto mine = consColumnIds(db, k.id);
-        auto theirs = consColumnIds(db, *k.rcons);
-        std::string nn, match, changed;
-        for (size_t i = 0; i < mine.size() && i < theirs.size(); ++i) {
-          nn += " AND NEW." + colSql(t, mine[i]) + " IS NOT NULL";
-          match += std::string(i ? " AND " : "") + "q_p." + colSql(parent, theirs[i]) + " = NEW." + colSql(t, mine[i]);
-          changed += std::string(i ? " OR " : "") + "NEW." + colSql(t, mine[i]) + " IS NOT OLD." + colSql(t, mine[i]);
-        }
-        std::string check = "SELECT " + raiseCall(2291, full) + " WHERE 1" + nn +
-                            " AND NOT EXISTS (SELECT 1 FROM " + sqlIdent(parent.obj.sqlName) +
-                            " AS q_p WHERE " + match + ")";
-        ai.push_back(check);
-        size_t where = check.find(" WHERE 1");
-        au.push_back(check.substr(0, where) + " WHERE (" + changed + ")" + check.substr(where + 8));
+      int64_t parentId;
+      {
+        Stmt r(db, "SELECT table_obj FROM q_constraints WHERE cons_id = ?1");
+        r.bind(1, k.rcons);
+        if (!r.step()) continue;
+        parentId = r.i64(0);
       }
+      TableInfo parent = parentId == id ? t : loadTable(db, parentId);
+      auto mine = consColumnIds(db, k.id);
+      auto theirs = consColumnIds(db, k.rcons);
+      std::string nn, match, changed;
+      for (size_t i = 0; i < mine.size() && i < theirs.size(); ++i) {
+        nn += " AND NEW." + colSql(t, mine[i]) + " IS NOT NULL";
+        match += std::string(i ? " AND " : "") + "q_p." + colSql(parent, theirs[i]) + " = NEW." + colSql(t, mine[i]);
+        changed += std::string(i ? " OR " : "") + "NEW." + colSql(t, mine[i]) + " IS NOT OLD." + colSql(t, mine[i]);
+      }
+      std::string check = "SELECT " + raiseCall(2291, full) + " WHERE 1" + nn +
+                          " AND NOT EXISTS (SELECT 1 FROM " + sqlIdent(parent.obj.sqlName) +
+                          " AS q_p WHERE " + match + ")";
+      ai.push_back(check);
+      size_t where = check.find(" WHERE 1");
+      au.push_back(check.substr(0, where) + " WHERE (" + changed + ")" + check.substr(where + 8));
     }
     // foreign keys of any table that reference a key of this one
     Stmt ch(db,
@@ -148,6 +411,8 @@ void rebuildTriggers(sqlite3* db, const std::string& user, int64_t id) {
     };
     std::vector<C> cs;
     while (ch.step()) cs.push_back(C{ch.i64(0), ch.text(1), ch.text(2), ch.i64(3), ch.text(4), ch.i64(5)});
+    // after a delete: the children that hold the row back first, then the actions
+    std::vector<std::string> actions;
     for (const C& c : cs) {
       TableInfo child = c.table == id ? t : loadTable(db, c.table);
       auto mine = consColumnIds(db, c.rcons);
@@ -164,11 +429,12 @@ void rebuildTriggers(sqlite3* db, const std::string& user, int64_t id) {
       // a row that refers to itself does not hold itself back
       std::string self = c.table == id ? " AND q_c.rowid IS NOT OLD.rowid" : "";
       std::string exists = "EXISTS (SELECT 1 FROM " + childTable + " AS q_c WHERE " + match + self + ")";
-      if (c.rule == "CASCADE") ad.push_back("DELETE FROM " + childTable + " WHERE " + plain);
-      else if (c.rule == "SET NULL") ad.push_back("UPDATE " + childTable + " SET " + setNull + " WHERE " + plain);
-      else bd.push_back("SELECT " + raiseCall(2292, full) + " WHERE " + exists);
-      bu.push_back("SELECT " + raiseCall(2292, full) + " WHERE (" + changed + ") AND " + exists);
+      if (c.rule == "CASCADE") actions.push_back("DELETE FROM " + childTable + " WHERE " + plain);
+      else if (c.rule == "SET NULL") actions.push_back("UPDATE " + childTable + " SET " + setNull + " WHERE " + plain);
+      else ad.push_back("SELECT " + raiseCall(2292, full) + " WHERE " + exists);
+      au.push_back("SELECT " + raiseCall(2292, full) + " WHERE (" + changed + ") AND " + exists);
     }
+    ad.insert(ad.end(), actions.begin(), actions.end());
   }
   std::string tq = sqlIdent(sqlTable);
   std::map<std::string, std::string> wanted;
@@ -248,7 +514,7 @@ KeyIndex keyIndex(sqlite3* db, const TableInfo& t, const std::string& name, bool
     std::string cols;
     for (size_t i = 0; i < colIds.size(); ++i) cols += std::string(i ? ", " : "") + colSql(t, colIds[i]);
     try {
-      exec(db, "CREATE UNIQUE INDEX " + sqlIdent(k.enforce) + " ON " + sqlIdent(t.obj.sqlName) + " (" + cols + ")");
+      execOnTable(db, t.obj.id, "CREATE UNIQUE INDEX " + sqlIdent(k.enforce) + " ON " + sqlIdent(t.obj.sqlName) + " (" + cols + ")");
     } catch (const OraError& e) {
       if (e.code() == 1) throw oraError(type == 'P' ? 2437 : 2299, full);
       throw;
@@ -440,7 +706,7 @@ void addConstraint(sqlite3* db, const std::string& user, int64_t tableId, Constr
       r.step();
       parentId = r.i64(0);
     }
-    if (parentId != tableId) rebuildTriggers(db, user, parentId);
+    if (parentId != tableId) rebuildTriggers(db, user, parentId, false);
   }
 }
 
@@ -611,8 +877,31 @@ void upgradeTriggers(sqlite3* db) {
             "'t' || o.obj_id = s.tbl_name WHERE s.type = 'trigger' AND s.sql LIKE '%RAISE(ABORT%'");
     while (st.step()) tables.emplace_back(st.i64(0), st.text(1));
   }
+  SchemaRewriteBatch rewrite(db);
   for (const auto& [id, owner] : tables) rebuildTriggers(db, owner, id);
+  rewrite.finish();
   exec(db, "INSERT INTO q_meta (key, value) VALUES ('raise', 'typed')");
+}
+
+void upgradeChecks(sqlite3* db) {
+  {
+    Stmt done(db, "SELECT 1 FROM q_meta WHERE key = 'checks'");
+    if (done.step()) return;
+  }
+  // NOT NULL and CHECK constraints enforced by triggers (as an earlier version wrote them) become
+  // checks of their tables; the schema is read again once at the end
+  std::vector<std::pair<int64_t, std::string>> tables;
+  {
+    Stmt st(db,
+            "SELECT o.obj_id, o.owner FROM q_objects o WHERE o.type = 'TABLE' AND (EXISTS (SELECT 1 "
+            "FROM q_triggers g WHERE g.table_obj = o.obj_id) OR EXISTS (SELECT 1 FROM q_constraints k "
+            "WHERE k.table_obj = o.obj_id AND k.type IN ('P', 'C'))) ORDER BY o.obj_id");
+    while (st.step()) tables.emplace_back(st.i64(0), st.text(1));
+  }
+  SchemaRewriteBatch rewrite(db);
+  for (const auto& [id, owner] : tables) rebuildTriggers(db, owner, id);
+  rewrite.finish();
+  exec(db, "INSERT INTO q_meta (key, value) VALUES ('checks', 'table')");
 }
 
 }  // namespace engine::detail

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -73,8 +74,52 @@ void refreshNullable(sqlite3* db, int64_t id);
 // ALTER TABLE ... ENABLE | DISABLE [VALIDATE | NOVALIDATE] of constraint `consId`.
 void setConstraintState(sqlite3* db, const std::string& user, int64_t tableId, int64_t consId,
                         bool enable, std::optional<bool> validate, bool cascade);
-// Writes the triggers on table `id` from the catalog, one per event.
-void rebuildTriggers(sqlite3* db, const std::string& user, int64_t id);
+// Writes what enforces the constraints of table `id` from the catalog: the checks in the
+// definition of its SQLite table (NOT NULL, CHECK) and its triggers (foreign keys), one per event.
+// `ownChecks` false: the table's own NOT NULL and CHECK constraints are known to be as they were
+// (only foreign keys changed), and its definition is not read.
+void rebuildTriggers(sqlite3* db, const std::string& user, int64_t id, bool ownChecks = true);
+
+struct Making;
+struct Batch;
+
+// A table being made by the statement under way, its constraints added to the catalog first:
+// SQLite statements on it (execOnTable) and the triggers of the tables its foreign keys touch
+// wait until finish() makes the SQLite table, with the checks of its constraints in its
+// definition, so that the schema is written once. Dropped without finish(), it gives up (the
+// statement fails and is undone).
+class TableInMaking {
+ public:
+  TableInMaking(sqlite3* db, int64_t id);
+  ~TableInMaking();
+  TableInMaking(const TableInMaking&) = delete;
+  TableInMaking& operator=(const TableInMaking&) = delete;
+  // "CREATE TABLE t<id> (<columns><checks>)", then the statements `after` (filling it), then
+  // what waited.
+  void finish(const std::string& user, const std::string& columns, const std::vector<std::string>& after = {});
+
+ private:
+  std::unique_ptr<Making> state_;
+};
+
+// Runs `sql`, a statement on table `tableId`, at once or, while that table is being made
+// (TableInMaking), once it exists.
+void execOnTable(sqlite3* db, int64_t tableId, const std::string& sql);
+
+// While it is open, definitions of SQLite tables rewritten by rebuildTriggers are read from and
+// written to one copy, and the connection reads its schema again once, at finish(): for work on
+// many tables at once.
+class SchemaRewriteBatch {
+ public:
+  explicit SchemaRewriteBatch(sqlite3* db);
+  ~SchemaRewriteBatch();
+  SchemaRewriteBatch(const SchemaRewriteBatch&) = delete;
+  SchemaRewriteBatch& operator=(const SchemaRewriteBatch&) = delete;
+  void finish();
+
+ private:
+  std::unique_ptr<Batch> state_;
+};
 void dropTableTriggers(sqlite3* db, int64_t id);
 
 // ---- indexes (indexddl.cpp)

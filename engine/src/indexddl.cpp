@@ -59,8 +59,9 @@ int64_t createIndexObject(sqlite3* db, const TableInfo& t, const std::string& na
     }
   }
   try {
-    exec(db, std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " +
-                 sqlIdent(indexSqlName(id)) + " ON " + sqlIdent(t.obj.sqlName) + " (" + cols + ")" + where);
+    execOnTable(db, t.obj.id,
+                std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " + sqlIdent(indexSqlName(id)) +
+                    " ON " + sqlIdent(t.obj.sqlName) + " (" + cols + ")" + where);
   } catch (const OraError& e) {
     if (e.code() == 1) throw oraError(1452);
     throw;

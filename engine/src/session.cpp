@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -224,11 +225,30 @@ class BufferedCursor : public Cursor {
   size_t at = 0;
   CancelWatch cancel;
 
-  static void pack(std::string& out, const Value& v) {
-    out += static_cast<char>(v.kind);
-    uint32_t n = static_cast<uint32_t>(v.data.size());
+  static void pack(std::string& out, Value::Kind kind, const char* data, size_t size) {
+    out += static_cast<char>(kind);
+    uint32_t n = static_cast<uint32_t>(size);
     out.append(reinterpret_cast<const char*>(&n), sizeof n);
-    out += v.data;
+    out.append(data, size);
+  }
+  static void pack(std::string& out, const Value& v) { pack(out, v.kind, v.data.data(), v.data.size()); }
+  // Column i of the current row of `st`, as toValue gives it: NULLs, texts and whole numbers
+  // (most of a dictionary's values) straight from SQLite's buffer.
+  static void pack(std::string& out, sqlite3_stmt* st, int i, const TypeInfo& t) {
+    const int vt = sqlite3_column_type(st, i);
+    if (vt == SQLITE_NULL) return pack(out, Value::Kind::Null, "", 0);
+    const FieldType ft = t.known ? t.ft : FieldType::Text;
+    if (vt == SQLITE_TEXT && t.known &&
+        (ft == FieldType::Text || ft == FieldType::WideText || ft == FieldType::LargeText)) {
+      const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+      return pack(out, Value::Kind::Text, p, static_cast<size_t>(sqlite3_column_bytes(st, i)));
+    }
+    if (vt == SQLITE_INTEGER && (!t.known || ft == FieldType::Number)) {
+      char b[24];
+      auto r = std::to_chars(b, b + sizeof b, sqlite3_column_int64(st, i));
+      return pack(out, Value::Kind::Number, b, static_cast<size_t>(r.ptr - b));
+    }
+    pack(out, toValue(st, i, t));
   }
   const std::vector<ColumnInfo>& columns() const override { return cols; }
   bool next(Row& row, std::string* rowid) override {
@@ -724,7 +744,14 @@ class SessionImpl : public Session {
       }
       Stmt st(db_, t.sql);
       bindValues(db_, st.get(), binds);
-      st.run();
+      try {
+        st.run();
+      } catch (const OraError& e) {
+        // a NOT NULL column's check reports ORA-01400; what sets a value to NULL (this UPDATE, or
+        // ON DELETE SET NULL) is ORA-01407 in Oracle
+        if (e.code() == 1400) throw oraError(1407, e.args());
+        throw;
+      }
       res.rowsAffected = sqlite3_changes64(db_);
     }, true, true);
     return res;
@@ -757,11 +784,13 @@ class SessionImpl : public Session {
         bc->cancel.db = nullptr;
         Stmt st(db_, t.sql);
         bindValues(db_, st.get(), binds);
+        size_t rowSize = 0;
         while (st.step()) {
           if (discard) continue;
           std::string& r = bc->rows.emplace_back();
-          for (size_t i = 0; i < cols.size(); ++i)
-            BufferedCursor::pack(r, toValue(st.get(), static_cast<int>(i), types[i]));
+          r.reserve(rowSize);
+          for (size_t i = 0; i < cols.size(); ++i) BufferedCursor::pack(r, st.get(), static_cast<int>(i), types[i]);
+          rowSize = r.size();
           if (t.rowidObj)
             bc->rowids.push_back(encodeRowid(t.rowidObj, st.i64(static_cast<int>(cols.size()))));
         }
@@ -801,19 +830,20 @@ class SessionImpl : public Session {
   std::unique_ptr<plsql::Runtime> pl_;
 };
 
-// Brings a database made by an earlier version up to date (upgradeCatalog, upgradeTriggers);
-// when another connection holds the write lock, the next sign-on tries again.
+// Brings a database made by an earlier version up to date (upgradeCatalog, upgradeTriggers,
+// upgradeChecks); when another connection holds the write lock, the next sign-on tries again.
 void upgradeOnce(sqlite3* db) {
   {
     Stmt done(db, "SELECT count(*) FROM q_meta WHERE key IN ('raise', 'triggers', 'ddl2', 'numbers', "
-                  "'plsql')");
-    if (done.step() && done.i64(0) == 5) return;
+                  "'plsql', 'checks')");
+    if (done.step() && done.i64(0) == 6) return;
   }
   if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
   try {
     upgradeCatalog(db);
     upgradeTriggers(db);
     upgradeNumberColumns(db);
+    upgradeChecks(db);
     exec(db, "COMMIT");
   } catch (const OraError&) {
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -43,6 +43,9 @@ void runDdl(Parser& p, DdlContext& ctx);
 // Writes again, once per database, the constraint triggers of a database made before the
 // triggers raised typed errors (q_raise); inside the caller's write transaction.
 void upgradeTriggers(sqlite3* db);
+// Makes the NOT NULL and CHECK constraints of a database whose triggers enforced them checks of
+// their tables, once per database; inside the caller's write transaction.
+void upgradeChecks(sqlite3* db);
 
 // Read connections for open cursors: each cursor reads from a connection of its own, so that
 // statements of the session commit while a cursor is still being read.

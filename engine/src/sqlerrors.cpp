@@ -90,6 +90,29 @@ OraError uniqueViolation(sqlite3* db, const std::string& detail) {
   return oraError(1, "?");
 }
 
+// Oracle's error for a failed check of a table, which constraintddl.cpp names after what it
+// checks: "n<table id>_<SQLite column>" a NOT NULL column (ORA-01400; an UPDATE reports it as
+// ORA-01407), "k<constraint id>" a CHECK constraint (ORA-02290).
+std::optional<OraError> checkViolation(sqlite3* db, const std::string& name) {
+  try {
+    if (name.size() > 1 && name[0] == 'n') {
+      size_t us = name.find('_');
+      if (us == std::string::npos) return std::nullopt;
+      Stmt st(db,
+              "SELECT o.owner, o.name, c.name FROM q_objects o JOIN q_columns c ON c.obj_id = o.obj_id "
+              "WHERE o.obj_id = ?1 AND c.sqlname = ?2");
+      st.bind(1, static_cast<int64_t>(std::atoll(name.c_str() + 1))).bind(2, name.substr(us + 1));
+      if (st.step()) return oraError(1400, dq(st.text(0)) + "." + dq(st.text(1)) + "." + dq(st.text(2)));
+    } else if (name.size() > 1 && name[0] == 'k') {
+      Stmt st(db, "SELECT owner, name FROM q_constraints WHERE cons_id = ?1");
+      st.bind(1, static_cast<int64_t>(std::atoll(name.c_str() + 1)));
+      if (st.step()) return oraError(2290, st.text(0) + "." + st.text(1));
+    }
+  } catch (const OraError&) {
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void raiseInStatement(sqlite3_context* ctx, const OraError& e) {
@@ -118,6 +141,8 @@ OraError errorFromSqlite(sqlite3* db, int rc) {
     const std::string prefix = "UNIQUE constraint failed: ";
     return uniqueViolation(db, msg.rfind(prefix, 0) == 0 ? msg.substr(prefix.size()) : msg);
   }
+  if (const std::string prefix = "CHECK constraint failed: "; msg.rfind(prefix, 0) == 0)
+    if (auto e = checkViolation(db, msg.substr(prefix.size()))) return *e;
   if (msg.rfind("no such function: ", 0) == 0) return oraError(904, dq(upperAscii(msg.substr(18))));
   if (msg.rfind("wrong number of arguments to function", 0) == 0) return oraError(909);
   if (msg.rfind("no such table: ", 0) == 0) return oraError(942);

@@ -75,17 +75,15 @@ void createTableAsSelect(const CreateTableDesc& d, DdlContext& ctx) {
   for (auto& c : cols) c.type.nullable = true;
   storeViewColumns(db, id, cols);
   auto metas = columnsOf(db, id);
-  std::string ddl = "CREATE TABLE " + sqlIdent(tableSqlName(id)) + " (";
+  std::string columns;
   std::string names, vals;
   for (size_t i = 0; i < metas.size(); ++i) {
-    ddl += std::string(i ? ", " : "") + sqlIdent(metas[i].sqlName) + " " + affinityOf(metas[i].dataType);
+    columns += std::string(i ? ", " : "") + sqlIdent(metas[i].sqlName) + " " + affinityOf(metas[i].dataType);
     names += std::string(i ? ", " : "") + sqlIdent(metas[i].sqlName);
     vals += std::string(i ? ", " : "") +
             Translator::storeCall("q_src.\"o" + std::to_string(i + 1) + "\"", metas[i], ctx.user, tn.v);
   }
-  exec(db, ddl + ")");
-  exec(db, "INSERT INTO " + sqlIdent(tableSqlName(id)) + " (" + names + ") SELECT " + vals + " FROM (" +
-               inner + ") AS q_src");
+  TableInMaking making(db, id);
   for (size_t i = 0; i < out.size(); ++i) {
     if (out[i].type.nullable) continue;
     ConstraintDesc k;
@@ -95,7 +93,9 @@ void createTableAsSelect(const CreateTableDesc& d, DdlContext& ctx) {
     addConstraint(db, ctx.user, id, k, false);
   }
   refreshNullable(db, id);
-  rebuildTriggers(db, ctx.user, id);
+  making.finish(ctx.user, columns,
+                {"INSERT INTO " + sqlIdent(tableSqlName(id)) + " (" + names + ") SELECT " + vals + " FROM (" +
+                 inner + ") AS q_src"});
 }
 
 void modifyColumns(const AlterTableDesc& d, DdlContext& ctx, const ObjectMeta& o) {
@@ -262,7 +262,7 @@ void createTable(const CreateTableDesc& d, DdlContext& ctx) {
   const std::vector<ConstraintDesc>& cons = d.constraints;
   const Name& tn = d.table.name;
   int64_t id = newObject(db, ctx.user, tn.v, "TABLE", false, true);
-  std::string ddl = "CREATE TABLE " + sqlIdent(tableSqlName(id)) + " (";
+  std::string columns;
   std::vector<ConstraintDesc> identityKeys;
   for (size_t i = 0; i < cols.size(); ++i) {
     if (cols[i].identity) {
@@ -271,9 +271,10 @@ void createTable(const CreateTableDesc& d, DdlContext& ctx) {
     } else {
       insertColumn(db, id, static_cast<int>(i + 1), cols[i]);
     }
-    ddl += std::string(i ? ", " : "") + "\"c" + std::to_string(i + 1) + "\" " + affinityOf(cols[i].dataType);
+    columns += std::string(i ? ", " : "") + "\"c" + std::to_string(i + 1) + "\" " + affinityOf(cols[i].dataType);
   }
-  exec(db, ddl + ")");
+  // the SQLite table is made once its constraints are known, with their checks
+  TableInMaking making(db, id);
   // DEFAULT expressions must translate
   for (auto& c : cols) {
     if (!c.defaultText) continue;
@@ -301,7 +302,7 @@ void createTable(const CreateTableDesc& d, DdlContext& ctx) {
                "q_constraints WHERE table_obj = " + std::to_string(id) + " AND type = 'P')");
   }
   refreshNullable(db, id);
-  rebuildTriggers(db, ctx.user, id);
+  making.finish(ctx.user, columns);
 }
 
 void dropTableById(sqlite3* db, const std::string& user, int64_t id, bool cascade) {
@@ -345,9 +346,10 @@ void dropTableById(sqlite3* db, const std::string& user, int64_t id, bool cascad
   invalidateDependents(db, id);
   dropObjectRows(db, id);
   touched.erase(id);
+  // only their foreign keys changed
   for (int64_t t : touched) {
     refreshNullable(db, t);
-    rebuildTriggers(db, user, t);
+    rebuildTriggers(db, user, t, false);
   }
 }
 

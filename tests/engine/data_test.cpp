@@ -439,37 +439,55 @@ TEST_F(EngineTest, NumberColumnsOfAnEarlierVersionKeepEveryDigit) {
 }
 
 // A database whose constraint triggers still carry Oracle's message in SQLite's RAISE (as an
-// earlier version wrote them) has them written again at the first sign-on, and answers the same.
+// earlier version wrote them, the NOT NULL and CHECK constraints among them, its tables without
+// checks of their own) has them written again at the first sign-on, and answers the same.
 TEST_F(EngineTest, TriggersOfAnEarlierVersionAreWrittenAgain) {
   run({"create table t (id number primary key, qty number constraint t_qty check (qty > 0))"});
   s_.reset();
   sys_.reset();
-  {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
-    auto execRaw = [&](const std::string& sql) {
-      char* msg = nullptr;
-      EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "");
-      sqlite3_free(msg);
-    };
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+  auto execRaw = [&](const std::string& sql) {
+    char* msg = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "");
+    sqlite3_free(msg);
+  };
+  auto one = [&](const std::string& sql) {
     sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT name, tbl_name FROM sqlite_schema WHERE type = 'trigger' AND name LIKE '%_bi'",
-                                 -1, &st, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-    std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    std::string table = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sql;
+    std::string v;
+    if (st && sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+      v = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     sqlite3_finalize(st);
-    execRaw("DROP TRIGGER \"" + name + "\"");
-    execRaw("CREATE TRIGGER \"" + name + "\" BEFORE INSERT ON \"" + table +
-            "\" BEGIN SELECT RAISE(ABORT, 'ORA-01400: cannot insert NULL into (\"DEMO\".\"T\".\"ID\")') "
-            "WHERE NEW.c1 IS NULL; SELECT RAISE(ABORT, 'ORA-02290: check constraint (DEMO.T_QTY) violated') "
-            "WHERE NOT (NEW.c2 > 0); END");
-    // an earlier version kept no copy of the triggers' texts in its catalog
-    execRaw("DROP TABLE q_triggers; DELETE FROM q_meta WHERE key IN ('raise', 'triggers')");
-    sqlite3_close(db);
-  }
+    return v;
+  };
+  const std::string table = one("SELECT 't' || obj_id FROM q_objects WHERE owner = 'DEMO' AND name = 'T'");
+  const std::string name = "q" + table.substr(1) + "_bi";
+  const std::string definition = one("SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = '" + table + "'");
+  // the table as the earlier version made it: its columns only
+  const size_t checks = definition.find(", CONSTRAINT ");
+  ASSERT_NE(checks, std::string::npos) << definition;
+  const long version = std::stol(one("PRAGMA schema_version"));
+  execRaw("PRAGMA writable_schema = ON");
+  execRaw("UPDATE sqlite_schema SET sql = '" + definition.substr(0, checks) + ")' WHERE type = 'table' AND name = '" +
+          table + "'");
+  execRaw("PRAGMA schema_version = " + std::to_string(version + 1));
+  execRaw("PRAGMA writable_schema = RESET");
+  execRaw("CREATE TRIGGER \"" + name + "\" BEFORE INSERT ON \"" + table +
+          "\" BEGIN SELECT RAISE(ABORT, 'ORA-01400: cannot insert NULL into (\"DEMO\".\"T\".\"ID\")') "
+          "WHERE NEW.c1 IS NULL; SELECT RAISE(ABORT, 'ORA-02290: check constraint (DEMO.T_QTY) violated') "
+          "WHERE NOT (NEW.c2 > 0); END");
+  // an earlier version kept no copy of the triggers' texts in its catalog
+  execRaw("DROP TABLE q_triggers; DELETE FROM q_meta WHERE key IN ('raise', 'triggers', 'checks')");
+  sqlite3_close(db);
   s_ = engine::Session::connect(path_, "DEMO", "DEMO");
   EXPECT_EQ(err("insert into t values (null, 1)"), "ORA-01400: cannot insert NULL into (\"DEMO\".\"T\".\"ID\")");
   EXPECT_EQ(err("insert into t values (1, -1)"), "ORA-02290: check constraint (DEMO.T_QTY) violated");
   EXPECT_EQ(err("insert into t values (1, 1)"), "OK");
+  EXPECT_EQ(err("update t set id = null"), "ORA-01407: cannot update (\"DEMO\".\"T\".\"ID\") to NULL");
+  // the checks are the table's own again, and the trigger is gone
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(one("SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = '" + table + "'"), definition);
+  EXPECT_EQ(one("SELECT count(*) FROM sqlite_schema WHERE type = 'trigger'"), "0");
+  sqlite3_close(db);
 }
