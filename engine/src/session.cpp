@@ -831,7 +831,8 @@ class SessionImpl : public Session {
 };
 
 // Brings a database made by an earlier version up to date (upgradeCatalog, upgradeTriggers,
-// upgradeChecks); when another connection holds the write lock, the next sign-on tries again.
+// upgradeNumberColumns, upgradeChecks); when another connection holds the write lock, the next
+// sign-on tries again.
 void upgradeOnce(sqlite3* db) {
   {
     Stmt done(db, "SELECT count(*) FROM q_meta WHERE key IN ('raise', 'triggers', 'ddl2', 'numbers', "
