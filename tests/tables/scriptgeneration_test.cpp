@@ -1,16 +1,41 @@
 // "Create Sql" and "Create Sql for all tables" on a real database: the whole saved files, the
 // object list's filter, the progress dialog's Cancel, and a failing query.
+#include "tables/scriptgeneration.h"
+
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QProgressDialog>
+#include <functional>
 
 #include "access/access.h"
 #include "tables/commands.h"
-#include "tables/scriptgeneration.h"
 #include "tests/tables/tablesfixture.h"
 
 namespace {
+
+// Presses Cancel on a progress dialog as soon as it shows, without waiting for the event loop.
+class CancelOnShow : public QObject {
+ public:
+  explicit CancelOnShow(std::function<void(QProgressDialog*)> seen) : seen_(std::move(seen)) {
+    qApp->installEventFilter(this);
+  }
+  ~CancelOnShow() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      if (auto* progress = qobject_cast<QProgressDialog*>(watched);
+          progress && !progress->wasCanceled()) {
+        seen_(progress);
+        progress->cancel();
+      }
+    }
+    return false;
+  }
+
+ private:
+  std::function<void(QProgressDialog*)> seen_;
+};
 
 class ScriptTest : public tablestest::TablesFixture {
  protected:
@@ -75,12 +100,13 @@ TEST_F(ScriptTest, EmptyListSavesASingleLineEnd) {
 }
 
 TEST_F(ScriptTest, KeysAndTypes) {
-  start({"CREATE TABLE P2 (A NUMBER(5) NOT NULL, B VARCHAR2(3) NOT NULL, "
-         "CONSTRAINT PK_P2 PRIMARY KEY (A, B))",
-         "CREATE TABLE PLAIN (N NUMBER, I INTEGER NOT NULL, D DATE, C CLOB, "
-         "S NUMBER(8,2), F FLOAT, NV NVARCHAR2(10))",
-         "CREATE TABLE ONLY_FK (X NUMBER(5), Y VARCHAR2(3), "
-         "CONSTRAINT FK_TWO FOREIGN KEY (X, Y) REFERENCES P2 (A, B))"});
+  start(
+      {"CREATE TABLE P2 (A NUMBER(5) NOT NULL, B VARCHAR2(3) NOT NULL, "
+       "CONSTRAINT PK_P2 PRIMARY KEY (A, B))",
+       "CREATE TABLE PLAIN (N NUMBER, I INTEGER NOT NULL, D DATE, C CLOB, "
+       "S NUMBER(8,2), F FLOAT, NV NVARCHAR2(10))",
+       "CREATE TABLE ONLY_FK (X NUMBER(5), Y VARCHAR2(3), "
+       "CONSTRAINT FK_TWO FOREIGN KEY (X, Y) REFERENCES P2 (A, B))"});
   const QByteArray file = saved([&] { tables::createSqlForAllTables(*main); });
   EXPECT_EQ(file.toStdString(),
             "Create Table ONLY_FK\r\n(\r\n"
@@ -106,9 +132,10 @@ TEST_F(ScriptTest, KeysAndTypes) {
 }
 
 TEST_F(ScriptTest, QuoteInTableNameDoubledInQueriesAndFilter) {
-  start({"CREATE TABLE \"O'HARA\" (ID NUMBER(3) NOT NULL, CONSTRAINT \"PK_O'HARA\" PRIMARY KEY "
-         "(ID))",
-         "CREATE TABLE OTHER (X DATE)"});
+  start(
+      {"CREATE TABLE \"O'HARA\" (ID NUMBER(3) NOT NULL, CONSTRAINT \"PK_O'HARA\" PRIMARY KEY "
+       "(ID))",
+       "CREATE TABLE OTHER (X DATE)"});
   select("O'HARA");
   const QByteArray file = saved([&] { tables::createSql(*main); });
   EXPECT_EQ(file.toStdString(),
@@ -156,17 +183,17 @@ TEST_F(ScriptTest, ProgressCancelWritesNothingAndLeavesTheListUnfiltered) {
   std::vector<std::string> statements;
   start();
   for (int i = 0; i < 40; ++i)
-    db.run({"CREATE TABLE T" + std::to_string(100 + i) + " (ID NUMBER(5) PRIMARY KEY, V "
+    db.run({"CREATE TABLE T" + std::to_string(100 + i) +
+            " (ID NUMBER(5) PRIMARY KEY, V "
             "VARCHAR2(10))"});
   main->readList(statements::ObjectKind::Tables);
   main->addToTextBuffer("before");
+  // The run takes a few milliseconds, less than a polling prompt waits: Cancel is pressed the
+  // moment the dialog shows.
   bool sawProgress = false;
-  testsupport::whenModal([&](QWidget* w) {
-    auto* progress = qobject_cast<QProgressDialog*>(w);
-    ASSERT_NE(progress, nullptr);
+  CancelOnShow cancelOnShow([&](QProgressDialog* progress) {
     sawProgress = true;
     EXPECT_EQ(progress->maximum(), 40);
-    progress->cancel();
   });
   EXPECT_FALSE(tables::generateTableScript(*main, QString(), 0));
   EXPECT_TRUE(sawProgress);
@@ -180,21 +207,21 @@ TEST_F(ScriptTest, ProgressCancelWritesNothingAndLeavesTheListUnfiltered) {
 // be what "Create Sql" writes for that table alone, byte for byte, whatever the shapes of its
 // keys and names.
 TEST_F(ScriptTest, AllTablesIsEachTableScriptedAlone) {
-  start({"CREATE TABLE P2 (A NUMBER(5) NOT NULL, B VARCHAR2(3) NOT NULL, C DATE, "
-         "CONSTRAINT PK_P2 PRIMARY KEY (B, A), CONSTRAINT UK_P2 UNIQUE (C))",
-         "CREATE TABLE \"lower\" (\"id\" NUMBER(4) PRIMARY KEY, \"Name\" NVARCHAR2(12), "
-         "N NUMBER(*,2), I INTEGER, TS TIMESTAMP(3), FL CHAR(1) NOT NULL)",
-         "CREATE TABLE \"O'HARA\" (ID NUMBER(3) NOT NULL, CONSTRAINT \"PK_O'HARA\" PRIMARY KEY "
-         "(ID))",
-         "CREATE TABLE TWO_KEYS (X NUMBER(5), Y VARCHAR2(3), Z NUMBER(3), W DATE, S NUMBER(4), "
-         "S2 NUMBER(4), CONSTRAINT PK_TWO PRIMARY KEY (S2), "
-         "CONSTRAINT FK_Z FOREIGN KEY (Y, X) REFERENCES P2 (B, A), "
-         "CONSTRAINT \"FK_a\" FOREIGN KEY (Z) REFERENCES \"O'HARA\" (ID), "
-         "CONSTRAINT FK_UNIQUE FOREIGN KEY (W) REFERENCES P2 (C), "
-         "CONSTRAINT FK_SELF FOREIGN KEY (S) REFERENCES TWO_KEYS (S2))",
-         "CREATE TABLE PLAIN (V VARCHAR2(10))",
-         "CREATE TABLE \"plain\" (V VARCHAR2(20) NOT NULL)",
-         "CREATE VIEW PLAIN_VIEW AS SELECT V FROM PLAIN"});
+  start(
+      {"CREATE TABLE P2 (A NUMBER(5) NOT NULL, B VARCHAR2(3) NOT NULL, C DATE, "
+       "CONSTRAINT PK_P2 PRIMARY KEY (B, A), CONSTRAINT UK_P2 UNIQUE (C))",
+       "CREATE TABLE \"lower\" (\"id\" NUMBER(4) PRIMARY KEY, \"Name\" NVARCHAR2(12), "
+       "N NUMBER(*,2), I INTEGER, TS TIMESTAMP(3), FL CHAR(1) NOT NULL)",
+       "CREATE TABLE \"O'HARA\" (ID NUMBER(3) NOT NULL, CONSTRAINT \"PK_O'HARA\" PRIMARY KEY "
+       "(ID))",
+       "CREATE TABLE TWO_KEYS (X NUMBER(5), Y VARCHAR2(3), Z NUMBER(3), W DATE, S NUMBER(4), "
+       "S2 NUMBER(4), CONSTRAINT PK_TWO PRIMARY KEY (S2), "
+       "CONSTRAINT FK_Z FOREIGN KEY (Y, X) REFERENCES P2 (B, A), "
+       "CONSTRAINT \"FK_a\" FOREIGN KEY (Z) REFERENCES \"O'HARA\" (ID), "
+       "CONSTRAINT FK_UNIQUE FOREIGN KEY (W) REFERENCES P2 (C), "
+       "CONSTRAINT FK_SELF FOREIGN KEY (S) REFERENCES TWO_KEYS (S2))",
+       "CREATE TABLE PLAIN (V VARCHAR2(10))", "CREATE TABLE \"plain\" (V VARCHAR2(20) NOT NULL)",
+       "CREATE VIEW PLAIN_VIEW AS SELECT V FROM PLAIN"});
   dbaccess::DataSet& list = main->objectList();
   const int count = list.recordCount();
   ASSERT_EQ(count, 6);
@@ -203,7 +230,8 @@ TEST_F(ScriptTest, AllTablesIsEachTableScriptedAlone) {
   for (int row = 0; row < count; ++row) {
     list.setCurrentRow(row);
     const QString name = main->currentField(QStringLiteral("TABLE_NAME"));
-    const QByteArray file = saved([&] { tables::createSql(*main); }, QStringLiteral("t%1.sql").arg(row));
+    const QByteArray file =
+        saved([&] { tables::createSql(*main); }, QStringLiteral("t%1.sql").arg(row));
     ASSERT_TRUE(file.endsWith("\r\n)\r\n\r\n")) << name.toStdString() << file.toStdString();
     alone += file.chopped(2).toStdString();
   }
