@@ -144,6 +144,45 @@ ColumnInfo columnInfo(const ColDef& c) {
 }  // namespace
 
 namespace detail {
+void bindValue(sqlite3* db, sqlite3_stmt* st, int i, const Value& v) {
+  int rc = SQLITE_OK;
+  switch (v.kind) {
+    case Value::Kind::Null:
+      rc = sqlite3_bind_null(st, i);
+      break;
+    case Value::Kind::Number: {
+      const std::string& s = v.data;
+      // plain integers directly
+      bool simple = !s.empty() && s.size() < 18;
+      for (size_t k = 0; k < s.size() && simple; ++k)
+        simple = (s[k] >= '0' && s[k] <= '9') || (k == 0 && s[k] == '-' && s.size() > 1);
+      if (simple) {
+        rc = sqlite3_bind_int64(st, i, std::stoll(s));
+        break;
+      }
+      auto d = parseDecimal(s);
+      if (!d) throw oraError(1722);
+      if (auto x = toInt64(*d)) rc = sqlite3_bind_int64(st, i, *x);
+      else if (d->digits.size() <= 15) rc = sqlite3_bind_double(st, i, toDouble(*d));
+      else {
+        std::string c = canonicalText(*d);
+        rc = sqlite3_bind_text(st, i, c.data(), static_cast<int>(c.size()), SQLITE_TRANSIENT);
+      }
+      break;
+    }
+    case Value::Kind::Text:
+    case Value::Kind::Date:
+      if (v.data.empty()) rc = sqlite3_bind_null(st, i);
+      else rc = sqlite3_bind_text(st, i, v.data.data(), static_cast<int>(v.data.size()), SQLITE_TRANSIENT);
+      break;
+    case Value::Kind::Binary:
+      if (v.data.empty()) rc = sqlite3_bind_null(st, i);
+      else rc = sqlite3_bind_blob(st, i, v.data.data(), static_cast<int>(v.data.size()), SQLITE_TRANSIENT);
+      break;
+  }
+  if (rc != SQLITE_OK) throwSqlite(db, rc);
+}
+
 Value columnValue(sqlite3_stmt* st, int i, const TypeInfo& t) {
   int vt = sqlite3_column_type(st, i);
   if (vt == SQLITE_NULL) return Value::null();
@@ -183,36 +222,7 @@ Value toValue(sqlite3_stmt* st, int i, const TypeInfo& t) { return columnValue(s
 void bindValues(sqlite3* db, sqlite3_stmt* st, const std::vector<Value>& binds) {
   int n = sqlite3_bind_parameter_count(st);
   if (n > static_cast<int>(binds.size())) throw oraError(1008);
-  for (int i = 1; i <= n; ++i) {
-    const Value& v = binds[static_cast<size_t>(i - 1)];
-    int rc = SQLITE_OK;
-    switch (v.kind) {
-      case Value::Kind::Null:
-        rc = sqlite3_bind_null(st, i);
-        break;
-      case Value::Kind::Number: {
-        auto d = parseDecimal(v.data);
-        if (!d) throw oraError(1722);
-        if (auto x = toInt64(*d)) rc = sqlite3_bind_int64(st, i, *x);
-        else if (d->digits.size() <= 15) rc = sqlite3_bind_double(st, i, toDouble(*d));
-        else {
-          std::string c = canonicalText(*d);
-          rc = sqlite3_bind_text(st, i, c.data(), static_cast<int>(c.size()), SQLITE_TRANSIENT);
-        }
-        break;
-      }
-      case Value::Kind::Text:
-      case Value::Kind::Date:
-        if (v.data.empty()) rc = sqlite3_bind_null(st, i);
-        else rc = sqlite3_bind_text(st, i, v.data.data(), static_cast<int>(v.data.size()), SQLITE_TRANSIENT);
-        break;
-      case Value::Kind::Binary:
-        if (v.data.empty()) rc = sqlite3_bind_null(st, i);
-        else rc = sqlite3_bind_blob(st, i, v.data.data(), static_cast<int>(v.data.size()), SQLITE_TRANSIENT);
-        break;
-    }
-    if (rc != SQLITE_OK) throwSqlite(db, rc);
-  }
+  for (int i = 1; i <= n; ++i) bindValue(db, st, i, binds[static_cast<size_t>(i - 1)]);
 }
 
 // Rows already read (queries with side effects and dictionary queries, run on the session's own

@@ -23,6 +23,10 @@ sqlite3* openConnection(const std::string& path, bool create, SessionState* stat
 // The value of result column i of a statement, for a column of type t.
 Value columnValue(sqlite3_stmt* st, int i, const TypeInfo& t);
 
+// Binds a value to placeholder i of a statement: numbers as SQLite integers, as doubles up to
+// 15 digits and beyond that as their exact decimal text; empty texts as NULL (Oracle's rule).
+void bindValue(sqlite3* db, sqlite3_stmt* st, int i, const Value& v);
+
 // SQLite column affinity for an Oracle data type.
 std::string affinityOf(const std::string& dataType);
 

@@ -137,45 +137,6 @@ bool isoDate(const std::string& s) {
   return true;
 }
 
-// Binds one value to placeholder i, as the session binds a statement's values.
-void bindOne(sqlite3* db, sqlite3_stmt* st, int i, const Value& v) {
-  int rc = SQLITE_OK;
-  switch (v.kind) {
-    case Value::Kind::Null:
-      rc = sqlite3_bind_null(st, i);
-      break;
-    case Value::Kind::Number: {
-      const std::string& s = v.data;
-      // plain integers directly
-      bool simple = !s.empty() && s.size() < 18;
-      for (size_t k = 0; k < s.size() && simple; ++k)
-        simple = (s[k] >= '0' && s[k] <= '9') || (k == 0 && s[k] == '-' && s.size() > 1);
-      if (simple) {
-        rc = sqlite3_bind_int64(st, i, std::stoll(s));
-        break;
-      }
-      auto d = parseDecimal(s);
-      if (!d) throw oraError(1722);
-      if (auto x = toInt64(*d)) rc = sqlite3_bind_int64(st, i, *x);
-      else if (d->digits.size() <= 15) rc = sqlite3_bind_double(st, i, toDouble(*d));
-      else {
-        std::string c = canonicalText(*d);
-        rc = sqlite3_bind_text(st, i, c.data(), static_cast<int>(c.size()), SQLITE_TRANSIENT);
-      }
-      break;
-    }
-    case Value::Kind::Text:
-    case Value::Kind::Date:
-      if (v.data.empty()) rc = sqlite3_bind_null(st, i);
-      else rc = sqlite3_bind_text(st, i, v.data.data(), static_cast<int>(v.data.size()), SQLITE_TRANSIENT);
-      break;
-    case Value::Kind::Binary:
-      if (v.data.empty()) rc = sqlite3_bind_null(st, i);
-      else rc = sqlite3_bind_blob(st, i, v.data.data(), static_cast<int>(v.data.size()), SQLITE_TRANSIENT);
-      break;
-  }
-  if (rc != SQLITE_OK) throwSqlite(db, rc);
-}
 
 // ---------------------------------------------------------------------------------------------
 // compiled form
@@ -531,7 +492,7 @@ struct Runtime::Impl {
   void bindAll(Frame& fr, Frag& f, sqlite3_stmt* st) {
     int n = sqlite3_bind_parameter_count(st);
     for (int i = 1; i <= n && i <= static_cast<int>(f.binds.size()); ++i)
-      bindOne(h.db, st, i, bindValue(fr, f.binds[static_cast<size_t>(i - 1)]));
+      detail::bindValue(h.db, st, i, bindValue(fr, f.binds[static_cast<size_t>(i - 1)]));
   }
 
   // Steps a statement; an error raised by a PL/SQL function inside it comes back as itself.
@@ -751,7 +712,7 @@ struct Runtime::Impl {
     sqlite3_stmt* st = acquire(*f);
     Value r;
     try {
-      bindOne(h.db, st, 1, v);
+      detail::bindValue(h.db, st, 1, v);
       if (step(st)) r = column(st, 0, out);
     } catch (PlErr& e) {
       release(*f, st);
@@ -2881,7 +2842,7 @@ void Runtime::Impl::execImmediate(Frame& fr, Node& n) {
   try {
     int np = sqlite3_bind_parameter_count(st);
     if (np > static_cast<int>(vals.size())) throw plErr(1008);
-    for (int i = 1; i <= np; ++i) bindOne(h.db, st, i, vals[static_cast<size_t>(i - 1)]);
+    for (int i = 1; i <= np; ++i) detail::bindValue(h.db, st, i, vals[static_cast<size_t>(i - 1)]);
     if (keep->kind == Frag::Query) {
       if (n.into.empty()) {
         while (step(st)) {
