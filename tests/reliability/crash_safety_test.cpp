@@ -37,16 +37,22 @@ struct Model {
   std::map<long, std::string> main;
   std::set<std::string> tables{"MAIN", "MAIN_LOG"};
   std::set<std::string> indexes;
+  std::map<std::string, long> rowsOf;  // rows of each table Cn
   long nextval = 0;  // values drawn
   long changes = 0;  // rows of MAIN inserted, updated or deleted: the trigger's log rows
 
   void apply(long i) {
     long block = i / 20, step = i % 20;
     std::string t = "C" + std::to_string(block);
-    if (step == 0) { tables.insert(t); return; }
-    if (step == 5) return;
+    if (step == 0) { tables.insert(t); rowsOf[t] = 0; return; }
+    if (step == 5) { ++rowsOf[t]; return; }
     if (step == 10) { indexes.insert(t + "_IX"); return; }
-    if (step == 15 && block % 3 == 0) { tables.erase(t); indexes.erase(t + "_IX"); return; }
+    if (step == 15 && block % 3 == 0) {
+      tables.erase(t);
+      indexes.erase(t + "_IX");
+      rowsOf.erase(t);
+      return;
+    }
     if (step == 17) { ++nextval; return; }
     if (i % 7 == 3) {
       auto it = main.find(i - 1);
@@ -84,6 +90,9 @@ bool matches(engine::Session& s, const Model& m) {
   std::set<std::string> tables;
   for (const auto& r : reliability::rows(s, "SELECT TABLE_NAME FROM USER_TABLES")) tables.insert(r[0]);
   if (tables != m.tables) return false;
+  // an insert into a table Cn that committed just before the kill is there
+  for (const auto& [table, count] : m.rowsOf)
+    if (reliability::rows(s, "SELECT COUNT(*) FROM " + table)[0][0] != std::to_string(count)) return false;
   std::set<std::string> indexes;
   for (const auto& r : reliability::rows(s, "SELECT INDEX_NAME FROM USER_INDEXES WHERE INDEX_NAME LIKE '%_IX'"))
     indexes.insert(r[0]);
