@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <QRegularExpression>
 
+#include "access/rowtext.h"
 #include "engine/engine.h"
 
 namespace dbaccess {
@@ -126,7 +127,7 @@ std::vector<engine::Value> toValues(const QVector<QVariant>& binds) {
   }
 }
 
-class EmbeddedCursor : public ProviderCursor {
+class EmbeddedCursor : public ProviderCursor, public RowText {
  public:
   explicit EmbeddedCursor(std::unique_ptr<engine::Cursor> c) : cursor_(std::move(c)) {
     for (const engine::ColumnInfo& col : cursor_->columns()) {
@@ -149,6 +150,29 @@ class EmbeddedCursor : public ProviderCursor {
       row.resize(qsizetype(r.size()));
       for (size_t i = 0; i < r.size(); ++i) row[qsizetype(i)] = toVariant(r[i]);
       if (rowId) *rowId = fromStd(rid);
+      return true;
+    } catch (...) {
+      rethrow();
+    }
+  }
+
+  bool nextTexts(std::vector<std::string>& row) override {
+    try {
+      engine::Row r;
+      if (!cursor_->next(r, nullptr)) return false;
+      row.resize(r.size());
+      for (size_t i = 0; i < r.size(); ++i) {
+        switch (r[i].kind) {
+          case engine::Value::Kind::Null: row[i].clear(); break;
+          case engine::Value::Kind::Binary:
+            row[i] = QByteArray(r[i].data.data(), qsizetype(r[i].data.size()))
+                         .toHex()
+                         .toUpper()
+                         .toStdString();
+            break;
+          default: row[i] = std::move(r[i].data); break;
+        }
+      }
       return true;
     } catch (...) {
       rethrow();

@@ -1,5 +1,6 @@
 // The provider registry.
 #include "access/providers.h"
+#include "access/rowtext.h"
 #include "access/serveroutput.h"
 
 #include <QFileInfo>
@@ -64,6 +65,8 @@ std::unique_ptr<Provider> openProvider(const SignOn& signOn) {
     if (e.accepts(signOn.dataSource)) return e.open(signOn);
   throw DbError(QStringLiteral("Provider cannot be found. It may not be properly installed"));
 }
+
+RowText* rowTextOf(ProviderCursor* cursor) { return dynamic_cast<RowText*>(cursor); }
 
 ServerOutput* serverOutputOf(Provider* provider) {
   return dynamic_cast<ServerOutput*>(provider);

@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include "access/providers.h"
+#include "access/rowtext.h"
 #include "access/serveroutput.h"
 #include "cli/describe.h"
 #include "cli/options.h"
@@ -148,6 +149,8 @@ std::string cellText(const QVariant& v) {
 
 // The next row of a cursor as texts; false at the end.
 bool nextRow(dbaccess::ProviderCursor& cursor, std::vector<std::string>& row) {
+  // The embedded engine's own texts, exact to the byte; other databases' values through Qt's.
+  if (auto* texts = dbaccess::rowTextOf(&cursor)) return texts->nextTexts(row);
   QVector<QVariant> values;
   if (!cursor.next(values, nullptr)) return false;
   row.clear();

@@ -213,6 +213,14 @@ TEST_F(Shell, QueriesPrintAlignedTablesAndCsv) {
   EXPECT_EQ(r.out, "M\r\n2\r\n");
   EXPECT_EQ(r.err, "ORA-01722: invalid number\n");
 
+  // Values print as the database holds them: every fractional digit of a timestamp, raw bytes
+  // as hex.
+  r = system({"--csv", "-e",
+              "select timestamp '2026-01-02 03:04:05.123456' t, date '2026-01-02' d, "
+              "hextoraw('0aFF') r from dual"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "T,D,R\r\n2026-01-02 03:04:05.123456,2026-01-02 00:00:00,0AFF\r\n");
+
   r = system({"-e", "select dummy from dual where 1 = 0"});
   EXPECT_EQ(r.out, "no rows selected\n\n");
   r = system({"--csv", "-e", "select dummy from dual where 1 = 0"});
