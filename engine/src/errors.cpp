@@ -234,7 +234,7 @@ const std::map<int, const char*>& templates() {
       {12726, "unmatched bracket in regular expression"},
       {12727, "invalid back reference in regular expression"},
       {12728, "invalid range in regular expression"},
-      {30484, "missing window specification for this function"},
+      {30484, "missing window clause (OVER) for this function"},
       {30926, "unable to get a stable set of rows in the source tables"},
       {38104, "Columns referenced in the ON Clause cannot be updated: %s"},
       {1436, "CONNECT BY loop in user data"},

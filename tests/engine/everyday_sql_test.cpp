@@ -98,7 +98,7 @@ TEST_F(EverydaySqlTest, AnalyticFunctions) {
       {"select id, first_value(name) over (partition by dept order by id) from e order by id",
        {{"1", "Ann"}, {"2", "Ann"}, {"3", "Cid"}, {"4", "Cid"}, {"5", "Eve"}}},
       {"select row_number() from e",
-       {{"ORA-30484: missing window specification for this function"}}},
+       {{"ORA-30484: missing window clause (OVER) for this function"}}},
   });
 }
 
