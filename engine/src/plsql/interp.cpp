@@ -166,6 +166,36 @@ struct Frag {
 };
 using FragP = std::shared_ptr<Frag>;
 
+// Translates the query or DML statement the parser stands at into tx; Other, with nothing
+// translated, for any other statement.
+Frag::K translateSql(Parser& p, Translator& tr, Translated& tx) {
+  if (p.isKw("SELECT") || p.isKw("WITH") || p.isOp("(")) {
+    auto sel = p.select();
+    p.expectEnd();
+    tx = tr.query(*sel);
+    return Frag::Query;
+  }
+  if (p.acceptKw("INSERT")) {
+    auto st = p.insert();
+    p.expectEnd();
+    tx = tr.insert(st);
+    return Frag::Insert;
+  }
+  if (p.acceptKw("UPDATE")) {
+    auto st = p.update();
+    p.expectEnd();
+    tx = tr.update(st);
+    return Frag::Update;
+  }
+  if (p.acceptKw("DELETE")) {
+    auto st = p.del();
+    p.expectEnd();
+    tx = tr.del(st);
+    return Frag::Delete;
+  }
+  return Frag::Other;
+}
+
 // A fast path for integer arithmetic and comparisons of plain slots and literals.
 struct Fast {
   enum Op { Lit, Slot, Add, Sub, Mul, Lt, Le, Gt, Ge, Eq, Ne, And, Or, Not, Neg } op = Lit;
@@ -1309,28 +1339,8 @@ struct Runtime::Impl::Compiler : NameResolver {
       Translator tr(db, user);
       tr.setResolver(this);
       Translated tx;
-      if (p.isKw("SELECT") || p.isKw("WITH") || p.isOp("(")) {
-        auto sel = p.select();
-        p.expectEnd();
-        tx = tr.query(*sel);
-        f->kind = Frag::Query;
-      } else if (p.acceptKw("INSERT")) {
-        auto st = p.insert();
-        p.expectEnd();
-        tx = tr.insert(st);
-        f->kind = Frag::Insert;
-      } else if (p.acceptKw("UPDATE")) {
-        auto st = p.update();
-        p.expectEnd();
-        tx = tr.update(st);
-        f->kind = Frag::Update;
-      } else if (p.acceptKw("DELETE")) {
-        auto st = p.del();
-        p.expectEnd();
-        tx = tr.del(st);
-        f->kind = Frag::Delete;
-      } else {
-        f->kind = Frag::Other;
+      f->kind = translateSql(p, tr, tx);
+      if (f->kind == Frag::Other) {
         tx.sql = t;
         // SAVEPOINT / ROLLBACK TO / LOCK run through the session
         if (!p.isKw("SAVEPOINT") && !p.isKw("ROLLBACK") && !p.isKw("LOCK")) throw oraError(900);
@@ -2808,28 +2818,7 @@ void Runtime::Impl::execImmediate(Frame& fr, Node& n) {
     auto nf = std::make_shared<Frag>();
     Translator tr(h.db, h.user);
     Translated tx;
-    if (query) {
-      auto sel = p.select();
-      p.expectEnd();
-      tx = tr.query(*sel);
-      nf->kind = Frag::Query;
-    } else if (p.acceptKw("INSERT")) {
-      auto s = p.insert();
-      p.expectEnd();
-      tx = tr.insert(s);
-      nf->kind = Frag::Insert;
-    } else if (p.acceptKw("UPDATE")) {
-      auto s = p.update();
-      p.expectEnd();
-      tx = tr.update(s);
-      nf->kind = Frag::Update;
-    } else {
-      p.next();
-      auto s = p.del();
-      p.expectEnd();
-      tx = tr.del(s);
-      nf->kind = Frag::Delete;
-    }
+    nf->kind = translateSql(p, tr, tx);  // a query or DML, as checked above
     nf->sql = tx.sql;
     for (const auto& c : tx.cols) nf->types.push_back(c.type);
     for (size_t i = 0; i < vals.size(); ++i) nf->binds.push_back({BindSrc::Extra, static_cast<int>(i)});
