@@ -1942,23 +1942,35 @@ Translated Translator::insertView(InsertStmt& s, ViewTarget& vt) {
   return insert(b);
 }
 
+namespace {
+
+// The columns an INSERT names, in its order (all of the table's when it names none): ORA-00904
+// for a column the table does not have, ORA-00957 for one named twice.
+std::vector<const ColumnMeta*> insertColumns(const std::vector<ColumnMeta>& table,
+                                             const std::vector<Name>& names) {
+  std::vector<const ColumnMeta*> cols;
+  if (names.empty()) {
+    for (auto& c : table) cols.push_back(&c);
+    return cols;
+  }
+  for (const Name& n : names) {
+    const ColumnMeta* found = nullptr;
+    for (auto& c : table)
+      if (c.name == n.v) found = &c;
+    if (!found) throw oraError(904, dq(n.v));
+    for (auto* c : cols)
+      if (c == found) throw oraError(957);
+    cols.push_back(found);
+  }
+  return cols;
+}
+
+}  // namespace
+
 Translated Translator::insert(InsertStmt& s) {
   if (auto vt = dmlView(s.table, false)) return insertView(s, *vt);
   Target tg = dmlTarget(s.table);
-  std::vector<const ColumnMeta*> cols;
-  if (s.cols.empty()) {
-    for (auto& c : tg.cols) cols.push_back(&c);
-  } else {
-    for (const Name& n : s.cols) {
-      const ColumnMeta* found = nullptr;
-      for (auto& c : tg.cols)
-        if (c.name == n.v) found = &c;
-      if (!found) throw oraError(904, dq(n.v));
-      for (auto* c : cols)
-        if (c == found) throw oraError(957);
-      cols.push_back(found);
-    }
-  }
+  std::vector<const ColumnMeta*> cols = insertColumns(tg.cols, s.cols);
   // defaults of the columns left out
   std::vector<std::pair<const ColumnMeta*, std::string>> defaults;
   for (auto& c : tg.cols) {
@@ -2185,20 +2197,7 @@ MergePlan Translator::merge(MergeStmt& s) {
   }
 
   if (s.insert) {
-    std::vector<const ColumnMeta*> icols;
-    if (s.cols.empty()) {
-      for (auto& c : tg.cols) icols.push_back(&c);
-    } else {
-      for (const Name& n : s.cols) {
-        const ColumnMeta* found = nullptr;
-        for (auto& c : tg.cols)
-          if (c.name == n.v) found = &c;
-        if (!found) throw oraError(904, dq(n.v));
-        for (auto* c : icols)
-          if (c == found) throw oraError(957);
-        icols.push_back(found);
-      }
-    }
+    std::vector<const ColumnMeta*> icols = insertColumns(tg.cols, s.cols);
     if (s.values.size() < icols.size()) throw oraError(947);
     if (s.values.size() > icols.size()) throw oraError(913);
     std::string colList, ivals;
