@@ -38,12 +38,7 @@
 namespace {
 
 void printError(const std::string& message) {
-  // One line on standard error.
-  std::string line = message;
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-  for (char& c : line) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
+  std::string line = cli::errorLines(message);
   std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);
 }

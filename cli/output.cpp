@@ -280,4 +280,21 @@ std::string rowsSelected(size_t count) {
   return std::to_string(count) + (count == 1 ? " row selected." : " rows selected.");
 }
 
+std::string errorLines(const std::string& message) {
+  std::string text, line;
+  auto flush = [&] {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (line.empty()) return;
+    if (!text.empty()) text += '\n';
+    text += line;
+    line.clear();
+  };
+  for (char c : message) {
+    if (c == '\n') flush();
+    else if (c != '\r') line += c;
+  }
+  flush();
+  return text;
+}
+
 }  // namespace cli

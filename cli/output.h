@@ -48,4 +48,9 @@ std::string feedback(std::string_view statement, int64_t rowsAffected);
 // The rows line after a query's table: "no rows selected", "1 row selected.", "12 rows selected."
 std::string rowsSelected(size_t count);
 
+// An error message as the shell prints it: each of its lines on a line of its own (an error
+// raised inside PL/SQL carries its ORA-06512 lines under the first), carriage returns and empty
+// lines left out, no '\n' at the end.
+std::string errorLines(const std::string& message);
+
 }  // namespace cli

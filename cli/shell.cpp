@@ -215,12 +215,9 @@ void Shell::out(const std::string& text) {
 }
 
 void Shell::err(const std::string& message) {
-  // One line on standard error.
-  std::string line = message;
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-  for (char& c : line) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
+  // On standard error, each line of the message on a line of its own (an error raised inside
+  // PL/SQL carries its ORA-06512 lines under the first), no carriage return or empty line.
+  std::string line = errorLines(message);
   std::fflush(stdout);
   std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);

@@ -98,7 +98,9 @@ TEST_F(ShellOverOdbc, AnErrorIsTheDriversDiagnosticAndTheScriptGoesOn) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("no_such_table"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("42P01"), std::string::npos) << r.err;  // the SQLSTATE
-  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  // the driver's diagnostic once, its own lines kept as the driver wrote them
+  EXPECT_EQ(r.err.find("42P01"), r.err.rfind("42P01")) << r.err;
+  EXPECT_EQ(r.err.back(), '\n');
   EXPECT_EQ(r.out, "W\n-----\nafter\n\n1 row selected.\n\n");
   // Under WHENEVER SQLERROR EXIT the shell stops there.
   r = shell({"-"}, "whenever sqlerror exit 3\nselect * from no_such_table;\nprompt never\n");

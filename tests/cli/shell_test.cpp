@@ -251,6 +251,15 @@ TEST_F(Shell, ScriptsRunStatementByStatementAndErrorsDoNotStopThem) {
   EXPECT_EQ(r.err.rfind("ORA-00001: unique constraint (SYSTEM.", 0), 0u) << r.err;
   EXPECT_EQ(r.err.substr(nl + 1), "ORA-00942: table or view does not exist\n");
 
+  // An error raised inside PL/SQL: its error stack, one line each, as Oracle's shell prints it.
+  r = system({"-"}, "create or replace procedure bad is\nbegin\n"
+                    "  raise_application_error(-20001, 'no such order');\nend;\n/\n"
+                    "begin\n  bad;\nend;\n/\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "ORA-20001: no such order\n"
+                   "ORA-06512: at \"SYSTEM.BAD\", line 3\n"
+                   "ORA-06512: at line 2\n");
+
   // The same script from a file, as a table: feedback lines for the statements without rows.
   std::ofstream(dir_ / "s.sql") << "create sequence s;\nselect s.nextval from dual;\n"
                                    "drop sequence s;\n";
