@@ -248,3 +248,19 @@ TEST_F(ForeignKeyTest, TriggersOfAnEarlierVersionBecomeForeignKeys) {
   run({"delete from p"});
   EXPECT_EQ(rows("select count(*) from c"), (Rows{{"0"}}));
 }
+
+// A PL/SQL block's statement fails with the constraint's error, which a handler can catch; a
+// row trigger's statement fails its trigger's statement with Oracle's error code.
+TEST_F(ForeignKeyTest, PlsqlStatementsFailWithTheConstraintsError) {
+  run({"create table p (id number primary key)", "create table c (id number primary key, pid number constraint c_fk references p)",
+       "create table log (id number primary key, pid number constraint log_fk references p)", "insert into p values (1)"});
+  auto firstLine = [](const std::string& m) { return m.substr(0, m.find('\n')); };
+  EXPECT_EQ(firstLine(err("begin insert into c values (1, 1); insert into c values (2, 9); end;")), parentNotFound("C_FK"));
+  EXPECT_EQ(err("begin insert into c values (3, 9); exception when others then insert into c values (3, 1); end;"), "OK");
+  EXPECT_EQ(rows("select id, pid from c order by id"), (Rows{{"3", "1"}}));
+  EXPECT_EQ(firstLine(err("begin delete from p; end;")), childFound("C_FK"));
+  run({"create trigger c_log after insert on c for each row begin insert into log values (:new.id, :new.pid + 100); end;"});
+  EXPECT_EQ(err("insert into c values (4, 1)").substr(0, 30), "ORA-02291: integrity constrain");
+  EXPECT_EQ(rows("select count(*) from c"), (Rows{{"1"}}));
+  EXPECT_EQ(rows("select count(*) from log"), (Rows{{"0"}}));
+}
