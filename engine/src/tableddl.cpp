@@ -136,6 +136,14 @@ void modifyColumns(const AlterTableDesc& d, DdlContext& ctx, const ObjectMeta& o
         }
       }
       if (affinityOf(c->dataType) != affinityOf(n.dataType)) {
+        // a foreign key column keeps a type its parent key's values compare with
+        {
+          Stmt fk(db,
+                  "SELECT 1 FROM q_constraints k JOIN q_cons_columns cc ON cc.cons_id = k.cons_id WHERE "
+                  "k.table_obj = ?1 AND k.type = 'R' AND cc.column_id = ?2");
+          fk.bind(1, o.id).bind(2, c->columnId);
+          if (fk.step()) throw oraError(2267);
+        }
         // an empty column takes the new storage class: dropped and added again in SQLite
         dropTableTriggers(db, o.id);
         try {

@@ -178,6 +178,13 @@ TEST_F(ForeignKeyTest, ChangesOfAForeignKeyRewriteItsTable) {
   run({"rename p to p2", "alter table p2 rename column id to pk", "alter table c rename column pid to parent"});
   EXPECT_EQ(err("insert into c values (6, 9, null)"), parentNotFound("C_FK"));
   EXPECT_EQ(err("insert into c values (6, 1, null)"), "OK");
+  // columns added and dropped beside the foreign key; its own column keeps a type its parent
+  // key's values compare with
+  run({"alter table c add (extra number)", "create table ec (id number, pid number constraint ec_fk references p2)"});
+  EXPECT_EQ(err("insert into c values (8, 9, null, 1)"), parentNotFound("C_FK"));
+  EXPECT_EQ(err("alter table ec modify (pid varchar2(10))"), "ORA-02267: column type incompatible with referenced column type");
+  run({"alter table c drop column extra", "alter table ec drop column pid", "insert into ec values (1)"});
+  EXPECT_EQ(err("insert into c values (8, 9, null)"), parentNotFound("C_FK"));
   EXPECT_EQ(err("truncate table p2"), "ORA-02266: unique/primary keys in table referenced by enabled foreign keys");
   EXPECT_EQ(err("drop table p2"), "ORA-02449: unique/primary keys in table referenced by foreign keys");
   EXPECT_EQ(triggers(), 0);
