@@ -12,7 +12,8 @@
 //   list <kind>   engine: the list statement of the object browser; SQLite: a hand-written
 //                 query of the catalog giving the same rows
 //   columns       engine: the column listing statement;            SQLite: hand-written
-//   CREATE TABLE / CREATE INDEX / ALTER TABLE ADD CONSTRAINT / CREATE SEQUENCE / DROP TABLE:
+//   CREATE TABLE / CREATE INDEX / ALTER TABLE ADD CONSTRAINT (a check, a foreign key) /
+//   CREATE SEQUENCE / DROP TABLE:
 //                 one statement on the schema of that size;        SQLite: its own statement
 //                 of the same shape on the plain file
 //   connect, empty database: the same on a database without tables (a line of its own, once)
@@ -353,6 +354,11 @@ void measure(const Schema& s) {
            ex("ALTER TABLE " + parent + " DROP CONSTRAINT NEWC"), nullptr,
            lx("ALTER TABLE " + parent + " ADD COLUMN NEWC INTEGER CHECK (NEWC >= 0)"),
            lx("ALTER TABLE " + parent + " DROP COLUMN NEWC"));
+  // a foreign key added to a table already there: SQLite's own way is a column with REFERENCES
+  timeEach("ALTER TABLE ADD CONSTRAINT (foreign key)", ex(oracleTable("NEWT", "")),
+           ex("ALTER TABLE NEWT ADD CONSTRAINT NEWF FOREIGN KEY (PARENT_ID) REFERENCES " + parent),
+           ex("DROP TABLE NEWT"), lx(sqliteTable("NEWT", "")),
+           lx("ALTER TABLE NEWT ADD COLUMN NEWF INTEGER REFERENCES " + parent + "(ID)"), lx("DROP TABLE NEWT"));
   // a sequence is a row of the catalog; SQLite's nearest is a row of its sqlite_sequence
   timeEach("CREATE SEQUENCE", nullptr, ex("CREATE SEQUENCE NEWS"), ex("DROP SEQUENCE NEWS"), nullptr,
            lx("CREATE TABLE NEWS (ID INTEGER PRIMARY KEY AUTOINCREMENT)"), lx("DROP TABLE NEWS"));

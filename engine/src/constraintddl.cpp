@@ -1,9 +1,13 @@
-// Constraints (primary, unique, foreign keys, CHECK, NOT NULL) and what enforces them. NOT NULL
-// and CHECK are checks of the SQLite table itself, named so that a failure finds its constraint
-// again (sqlerrors.cpp: ORA-01400 / 01407, 02290); the foreign keys are triggers, one per table
-// and event after the row is written, that raise ORA-02291 / 02292 through q_raise and run ON
-// DELETE CASCADE / SET NULL. A table with neither has no trigger: SQLite reads every trigger of
-// the file whenever a connection first reads its schema, so each one costs every sign-on.
+// Constraints (primary, unique, foreign keys, CHECK, NOT NULL) and what enforces them. Keys are
+// unique indexes. NOT NULL and CHECK are checks of the SQLite table itself, named so that a
+// failure finds its constraint again (sqlerrors.cpp: ORA-01400 / 01407, 02290). Foreign keys are
+// SQLite's own FOREIGN KEY clauses of the child's definition ("f<constraint id>"), ON DELETE
+// CASCADE / SET NULL SQLite's actions, checked once the statement has run; SQLite does not say
+// which one failed, sqlerrors.cpp finds it (ORA-02291 / 02292). So a table needs no trigger: SQLite
+// reads every trigger of the file whenever a connection first reads its schema, and each CREATE or
+// DROP of one scans sqlite_schema, so each trigger would cost every sign-on and every DDL
+// statement. A check added to a table already there is a trigger until the definition is written
+// again; adding, removing, disabling or enabling a foreign key writes the definition again.
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -139,11 +143,17 @@ struct Check {
   std::string name;    // "n<table>_<column>" for NOT NULL, "k<constraint id>" for CHECK
   std::string clause;  // ", CONSTRAINT <name> CHECK (...)"
   std::string onInsert, onUpdate;
+  bool foreignKey = false;  // a FOREIGN KEY clause ("f<constraint id>"), which has no trigger form
 };
 
 // The NOT NULL constraints (with the primary key's columns) and CHECK constraints of table t,
+// in the order of the constraints (the order in which they fail), then its enabled foreign keys
+// as SQLite's own (fkClauses).
+std::vector<Check> tableChecks(sqlite3* db, const std::string& user, const TableInfo& t);
+
+// The NOT NULL constraints (with the primary key's columns) and CHECK constraints of table t,
 // in the order of the constraints (the order in which they fail).
-std::vector<Check> tableChecks(sqlite3* db, const std::string& user, const TableInfo& t) {
+std::vector<Check> notNullAndChecks(sqlite3* db, const std::string& user, const TableInfo& t) {
   Stmt st(db,
           "SELECT cons_id, owner, name, type, search_condition, not_null_col FROM q_constraints "
           "WHERE table_obj = ?1 AND type IN ('P', 'C') AND status = 'ENABLED' ORDER BY cons_id");
@@ -188,6 +198,57 @@ std::vector<Check> tableChecks(sqlite3* db, const std::string& user, const Table
       out.push_back(c);
     }
   }
+  return out;
+}
+
+// The name of the SQLite foreign key clause of constraint `consId`: "f<constraint id>".
+std::string fkClauseName(int64_t consId) { return "f" + std::to_string(consId); }
+
+// The enabled foreign keys of table t as SQLite's own FOREIGN KEY clauses of its definition
+// (", CONSTRAINT "f<id>" FOREIGN KEY (c..) REFERENCES "t<parent>" (c..) [ON DELETE ...]"), in
+// the order of the constraints. SQLite checks them against a unique index over exactly the
+// parent key's columns: a foreign key whose parent key is disabled (it has no index then) is
+// left out, as SQLite would refuse every change of either table.
+std::vector<Check> fkClauses(sqlite3* db, const TableInfo& t) {
+  Stmt st(db,
+          "SELECT k.cons_id, k.delete_rule, p.cons_id, p.table_obj FROM q_constraints k JOIN "
+          "q_constraints p ON p.cons_id = k.r_cons_id WHERE k.table_obj = ?1 AND k.type = 'R' AND "
+          "k.status = 'ENABLED' AND p.status = 'ENABLED' AND p.index_obj IS NOT NULL ORDER BY k.cons_id");
+  st.bind(1, t.obj.id);
+  struct K {
+    int64_t id;
+    std::string rule;
+    int64_t rcons, parent;
+  };
+  std::vector<K> ks;
+  while (st.step()) ks.push_back(K{st.i64(0), st.optText(1).value_or(""), st.i64(2), st.i64(3)});
+  std::vector<Check> out;
+  for (const K& k : ks) {
+    TableInfo parentInfo;
+    const TableInfo& parent = k.parent == t.obj.id ? t : (parentInfo = loadTable(db, k.parent));
+    auto mine = consColumnIds(db, k.id);
+    auto theirs = consColumnIds(db, k.rcons);
+    if (mine.size() != theirs.size() || mine.empty()) continue;
+    std::string from, to;
+    for (size_t i = 0; i < mine.size(); ++i) {
+      from += std::string(i ? ", " : "") + colSql(t, mine[i]);
+      to += std::string(i ? ", " : "") + colSql(parent, theirs[i]);
+    }
+    Check c;
+    c.name = fkClauseName(k.id);
+    c.clause = ", CONSTRAINT " + sqlIdent(c.name) + " FOREIGN KEY (" + from + ") REFERENCES " +
+               sqlIdent(parent.obj.sqlName) + " (" + to + ")";
+    if (k.rule == "CASCADE") c.clause += " ON DELETE CASCADE";
+    else if (k.rule == "SET NULL") c.clause += " ON DELETE SET NULL";
+    c.foreignKey = true;
+    out.push_back(c);
+  }
+  return out;
+}
+
+std::vector<Check> tableChecks(sqlite3* db, const std::string& user, const TableInfo& t) {
+  std::vector<Check> out = notNullAndChecks(db, user, t);
+  for (Check& c : fkClauses(db, t)) out.push_back(std::move(c));
   return out;
 }
 
@@ -290,14 +351,12 @@ void SchemaRewriteBatch::finish() {
   if (state_->resetDue) reloadSchema(state_->db);
 }
 
-// Writes what enforces the constraints of table `id` from the catalog: the checks of its SQLite
-// table (tableChecks) and its triggers, one per event: the foreign keys of its own, checked once
-// the row is written (after SQLite's own checks, as Oracle reports a NULL before a missing
-// parent), and the parent-side checks and actions of the foreign keys that reference it. What is
-// unchanged is left alone.
+// Writes what enforces the constraints of table `id` from the catalog: the checks and foreign
+// keys of its SQLite table (tableChecks) and the triggers of the checks added since it was
+// written. What is unchanged is left alone.
 void rebuildTriggers(sqlite3* db, const std::string& user, int64_t id, bool ownChecks) {
   if (making && making->db == db) {
-    // the table being made, or one its foreign keys touch: once the table exists
+    // the table being made: once the table exists
     making->triggersDue.insert(id);
     return;
   }
@@ -310,24 +369,22 @@ void rebuildTriggers(sqlite3* db, const std::string& user, int64_t id, bool ownC
     st.bind(1, id);
     while (st.step()) existing[st.text(0)] = st.text(1);
   }
-  // the checks and actions of each event, each trigger one per event (few schema changes)
+  // the checks of each event that are triggers, one trigger per event (few schema changes)
   std::map<std::string, std::vector<std::string>> events;
   if (obj && obj->type == "TABLE") {
     TableInfo t = loadTable(db, id);
     auto& bi = events["BEFORE INSERT"];
-    auto& ai = events["AFTER INSERT"];
     auto& bu = events["BEFORE UPDATE"];
-    auto& au = events["AFTER UPDATE"];
-    auto& ad = events["AFTER DELETE"];
     // the table's own checks: those of its SQLite table stay while they are all still wanted,
     // and checks added since are triggers, so that no statement but one that removes a check
-    // makes the connections read the schema again; once one goes, they all become the table's
-    // (and a batch makes them all the table's at once)
-    std::vector<Check> checks = tableChecks(db, user, t);
+    // or changes a foreign key makes the connections read the schema again; once one goes,
+    // they all become the table's (and a batch makes them all the table's at once). A foreign
+    // key is always the table's own.
     std::string current = ownChecks ? currentTableSql(db, id) : std::string();
     if (!ownChecks) {
       // as they stand: a check in the trigger before insert stays there, the others are the
       // table's own
+      std::vector<Check> checks = notNullAndChecks(db, user, t);
       std::string name = "q" + std::to_string(id) + "_bi";
       auto it = existing.find(name);
       for (const Check& c : checks) {
@@ -336,12 +393,15 @@ void rebuildTriggers(sqlite3* db, const std::string& user, int64_t id, bool ownC
         bu.push_back(c.onUpdate);
       }
     } else if (!current.empty()) {
+      std::vector<Check> checks = tableChecks(db, user, t);
       Definition d = splitDefinition(current);
       bool keep = !(batch && batch->db == db);
       for (const auto& [name, clause] : d.checks) {
         auto it = std::find_if(checks.begin(), checks.end(), [&](const Check& c) { return c.name == name; });
         if (it == checks.end() || it->clause != clause) keep = false;
       }
+      for (const Check& c : checks)
+        if (c.foreignKey && !d.checks.count(c.name)) keep = false;
       if (keep) {
         for (const Check& c : checks) {
           if (d.checks.count(c.name)) continue;
@@ -360,81 +420,6 @@ void rebuildTriggers(sqlite3* db, const std::string& user, int64_t id, bool ownC
         if (wanted != current) rewriteTableSql(db, id, wanted);
       }
     }
-    Stmt st(db,
-            "SELECT cons_id, owner, name, r_cons_id FROM q_constraints WHERE table_obj = ?1 AND "
-            "type = 'R' AND r_cons_id IS NOT NULL AND status = 'ENABLED' ORDER BY cons_id");
-    st.bind(1, id);
-    struct K {
-      int64_t id;
-      std::string owner, name;
-      int64_t rcons;
-    };
-    std::vector<K> ks;
-    while (st.step()) ks.push_back(K{st.i64(0), st.text(1), st.text(2), st.i64(3)});
-    for (const K& k : ks) {
-      std::string full = k.owner + "." + k.name;
-      int64_t parentId;
-      {
-        Stmt r(db, "SELECT table_obj FROM q_constraints WHERE cons_id = ?1");
-        r.bind(1, k.rcons);
-        if (!r.step()) continue;
-        parentId = r.i64(0);
-      }
-      TableInfo parent = parentId == id ? t : loadTable(db, parentId);
-      auto mine = consColumnIds(db, k.id);
-      auto theirs = consColumnIds(db, k.rcons);
-      std::string nn, match, changed;
-      for (size_t i = 0; i < mine.size() && i < theirs.size(); ++i) {
-        nn += " AND NEW." + colSql(t, mine[i]) + " IS NOT NULL";
-        match += std::string(i ? " AND " : "") + "q_p." + colSql(parent, theirs[i]) + " = NEW." + colSql(t, mine[i]);
-        changed += std::string(i ? " OR " : "") + "NEW." + colSql(t, mine[i]) + " IS NOT OLD." + colSql(t, mine[i]);
-      }
-      std::string check = "SELECT " + raiseCall(2291, full) + " WHERE 1" + nn +
-                          " AND NOT EXISTS (SELECT 1 FROM " + sqlIdent(parent.obj.sqlName) +
-                          " AS q_p WHERE " + match + ")";
-      ai.push_back(check);
-      size_t where = check.find(" WHERE 1");
-      au.push_back(check.substr(0, where) + " WHERE (" + changed + ")" + check.substr(where + 8));
-    }
-    // foreign keys of any table that reference a key of this one
-    Stmt ch(db,
-            "SELECT k.cons_id, k.owner, k.name, k.table_obj, k.delete_rule, k.r_cons_id "
-            "FROM q_constraints k JOIN q_constraints p ON p.cons_id = k.r_cons_id "
-            "WHERE k.type = 'R' AND k.status = 'ENABLED' AND p.table_obj = ?1 ORDER BY k.cons_id");
-    ch.bind(1, id);
-    struct C {
-      int64_t id;
-      std::string owner, name;
-      int64_t table;
-      std::string rule;
-      int64_t rcons;
-    };
-    std::vector<C> cs;
-    while (ch.step()) cs.push_back(C{ch.i64(0), ch.text(1), ch.text(2), ch.i64(3), ch.text(4), ch.i64(5)});
-    // after a delete: the children that hold the row back first, then the actions
-    std::vector<std::string> actions;
-    for (const C& c : cs) {
-      TableInfo child = c.table == id ? t : loadTable(db, c.table);
-      auto mine = consColumnIds(db, c.rcons);
-      auto theirs = consColumnIds(db, c.id);
-      std::string match, plain, changed, setNull;
-      for (size_t i = 0; i < mine.size() && i < theirs.size(); ++i) {
-        match += std::string(i ? " AND " : "") + "q_c." + colSql(child, theirs[i]) + " = OLD." + colSql(t, mine[i]);
-        plain += std::string(i ? " AND " : "") + colSql(child, theirs[i]) + " = OLD." + colSql(t, mine[i]);
-        changed += std::string(i ? " OR " : "") + "OLD." + colSql(t, mine[i]) + " IS NOT NEW." + colSql(t, mine[i]);
-        setNull += std::string(i ? ", " : "") + colSql(child, theirs[i]) + " = NULL";
-      }
-      std::string full = c.owner + "." + c.name;
-      std::string childTable = sqlIdent(child.obj.sqlName);
-      // a row that refers to itself does not hold itself back
-      std::string self = c.table == id ? " AND q_c.rowid IS NOT OLD.rowid" : "";
-      std::string exists = "EXISTS (SELECT 1 FROM " + childTable + " AS q_c WHERE " + match + self + ")";
-      if (c.rule == "CASCADE") actions.push_back("DELETE FROM " + childTable + " WHERE " + plain);
-      else if (c.rule == "SET NULL") actions.push_back("UPDATE " + childTable + " SET " + setNull + " WHERE " + plain);
-      else ad.push_back("SELECT " + raiseCall(2292, full) + " WHERE " + exists);
-      au.push_back("SELECT " + raiseCall(2292, full) + " WHERE (" + changed + ") AND " + exists);
-    }
-    ad.insert(ad.end(), actions.begin(), actions.end());
   }
   std::string tq = sqlIdent(sqlTable);
   std::map<std::string, std::string> wanted;
@@ -559,6 +544,32 @@ void validateRows(sqlite3* db, const std::string& user, const TableInfo& t, char
     Stmt st(db, "SELECT 1 FROM " + tq + " AS q_t WHERE NOT (" + expr + ") LIMIT 1");
     if (st.step()) throw oraError(2293, full);
   }
+}
+
+// SQLite finds the parent row of a foreign key through a unique index over exactly the columns
+// of the parent key. A unique index of several columns is one over expressions (so that NULLs
+// collide as in Oracle), which SQLite cannot use: a key referenced by a foreign key then gets a
+// plain unique index beside it, its enforcing index, which goes with the key.
+void ensureParentIndex(sqlite3* db, int64_t keyId) {
+  int64_t table;
+  std::string name;
+  {
+    Stmt st(db,
+            "SELECT table_obj, name FROM q_constraints k WHERE cons_id = ?1 AND type IN ('P', 'U') AND "
+            "status = 'ENABLED' AND index_obj IS NOT NULL AND enforce_index IS NULL AND (type = 'U' OR "
+            "own_index = 0) AND (SELECT count(*) FROM q_cons_columns c WHERE c.cons_id = k.cons_id) > 1");
+    st.bind(1, keyId);
+    if (!st.step()) return;
+    table = st.i64(0);
+    name = st.text(1);
+  }
+  TableInfo t = loadTable(db, table);
+  std::string enforce = "k_" + std::to_string(table) + "_" + name, cols;
+  auto colIds = consColumnIds(db, keyId);
+  for (size_t i = 0; i < colIds.size(); ++i) cols += std::string(i ? ", " : "") + colSql(t, colIds[i]);
+  execOnTable(db, table, "CREATE UNIQUE INDEX " + sqlIdent(enforce) + " ON " + sqlIdent(t.obj.sqlName) + " (" + cols + ")");
+  Stmt up(db, "UPDATE q_constraints SET enforce_index = ?2 WHERE cons_id = ?1");
+  up.bind(1, keyId).bind(2, enforce).run();
 }
 
 }  // namespace
@@ -696,18 +707,9 @@ void addConstraint(sqlite3* db, const std::string& user, int64_t tableId, Constr
     else cc.bind(3, static_cast<int64_t>(i + 1));
     cc.run();
   }
+  if (c.type == 'R' && enabled) ensureParentIndex(db, *rcons);
   refreshNullable(db, tableId);
   rebuildTriggers(db, user, tableId);
-  if (c.type == 'R') {
-    int64_t parentId;
-    {
-      Stmt r(db, "SELECT table_obj FROM q_constraints WHERE cons_id = ?1");
-      r.bind(1, *rcons);
-      r.step();
-      parentId = r.i64(0);
-    }
-    if (parentId != tableId) rebuildTriggers(db, user, parentId, false);
-  }
 }
 
 void setConstraintState(sqlite3* db, const std::string& user, int64_t tableId, int64_t consId,
@@ -764,8 +766,8 @@ void setConstraintState(sqlite3* db, const std::string& user, int64_t tableId, i
       Stmt p(db, "SELECT table_obj FROM q_constraints WHERE cons_id = ?1");
       p.bind(1, *rcons);
       if (p.step()) parentId = p.i64(0);
-      if (parentId) touched.insert(*parentId);
     }
+    if (parentId) ensureParentIndex(db, *rcons);
     if (validated) {
       if (parentId) {
         TableInfo parent = *parentId == tableId ? t : loadTable(db, *parentId);
@@ -773,6 +775,12 @@ void setConstraintState(sqlite3* db, const std::string& user, int64_t tableId, i
       } else {
         validateRows(db, user, t, type[0], notNullCol.has_value(), colIds, cond, nullptr, {}, full);
       }
+    }
+    if (type == "P" || type == "U") {
+      // the enabled foreign keys that reference the key are SQLite's again once it has its index
+      Stmt ch(db, "SELECT table_obj FROM q_constraints WHERE r_cons_id = ?1 AND status = 'ENABLED'");
+      ch.bind(1, consId);
+      while (ch.step()) touched.insert(ch.i64(0));
     }
     if ((type == "P" || type == "U") && !indexObj) {
       KeyIndex key = keyIndex(db, t, name, false, type[0], colIds, full);
@@ -815,19 +823,12 @@ void dropConstraint(sqlite3* db, const std::string& user, int64_t tableId, int64
   st.bind(1, consId);
   while (st.step()) children.emplace_back(st.i64(0), st.i64(1));
   if (!children.empty() && !cascade) throw oraError(2273);
-  std::optional<int64_t> parentTable;
-  {
-    Stmt r(db, "SELECT p.table_obj FROM q_constraints k JOIN q_constraints p ON p.cons_id = k.r_cons_id WHERE k.cons_id = ?1");
-    r.bind(1, consId);
-    if (r.step()) parentTable = r.i64(0);
-  }
   std::set<int64_t> touched = {tableId};
   for (auto& [c, t] : children) {
     dropConstraintRows(db, c);
     touched.insert(t);
   }
   dropConstraintRows(db, consId);
-  if (parentTable) touched.insert(*parentTable);
   for (int64_t t : touched) {
     refreshNullable(db, t);
     rebuildTriggers(db, user, t);
@@ -902,6 +903,35 @@ void upgradeChecks(sqlite3* db) {
   for (const auto& [id, owner] : tables) rebuildTriggers(db, owner, id);
   rewrite.finish();
   exec(db, "INSERT INTO q_meta (key, value) VALUES ('checks', 'table')");
+}
+
+void upgradeForeignKeys(sqlite3* db) {
+  {
+    Stmt done(db, "SELECT 1 FROM q_meta WHERE key = 'fks'");
+    if (done.step()) return;
+  }
+  // Foreign keys enforced by triggers (as an earlier version wrote them: "q<table>_a<event>" on
+  // the child and on the parent) become FOREIGN KEY clauses of their tables; the schema is read
+  // again once at the end
+  std::vector<std::pair<int64_t, std::string>> tables;
+  {
+    Stmt st(db,
+            "SELECT o.obj_id, o.owner FROM q_objects o WHERE o.type = 'TABLE' AND (EXISTS (SELECT 1 "
+            "FROM q_triggers g WHERE g.table_obj = o.obj_id AND g.name GLOB 'q*_a*') OR EXISTS (SELECT 1 "
+            "FROM q_constraints k WHERE k.table_obj = o.obj_id AND k.type = 'R')) ORDER BY o.obj_id");
+    while (st.step()) tables.emplace_back(st.i64(0), st.text(1));
+  }
+  {
+    Stmt st(db, "SELECT DISTINCT r_cons_id FROM q_constraints WHERE type = 'R' AND status = 'ENABLED' AND "
+                "r_cons_id IS NOT NULL");
+    std::vector<int64_t> keys;
+    while (st.step()) keys.push_back(st.i64(0));
+    for (int64_t k : keys) ensureParentIndex(db, k);
+  }
+  SchemaRewriteBatch rewrite(db);
+  for (const auto& [id, owner] : tables) rebuildTriggers(db, owner, id);
+  rewrite.finish();
+  exec(db, "INSERT INTO q_meta (key, value) VALUES ('fks', 'native')");
 }
 
 }  // namespace engine::detail

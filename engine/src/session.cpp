@@ -53,7 +53,8 @@ sqlite3* openConnection(const std::string& path, bool create, SessionState* stat
   sqlite3_extended_result_codes(db, 1);
   try {
     exec(db,
-         "PRAGMA foreign_keys = OFF; PRAGMA recursive_triggers = ON; "
+         // foreign keys are SQLite's own (constraintddl.cpp)
+         "PRAGMA foreign_keys = ON; PRAGMA recursive_triggers = ON; "
          "PRAGMA case_sensitive_like = ON; PRAGMA synchronous = NORMAL; "
          // a schema of thousands of tables is read whole by each DDL statement: keep it in memory
          "PRAGMA cache_size = -65536;");
@@ -841,13 +842,13 @@ class SessionImpl : public Session {
 };
 
 // Brings a database made by an earlier version up to date (upgradeCatalog, upgradeTriggers,
-// upgradeNumberColumns, upgradeChecks); when another connection holds the write lock, the next
+// upgradeNumberColumns, upgradeChecks, upgradeForeignKeys); when another connection holds the write lock, the next
 // sign-on tries again.
 void upgradeOnce(sqlite3* db) {
   {
     Stmt done(db, "SELECT count(*) FROM q_meta WHERE key IN ('raise', 'triggers', 'ddl2', 'numbers', "
-                  "'plsql', 'checks')");
-    if (done.step() && done.i64(0) == 6) return;
+                  "'plsql', 'checks', 'fks')");
+    if (done.step() && done.i64(0) == 7) return;
   }
   if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
   try {
@@ -855,6 +856,7 @@ void upgradeOnce(sqlite3* db) {
     upgradeTriggers(db);
     upgradeNumberColumns(db);
     upgradeChecks(db);
+    upgradeForeignKeys(db);
     exec(db, "COMMIT");
   } catch (const OraError&) {
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

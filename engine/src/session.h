@@ -50,6 +50,9 @@ void upgradeTriggers(sqlite3* db);
 // Makes the NOT NULL and CHECK constraints of a database whose triggers enforced them checks of
 // their tables, once per database; inside the caller's write transaction.
 void upgradeChecks(sqlite3* db);
+// Makes the foreign keys of a database whose triggers enforced them FOREIGN KEY clauses of their
+// tables, once per database; inside the caller's write transaction.
+void upgradeForeignKeys(sqlite3* db);
 
 // Read connections for open cursors: each cursor reads from a connection of its own, so that
 // statements of the session commit while a cursor is still being read.

@@ -1,7 +1,11 @@
 #include "sqlerrors.h"
 
 #include <cstdlib>
+#include <map>
 #include <optional>
+#include <set>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "lexer.h"
@@ -113,6 +117,148 @@ std::optional<OraError> checkViolation(sqlite3* db, const std::string& name) {
   return std::nullopt;
 }
 
+// ---- foreign keys
+//
+// SQLite's foreign keys (constraintddl.cpp) fail a statement with "FOREIGN KEY constraint
+// failed" once it has run, and undo it; which constraint failed, it does not say. That is found
+// on this path alone: the failed statement runs again under a savepoint with the foreign keys
+// checked only at the end of the transaction, PRAGMA foreign_key_check lists the rows of the
+// tables it changed (and of the tables whose foreign keys reach them) that have no parent, the
+// savepoint is rolled back, and the rows that were without parent before are left out. A row
+// the statement wrote is missing its parent (ORA-02291); a row it did not write lost it (ORA-02292).
+
+// The rows a statement changed, by SQLite table.
+struct Written {
+  std::map<std::string, std::set<int64_t>> rows;  // inserted or updated
+  std::set<std::string> tables;                   // any change
+};
+
+void noteWrite(void* arg, int op, const char*, const char* table, sqlite3_int64 rowid) {
+  auto* w = static_cast<Written*>(arg);
+  std::string t = table;
+  if (t.size() < 2 || t[0] != 't' || t.find_first_not_of("0123456789", 1) != std::string::npos) return;
+  w->tables.insert(t);
+  if (op != SQLITE_DELETE) w->rows[t].insert(rowid);
+}
+
+using Violation = std::tuple<std::string, int64_t, int64_t>;  // table, rowid, fkid
+
+std::vector<Violation> orphans(sqlite3* db, const std::vector<std::string>& tables) {
+  std::vector<Violation> out;
+  for (const auto& t : tables) {
+    Stmt st(db, "PRAGMA foreign_key_check(" + sqlIdent(t) + ")");
+    while (st.step()) out.emplace_back(t, st.i64(1), st.i64(3));
+  }
+  return out;
+}
+
+// The tables whose foreign keys reach the tables `from` (through any number of others), with them.
+std::vector<std::string> withDescendants(sqlite3* db, const std::set<std::string>& from) {
+  std::vector<std::string> out(from.begin(), from.end());
+  std::set<std::string> seen(from.begin(), from.end());
+  Stmt st(db,
+          "SELECT DISTINCT k.table_obj FROM q_constraints k JOIN q_constraints p ON p.cons_id = "
+          "k.r_cons_id WHERE k.type = 'R' AND k.status = 'ENABLED' AND p.table_obj = ?1");
+  for (size_t i = 0; i < out.size(); ++i) {
+    st.reset();
+    st.bind(1, static_cast<int64_t>(std::atoll(out[i].c_str() + 1)));
+    while (st.step()) {
+      std::string t = "t" + std::to_string(st.i64(0));
+      if (seen.insert(t).second) out.push_back(t);
+    }
+  }
+  return out;
+}
+
+// The constraint of the foreign key `fkid` (as SQLite numbers the clauses) of SQLite table
+// `table`: the constraint of that table with the same columns towards the same table, as its id
+// and "OWNER.NAME".
+std::optional<std::pair<int64_t, std::string>> foreignKeyOf(sqlite3* db, const std::string& table, int64_t fkid) {
+  std::string parent, from;
+  {
+    Stmt st(db, "SELECT \"table\", \"from\" FROM pragma_foreign_key_list(?1) WHERE id = ?2 ORDER BY seq");
+    st.bind(1, table).bind(2, fkid);
+    while (st.step()) {
+      parent = st.text(0);
+      from += st.text(1) + ",";
+    }
+  }
+  Stmt k(db,
+         "SELECT k.cons_id, k.owner || '.' || k.name, 't' || p.table_obj, (SELECT group_concat(sqlname, "
+         "',') FROM (SELECT c.sqlname FROM q_cons_columns cc JOIN q_columns c ON c.obj_id = k.table_obj "
+         "AND c.column_id = cc.column_id WHERE cc.cons_id = k.cons_id ORDER BY cc.position)) FROM "
+         "q_constraints k JOIN q_constraints p ON p.cons_id = k.r_cons_id WHERE k.table_obj = ?1 AND "
+         "k.type = 'R' ORDER BY k.status = 'ENABLED' DESC, k.cons_id");
+  k.bind(1, static_cast<int64_t>(std::atoll(table.c_str() + 1)));
+  while (k.step())
+    if (k.text(2) == parent && k.text(3) + "," == from) return std::make_pair(k.i64(0), k.text(1));
+  return std::nullopt;
+}
+
+OraError foreignKeyViolation(sqlite3* db) {
+  OraError unknown = oraError(2291, "?");
+  // the statement that failed: SQLite keeps its failure until it is reset
+  sqlite3_stmt* failed = nullptr;
+  for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st)) {
+    if (sqlite3_stmt_busy(st) || sqlite3_stmt_readonly(st)) continue;
+    if (sqlite3_reset(st) == SQLITE_CONSTRAINT_FOREIGNKEY) {
+      failed = st;
+      break;
+    }
+  }
+  // a statement run by another that writes (a trigger's) cannot be run again under a savepoint
+  if (!failed || sqlite3_exec(db, "SAVEPOINT q_fk", nullptr, nullptr, nullptr) != SQLITE_OK) return unknown;
+  Written w;
+  std::vector<std::string> tables;
+  std::vector<Violation> after, before;
+  bool ran = false;
+  try {
+    exec(db, "PRAGMA defer_foreign_keys = ON");
+    sqlite3_update_hook(db, noteWrite, &w);
+    int rc;
+    while ((rc = sqlite3_step(failed)) == SQLITE_ROW) {
+    }
+    sqlite3_update_hook(db, nullptr, nullptr);
+    sqlite3_reset(failed);
+    clearRaised(db);
+    if (rc == SQLITE_DONE) {
+      tables = withDescendants(db, w.tables);
+      after = orphans(db, tables);
+      ran = true;
+    }
+  } catch (const OraError&) {
+    sqlite3_update_hook(db, nullptr, nullptr);
+    ran = false;
+  }
+  sqlite3_exec(db, "ROLLBACK TO q_fk", nullptr, nullptr, nullptr);
+  try {
+    if (ran) before = orphans(db, tables);
+  } catch (const OraError&) {
+    ran = false;
+  }
+  sqlite3_exec(db, "RELEASE q_fk", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "PRAGMA defer_foreign_keys = OFF", nullptr, nullptr, nullptr);
+  if (!ran) return unknown;
+  // of the constraints violated, the first made (as Oracle checks them in that order)
+  std::set<Violation> old(before.begin(), before.end());
+  std::set<std::tuple<std::string, int64_t, bool>> found;  // table, fkid, a row written
+  for (const Violation& v : after) {
+    if (old.count(v)) continue;
+    const auto& [table, rowid, fkid] = v;
+    auto rows = w.rows.find(table);
+    found.emplace(table, fkid, rows != w.rows.end() && rows->second.count(rowid));
+  }
+  std::optional<std::pair<int64_t, OraError>> first;
+  try {
+    for (const auto& [table, fkid, written] : found) {
+      auto k = foreignKeyOf(db, table, fkid);
+      if (k && (!first || k->first < first->first)) first.emplace(k->first, oraError(written ? 2291 : 2292, k->second));
+    }
+  } catch (const OraError&) {
+  }
+  return first ? first->second : unknown;
+}
+
 }  // namespace
 
 void raiseInStatement(sqlite3_context* ctx, const OraError& e) {
@@ -141,6 +287,7 @@ OraError errorFromSqlite(sqlite3* db, int rc) {
     const std::string prefix = "UNIQUE constraint failed: ";
     return uniqueViolation(db, msg.rfind(prefix, 0) == 0 ? msg.substr(prefix.size()) : msg);
   }
+  if (rc == SQLITE_CONSTRAINT_FOREIGNKEY) return foreignKeyViolation(db);
   if (const std::string prefix = "CHECK constraint failed: "; msg.rfind(prefix, 0) == 0)
     if (auto e = checkViolation(db, msg.substr(prefix.size()))) return *e;
   if (msg.rfind("no such function: ", 0) == 0) return oraError(904, dq(upperAscii(msg.substr(18))));

@@ -136,6 +136,14 @@ void modifyColumns(const AlterTableDesc& d, DdlContext& ctx, const ObjectMeta& o
         }
       }
       if (affinityOf(c->dataType) != affinityOf(n.dataType)) {
+        // a foreign key column keeps a type its parent key's values compare with
+        {
+          Stmt fk(db,
+                  "SELECT 1 FROM q_constraints k JOIN q_cons_columns cc ON cc.cons_id = k.cons_id WHERE "
+                  "k.table_obj = ?1 AND k.type = 'R' AND cc.column_id = ?2");
+          fk.bind(1, o.id).bind(2, c->columnId);
+          if (fk.step()) throw oraError(2267);
+        }
         // an empty column takes the new storage class: dropped and added again in SQLite
         dropTableTriggers(db, o.id);
         try {
@@ -317,13 +325,13 @@ void dropTableById(sqlite3* db, const std::string& user, int64_t id, bool cascad
     }
     dropConstraintRows(db, k);
   }
-  // parents of this table's own foreign keys
-  {
-    Stmt st(db,
-            "SELECT DISTINCT p.table_obj FROM q_constraints k JOIN q_constraints p ON p.cons_id = "
-            "k.r_cons_id WHERE k.table_obj = ?1 AND p.table_obj <> ?1");
-    st.bind(1, id);
-    while (st.step()) touched.insert(st.i64(0));
+  // the tables whose foreign keys went lose them before the table goes: SQLite empties a table
+  // that foreign keys reference before dropping it, and refuses changes to a table whose foreign
+  // key names a table that is not there
+  touched.erase(id);
+  for (int64_t t : touched) {
+    refreshNullable(db, t);
+    rebuildTriggers(db, user, t);
   }
   std::vector<int64_t> cons, idx;
   {
@@ -345,12 +353,6 @@ void dropTableById(sqlite3* db, const std::string& user, int64_t id, bool cascad
   dropIdentitySequences(db, id);
   invalidateDependents(db, id);
   dropObjectRows(db, id);
-  touched.erase(id);
-  // only their foreign keys changed
-  for (int64_t t : touched) {
-    refreshNullable(db, t);
-    rebuildTriggers(db, user, t, false);
-  }
 }
 
 void dropTable(const DropDesc& d, DdlContext& ctx) {

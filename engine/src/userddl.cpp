@@ -53,9 +53,11 @@ void dropUser(const UserDesc& d, DdlContext& ctx) {
     while (objs.step()) list.emplace_back(objs.i64(0), objs.text(1));
   }
   if (!list.empty() && !cascade) throw oraError(1922, n.v);
-  for (auto& [id, type] : list) {
-    if (type != "TABLE") continue;
-    if (objectById(ctx.db, id)) dropTableById(ctx.db, n.v, id, true);
+  // the newest first: a child before the parent it references, whose definition then need not
+  // be written again without its foreign key
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    if (it->second != "TABLE") continue;
+    if (objectById(ctx.db, it->first)) dropTableById(ctx.db, n.v, it->first, true);
   }
   std::vector<int64_t> ids;
   {

@@ -64,12 +64,11 @@ TEST_F(ChecksTest, NotNullAndCheckFailWithOraclesErrors) {
       {"delete from p where id = 1", "OK"},
   });
   EXPECT_EQ(rows("select id, pid from c order by id"), (Rows{{"1", "<null>"}, {"2", "<null>"}, {"3", "<null>"}}));
-  // the table with checks only has no trigger; a foreign key's child side and a referenced key's
-  // parent side have theirs
+  // no table has a trigger: checks and foreign keys are all SQLite's own
   run({"create table solo (a number not null, b number check (b > 0), constraint solo_pk primary key (a))"});
   EXPECT_EQ(triggersOn("SOLO"), "0");
-  EXPECT_EQ(triggersOn("N"), "2");  // after insert, after update
-  EXPECT_EQ(triggersOn("P"), "2");  // after update, after delete
+  EXPECT_EQ(triggersOn("N"), "0");
+  EXPECT_EQ(triggersOn("P"), "0");
 }
 
 TEST_F(ChecksTest, ChecksFollowTheStatementsThatChangeThem) {
