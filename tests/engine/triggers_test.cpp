@@ -214,3 +214,32 @@ TEST_F(TriggersTest, UpdatingAColumnAndReferencingNames) {
             "OK");
   EXPECT_EQ(rows("select status from user_objects where object_name = 'T_X'"), (Rows{{"INVALID"}}));
 }
+
+TEST_F(TriggersTest, ReturningIntoFromUpdateAndDelete) {
+  run({"insert into t (id, name, qty) values (1, 'a', 1)", "insert into t (id, name, qty) values (2, 'b', 2)",
+       "create trigger t_bu before update on t for each row begin :new.changed := 'Y'; end;"});
+  std::vector<std::pair<std::string, std::string>> cases = {
+      // the values after the update, the trigger's included
+      {"declare q number; c varchar2(1); begin update t x set qty = qty * 10 where x.id = 2 returning qty, changed "
+       "into q, c; dbms_output.put_line(q || c || sql%rowcount); end;",
+       "20Y1"},
+      // DELETE: the values the row had
+      {"declare n varchar2(10); begin delete from t where id = 1 returning name || '!' into n; "
+       "dbms_output.put_line(n); end;",
+       "a!"},
+      // no row: the targets become null
+      {"declare n varchar2(10) := 'x'; begin update t set qty = 1 where id = 7 returning name into n; "
+       "dbms_output.put_line(nvl(n, 'none') || sql%rowcount); end;",
+       "none0"},
+      {"declare i number := 2; n number; begin delete t where id = i returning id into n; "
+       "dbms_output.put_line(n); rollback; end;",
+       "2"},
+      // more than one row for one value
+      {"declare q number; begin update t set qty = 1 returning qty into q; end;",
+       "ORA-01422: exact fetch returns more than requested number of rows\nORA-06512: at line 1"},
+  };
+  run({"insert into t (id, name, qty) values (3, 'c', 3)"});
+  for (const auto& [block, out] : cases) EXPECT_EQ(output(block), out) << block;
+  // the failed statement changed nothing
+  EXPECT_EQ(rows("select id, qty from t order by id"), (Rows{{"2", "20"}, {"3", "3"}}));
+}
