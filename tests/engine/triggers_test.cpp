@@ -79,6 +79,7 @@ TEST_F(TriggersTest, TheTriggerRunsBeforeTheChecksAndAFailureUndoesTheStatement)
        "begin\n"
        "  if :new.name = 'none' then\n    :new.id := null;\n  end if;\n"
        "  if :new.name = 'stop' then\n    raise_application_error(-20001, 'no ' || :new.name);\n  end if;\n"
+       "  if :new.name = 'long' then\n    :new.name := rpad('x', 11, 'x');\n  end if;\n"
        "  :new.qty := abs(:new.qty);\n"
        "end;",
        "insert into t (id, name, qty) values (1, 'one', 1)"});
@@ -88,6 +89,10 @@ TEST_F(TriggersTest, TheTriggerRunsBeforeTheChecksAndAFailureUndoesTheStatement)
       {"insert into t (id, name, qty) values (3, 'none', 1)", "ORA-01400: cannot insert NULL into (\"DEMO\".\"T\".\"ID\")"},
       {"update t set name = 'none' where id = 1", "ORA-01407: cannot update (\"DEMO\".\"T\".\"ID\") to NULL"},
       {"insert into t (id, name, qty) values (3, 'x', 0)", "ORA-02290: check constraint (DEMO.T_QTY) violated"},
+      // :NEW.column has the column's type
+      {"insert into t (id, name, qty) values (3, 'long', 1)",
+       "ORA-06502: PL/SQL: numeric or value error: character string buffer too small\n"
+       "ORA-06512: at \"DEMO.T_BI\", line 9\nORA-04088: error during execution of trigger 'DEMO.T_BI'"},
       // the third row fails: none of the statement's rows stays
       {"insert into t (id, name, qty) select 10 + level, decode(level, 3, 'stop', 'ok'), 1 from dual "
        "connect by level <= 4",
