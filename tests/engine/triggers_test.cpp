@@ -248,3 +248,14 @@ TEST_F(TriggersTest, ReturningIntoFromUpdateAndDelete) {
   // the failed statement changed nothing
   EXPECT_EQ(rows("select id, qty from t order by id"), (Rows{{"2", "20"}, {"3", "3"}}));
 }
+
+TEST_F(TriggersTest, ValuesPassThroughATriggerThatOnlyReadsThem) {
+  run({"create table v (n number, big number, s varchar2(5), d date, r raw(2))",
+       "create trigger v_bi before insert or update on v for each row\n"
+       "begin\n  dbms_output.put_line(:new.n || ' ' || :new.big || ' ' || :new.s || ' ' || to_char(:new.d, 'YYYY-MM-DD'));\nend;"});
+  EXPECT_EQ(output("begin insert into v values (1.5, 123456789012345678901234567890, 'ab', date '2024-02-29', hextoraw('0AFF')); "
+                   "update v set s = 'cd'; end;"),
+            "1.5 123456789012345678901234567890 ab 2024-02-29|1.5 123456789012345678901234567890 cd 2024-02-29");
+  EXPECT_EQ(rows("select n, big, s, to_char(d, 'YYYY-MM-DD HH24:MI:SS'), rawtohex(r) from v"),
+            (Rows{{"1.5", "123456789012345678901234567890", "cd", "2024-02-29 00:00:00", "0AFF"}}));
+}

@@ -338,6 +338,7 @@ struct CUnit {
   std::string events;                          // "INSERT OR UPDATE"
   std::string columns;                         // UPDATE OF: ",A,B,"
   std::string newName = "NEW", oldName = "OLD";  // REFERENCING
+  bool writesNew = false;                      // a BEFORE row trigger that assigns :NEW
   int64_t triggerGen = 0;                      // the triggers its statements were translated for
   int64_t tableObj = 0;
   std::vector<TypeInfo> columnTypes;
@@ -458,7 +459,25 @@ struct Runtime::Impl {
     std::vector<TypeInfo> types;
   };
   std::map<int64_t, TableTriggers> tableTriggers;
-  std::map<int64_t, std::vector<Value>> newRows;
+  // a row q_plbefore keeps: the triggers' :NEW, or while none of them assigns :NEW, the
+  // statement's own values as SQLite gave them
+  struct NewRow {
+    std::vector<Value> values;
+    std::vector<sqlite3_value*> raw;
+    NewRow() = default;
+    NewRow(NewRow&& o) noexcept : values(std::move(o.values)), raw(std::move(o.raw)) { o.raw.clear(); }
+    NewRow& operator=(NewRow&& o) noexcept {
+      std::swap(values, o.values);
+      std::swap(raw, o.raw);
+      return *this;
+    }
+    NewRow(const NewRow&) = delete;
+    NewRow& operator=(const NewRow&) = delete;
+    ~NewRow() {
+      for (auto* v : raw) sqlite3_value_free(v);
+    }
+  };
+  std::map<int64_t, NewRow> newRows;
   int64_t newRowSeq = 0;
 
   const TableTriggers& triggersOf(int64_t table);
@@ -1445,6 +1464,7 @@ struct Runtime::Impl::Compiler : NameResolver {
       errors.push_back(e);
       return std::nullopt;
     }
+    if (u.trigger && parts[0] == "Q$NEW") u.writesNew = true;
     if (sym->k == Symbol::Var && parts.size() == 1) {
       if (sym->vi.constant) {
         error(s.tb, 363, "expression '" + parts[0] + "' cannot be used as an assignment target");
@@ -3583,6 +3603,7 @@ void plbefore(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     size_t n = tt.types.size();
     size_t withOld = ev == 'U' ? n : 0;
     std::vector<Value> row;
+    bool written = false;
     if (n == 0 || static_cast<size_t>(argc) != 3 + withOld + n) {
       // no trigger left (dropped since the statement was translated): the row as it is
       for (int i = 3 + static_cast<int>(withOld); i < argc; ++i)
@@ -3612,11 +3633,19 @@ void plbefore(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
           fr.slots[static_cast<size_t>(cu->newSlot) + i] = row[i];
         }
         rt->fireTrigger(*cu, fr);
+        if (!cu->writesNew) continue;
+        written = true;
         for (size_t i = 0; i < n; ++i) row[i] = fr.slots[static_cast<size_t>(cu->newSlot) + i];
       }
     }
     int64_t key = ++rt->newRowSeq;
-    rt->newRows[key] = std::move(row);
+    Runtime::Impl::NewRow kept;
+    if (written || n == 0) {
+      kept.values = std::move(row);
+    } else {
+      for (size_t i = 0; i < n; ++i) kept.raw.push_back(sqlite3_value_dup(argv[3 + withOld + i]));
+    }
+    rt->newRows[key] = std::move(kept);
     sqlite3_result_int64(ctx, key);
   } catch (PlErr& e) {
     rt->pending = e;
@@ -3633,11 +3662,12 @@ void plnew(sqlite3_context* ctx, int, sqlite3_value** argv) {
   auto* rt = static_cast<Runtime::Impl*>(sqlite3_user_data(ctx));
   auto it = rt->newRows.find(sqlite3_value_int64(argv[0]));
   size_t col = static_cast<size_t>(sqlite3_value_int64(argv[1]));
-  if (it == rt->newRows.end() || col >= it->second.size()) {
+  if (it == rt->newRows.end() || col >= std::max(it->second.values.size(), it->second.raw.size())) {
     raiseInStatement(ctx, oraError(600, "q_plnew"));
     return;
   }
-  resultValue(ctx, it->second[col]);
+  if (!it->second.raw.empty()) sqlite3_result_value(ctx, it->second.raw[col]);
+  else resultValue(ctx, it->second.values[col]);
   if (sqlite3_value_int64(argv[2])) rt->newRows.erase(it);
 }
 
