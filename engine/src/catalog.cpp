@@ -128,7 +128,7 @@ CREATE TABLE q_user_triggers(
   body TEXT NOT NULL, referencing TEXT, enabled INTEGER NOT NULL);
 INSERT INTO q_meta VALUES ('format', 'quandrel-1'), ('sys_c', 0), ('charset', 'WE8ISO8859P1'),
   ('ncharset', 'AL16UTF16'), ('raise', 'typed'), ('triggers', 'catalog'), ('numbers', 'exact'),
-  ('plsql', 'errors'), ('checks', 'table');
+  ('plsql', 'errors'), ('checks', 'table'), ('before_rows', 'in statement');
 )SQL");
   addDdlCatalog(db);
 }

@@ -869,13 +869,13 @@ class SessionImpl : public Session {
 };
 
 // Brings a database made by an earlier version up to date (upgradeCatalog, upgradeTriggers,
-// upgradeNumberColumns, upgradeChecks); when another connection holds the write lock, the next
+// upgradeNumberColumns, upgradeChecks, upgradeBeforeTriggers); when another connection holds the write lock, the next
 // sign-on tries again.
 void upgradeOnce(sqlite3* db) {
   {
     Stmt done(db, "SELECT count(*) FROM q_meta WHERE key IN ('raise', 'triggers', 'ddl2', 'numbers', "
-                  "'plsql', 'checks')");
-    if (done.step() && done.i64(0) == 6) return;
+                  "'plsql', 'checks', 'before_rows')");
+    if (done.step() && done.i64(0) == 7) return;
   }
   if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
   try {
@@ -883,6 +883,7 @@ void upgradeOnce(sqlite3* db) {
     upgradeTriggers(db);
     upgradeNumberColumns(db);
     upgradeChecks(db);
+    plsql::upgradeBeforeTriggers(db);
     exec(db, "COMMIT");
   } catch (const OraError&) {
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

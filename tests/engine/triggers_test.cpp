@@ -259,3 +259,39 @@ TEST_F(TriggersTest, ValuesPassThroughATriggerThatOnlyReadsThem) {
   EXPECT_EQ(rows("select n, big, s, to_char(d, 'YYYY-MM-DD HH24:MI:SS'), rawtohex(r) from v"),
             (Rows{{"1.5", "123456789012345678901234567890", "cd", "2024-02-29 00:00:00", "0AFF"}}));
 }
+
+// A database whose BEFORE INSERT row trigger an earlier version made a SQLite trigger: after the
+// next sign-on the trigger runs once per row, inside the INSERT.
+TEST_F(TriggersTest, AnEarlierDatabasesBeforeTriggersRunOnce) {
+  run({"create table c (n number)", "create table lg (x number)",
+       "create trigger c_bi before insert on c for each row begin insert into lg values (:new.n); end;"});
+  s_.reset();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+  auto one = [&](const std::string& sql) {
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sql;
+    std::string v;
+    if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+      v = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    return v;
+  };
+  const std::string table = one("SELECT obj_id FROM q_objects WHERE owner = 'DEMO' AND name = 'C'");
+  const std::string trig = one("SELECT obj_id FROM q_objects WHERE owner = 'DEMO' AND name = 'C_BI'");
+  const std::string name = "u" + trig + "_i";
+  const std::string sql = "CREATE TRIGGER \"" + name + "\" BEFORE INSERT ON \"t" + table +
+                          "\" FOR EACH ROW BEGIN SELECT q_pltrig(" + trig + ", 'I', NULL, NEW.\"c1\"); END";
+  ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  // the catalog's list of SQLite triggers names it too
+  const std::string keep = "INSERT INTO q_triggers (name, table_obj, sql) VALUES ('" + name + "', " + table +
+                           ", 'the earlier text'); DELETE FROM q_meta WHERE key = 'before_rows'";
+  ASSERT_EQ(sqlite3_exec(db, keep.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+  s_ = engine::Session::connect(path_, "DEMO", "DEMO");
+  run({"insert into c values (7)"});
+  EXPECT_EQ(rows("select x from lg"), (Rows{{"7"}}));
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(one("SELECT count(*) FROM sqlite_schema WHERE type = 'trigger'"), "0");
+  sqlite3_close(db);
+}

@@ -87,6 +87,10 @@ struct DmlTriggers {
 };
 DmlTriggers dmlTriggers(sqlite3* db, int64_t tableObj, char event);
 
+// A database made before BEFORE INSERT / UPDATE row triggers ran inside their statement has
+// them as SQLite triggers too: its tables' triggers are written again, once.
+void upgradeBeforeTriggers(sqlite3* db);
+
 // Raised whenever a trigger is created, dropped, enabled or disabled: compiled units that write
 // tables translate their statements again.
 int64_t triggerGeneration(sqlite3* db);

@@ -68,6 +68,24 @@ DmlTriggers dmlTriggers(sqlite3* db, int64_t tableObj, char event) {
   return out;
 }
 
+void upgradeBeforeTriggers(sqlite3* db) {
+  {
+    detail::Stmt done(db, "SELECT 1 FROM q_meta WHERE key = 'before_rows'");
+    if (done.step()) return;
+  }
+  std::vector<std::pair<int64_t, std::string>> tables;
+  {
+    detail::Stmt st(db,
+                    "SELECT DISTINCT g.table_obj, o.owner FROM q_user_triggers g JOIN q_objects o ON o.obj_id = "
+                    "g.table_obj WHERE g.before = 1 ORDER BY g.table_obj");
+    while (st.step()) tables.emplace_back(st.i64(0), st.text(1));
+  }
+  SchemaRewriteBatch rewrite(db);
+  for (const auto& [id, owner] : tables) rebuildTriggers(db, owner, id);
+  rewrite.finish();
+  exec(db, "INSERT INTO q_meta (key, value) VALUES ('before_rows', 'in statement')");
+}
+
 namespace {
 void bumpGeneration(sqlite3* db) {
   exec(db, "INSERT OR IGNORE INTO q_meta (key, value) VALUES ('trigger_gen', 0); "
