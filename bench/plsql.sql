@@ -58,3 +58,28 @@ TRUNCATE TABLE bench_t;
 INSERT INTO bench_t
   SELECT i, 'row ' || i FROM (SELECT a.d + b.d * 10 + c.d * 100 + e.d * 1000 + f.d * 10000 + 1 i
   FROM bench_d a, bench_d b, bench_d c, bench_d e, bench_d f);
+PROMPT 100,000 rows inserted through a BEFORE INSERT trigger that takes the id from a sequence
+CREATE SEQUENCE bench_seq CACHE 1000;
+CREATE TABLE bench_s (id NUMBER NOT NULL PRIMARY KEY, v VARCHAR2(20), created DATE NOT NULL);
+CREATE TRIGGER bench_s_id BEFORE INSERT ON bench_s FOR EACH ROW
+BEGIN
+  IF :new.id IS NULL THEN
+    :new.id := bench_seq.NEXTVAL;
+  END IF;
+  :new.created := SYSDATE;
+END;
+/
+INSERT INTO bench_s (v)
+  SELECT 'row ' || i FROM (SELECT a.d + b.d * 10 + c.d * 100 + e.d * 1000 + f.d * 10000 + 1 i
+  FROM bench_d a, bench_d b, bench_d c, bench_d e, bench_d f);
+PROMPT the same rows with the ids drawn and the dates given in the statement, into a table without trigger
+CREATE SEQUENCE bench_seq2 CACHE 1000;
+CREATE TABLE bench_n (id NUMBER NOT NULL PRIMARY KEY, v VARCHAR2(20), created DATE NOT NULL);
+INSERT INTO bench_n (id, v, created)
+  SELECT bench_seq2.NEXTVAL, 'row ' || i, SYSDATE FROM (SELECT a.d + b.d * 10 + c.d * 100 + e.d * 1000 + f.d * 10000 + 1 i
+  FROM bench_d a, bench_d b, bench_d c, bench_d e, bench_d f);
+PROMPT the same rows with the ids given in the statement (no sequence), into a table without trigger
+TRUNCATE TABLE bench_n;
+INSERT INTO bench_n (id, v, created)
+  SELECT i, 'row ' || i, SYSDATE FROM (SELECT a.d + b.d * 10 + c.d * 100 + e.d * 1000 + f.d * 10000 + 1 i
+  FROM bench_d a, bench_d b, bench_d c, bench_d e, bench_d f);

@@ -65,6 +65,31 @@ BEGIN
 END;
 /
 
+-- Orders take their numbers from a sequence and the time they were taken, whatever the
+-- INSERT says.
+CREATE TABLE orders (
+  id          NUMBER(8)     NOT NULL PRIMARY KEY,
+  customer_id NUMBER(6)     NOT NULL REFERENCES customers,
+  amount      NUMBER(10,2)  NOT NULL,
+  ordered     DATE          NOT NULL
+);
+
+CREATE SEQUENCE order_seq START WITH 1000;
+
+CREATE OR REPLACE TRIGGER orders_new_id
+  BEFORE INSERT ON orders
+  FOR EACH ROW
+BEGIN
+  IF :new.id IS NULL THEN
+    :new.id := order_seq.NEXTVAL;
+  END IF;
+  :new.ordered := SYSDATE;
+END;
+/
+
+INSERT INTO orders (customer_id, amount) VALUES (101, 250);
+INSERT INTO orders (customer_id, amount) VALUES (103, 75.5);
+
 CREATE OR REPLACE PROCEDURE set_credit (
   p_id     IN customers.id%TYPE,
   p_credit IN NUMBER,

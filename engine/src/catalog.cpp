@@ -128,7 +128,7 @@ CREATE TABLE q_user_triggers(
   body TEXT NOT NULL, referencing TEXT, enabled INTEGER NOT NULL);
 INSERT INTO q_meta VALUES ('format', 'quandrel-1'), ('sys_c', 0), ('charset', 'WE8ISO8859P1'),
   ('ncharset', 'AL16UTF16'), ('raise', 'typed'), ('triggers', 'catalog'), ('numbers', 'exact'),
-  ('plsql', 'errors'), ('checks', 'table'), ('fks', 'native');
+  ('plsql', 'errors'), ('checks', 'table'), ('fks', 'native'), ('before_rows', 'in statement');
 )SQL");
   addDdlCatalog(db);
 }
@@ -572,10 +572,10 @@ std::vector<ViewDef> viewDefs() {
                     {"ACTION_TYPE", "VARCHAR2(11)", "'PL/SQL'"},
                     {"TRIGGER_BODY", "LONG", "g.body"},
                     {"CROSSEDITION", "VARCHAR2(7)", "'NO'"},
-                    {"BEFORE_STATEMENT", "VARCHAR2(3)", "'NO'"},
+                    {"BEFORE_STATEMENT", "VARCHAR2(3)", "CASE WHEN g.before = 1 AND g.each_row = 0 THEN 'YES' ELSE 'NO' END"},
                     {"BEFORE_ROW", "VARCHAR2(3)", "CASE WHEN g.before = 1 AND g.each_row = 1 THEN 'YES' ELSE 'NO' END"},
                     {"AFTER_ROW", "VARCHAR2(3)", "CASE WHEN g.before = 0 AND g.each_row = 1 THEN 'YES' ELSE 'NO' END"},
-                    {"AFTER_STATEMENT", "VARCHAR2(3)", "'NO'"},
+                    {"AFTER_STATEMENT", "VARCHAR2(3)", "CASE WHEN g.before = 0 AND g.each_row = 0 THEN 'YES' ELSE 'NO' END"},
                     {"INSTEAD_OF_ROW", "VARCHAR2(3)", "'NO'"},
                     {"FIRE_ONCE", "VARCHAR2(3)", "'YES'"},
                     {"APPLY_SERVER_ONLY", "VARCHAR2(3)", "'NO'"}},

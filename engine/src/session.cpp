@@ -713,6 +713,28 @@ class SessionImpl : public Session {
     nlsDateFormat_ = dateFormat;
   }
 
+  // The statement triggers of a DML statement's table: BEFORE ones when it is made, AFTER ones
+  // at done(); a statement that fails before done() runs none.
+  struct DmlTriggers {
+    plsql::Runtime& rt;
+    bool open = false;
+    DmlTriggers(plsql::Runtime& r, int64_t table, const std::string& events, const std::string& columns) : rt(r) {
+      if (!table) return;
+      rt.beginDml(table, events, columns);
+      open = true;
+    }
+    void done() {
+      if (!open) return;
+      open = false;
+      rt.endDml(true);
+    }
+    ~DmlTriggers() {
+      if (open) rt.endDml(false);
+    }
+    DmlTriggers(const DmlTriggers&) = delete;
+    DmlTriggers& operator=(const DmlTriggers&) = delete;
+  };
+
   ExecResult runDml(Parser& p, const std::vector<Value>& binds) {
     ExecResult res;
     inWriteTxn([&] {
@@ -725,15 +747,18 @@ class SessionImpl : public Session {
         t = tr.insert(s);
         Stmt st(db_, t.sql);
         bindValues(db_, st.get(), binds);
+        DmlTriggers trig(plsql(), t.dmlTable, t.dmlEvents, t.dmlColumns);
         st.run();
         res.rowsAffected = sqlite3_changes64(db_);
         if (res.rowsAffected == 1) res.lastRowId = encodeRowid(t.rowidObj, sqlite3_last_insert_rowid(db_));
+        trig.done();
         return;
       }
       if (p.acceptKw("MERGE")) {
         auto s = p.merge();
         p.expectEnd();
         MergePlan plan = tr.merge(s);
+        DmlTriggers trig(plsql(), plan.dmlTable, plan.dmlEvents, plan.dmlColumns);
         for (const auto& stepSql : plan.steps) {
           Stmt st(db_, stepSql.sql);
           bindValues(db_, st.get(), binds);
@@ -741,6 +766,7 @@ class SessionImpl : public Session {
           }
           if (stepSql.counts) res.rowsAffected += sqlite3_changes64(db_);
         }
+        trig.done();
         return;
       }
       if (p.acceptKw("UPDATE")) {
@@ -755,6 +781,7 @@ class SessionImpl : public Session {
       }
       Stmt st(db_, t.sql);
       bindValues(db_, st.get(), binds);
+      DmlTriggers trig(plsql(), t.dmlTable, t.dmlEvents, t.dmlColumns);
       try {
         st.run();
       } catch (const OraError& e) {
@@ -764,6 +791,7 @@ class SessionImpl : public Session {
         throw;
       }
       res.rowsAffected = sqlite3_changes64(db_);
+      trig.done();
     }, true, true);
     return res;
   }
@@ -842,13 +870,13 @@ class SessionImpl : public Session {
 };
 
 // Brings a database made by an earlier version up to date (upgradeCatalog, upgradeTriggers,
-// upgradeNumberColumns, upgradeChecks, upgradeForeignKeys); when another connection holds the write lock, the next
-// sign-on tries again.
+// upgradeNumberColumns, upgradeChecks, upgradeForeignKeys, upgradeBeforeTriggers); when another
+// connection holds the write lock, the next sign-on tries again.
 void upgradeOnce(sqlite3* db) {
   {
     Stmt done(db, "SELECT count(*) FROM q_meta WHERE key IN ('raise', 'triggers', 'ddl2', 'numbers', "
-                  "'plsql', 'checks', 'fks')");
-    if (done.step() && done.i64(0) == 7) return;
+                  "'plsql', 'checks', 'fks', 'before_rows')");
+    if (done.step() && done.i64(0) == 8) return;
   }
   if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
   try {
@@ -857,6 +885,7 @@ void upgradeOnce(sqlite3* db) {
     upgradeNumberColumns(db);
     upgradeChecks(db);
     upgradeForeignKeys(db);
+    plsql::upgradeBeforeTriggers(db);
     exec(db, "COMMIT");
   } catch (const OraError&) {
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -12,6 +12,7 @@
 #include "errors.h"
 #include "lexer.h"
 #include "oranumber.h"
+#include "plsql/plsql.h"
 #include "sqlite_util.h"
 
 namespace engine::detail {
@@ -74,6 +75,13 @@ std::string names(const std::vector<Name>& parts) {
 }
 
 // A ROWID pseudo-column reference: "ROWID" or "alias.ROWID".
+// The position of a column among its table's columns.
+size_t columnIndex(const std::vector<ColumnMeta>& cols, const ColumnMeta& c) {
+  for (size_t i = 0; i < cols.size(); ++i)
+    if (cols[i].name == c.name) return i;
+  return 0;
+}
+
 bool isRowidRef(const Expr& e) {
   return e.k == Expr::Ref && !e.parts.empty() && e.parts.back().v == "ROWID" &&
          !e.parts.back().quoted && e.parts.size() <= 2;
@@ -1885,7 +1893,8 @@ Translated Translator::updateView(UpdateStmt& s, ViewTarget& vt) {
   std::string rowsSql = viewRows(vt, s.alias ? s.alias->v : vt.view.name, src);
   Scope sc;
   sc.sources.push_back(src);
-  std::string sets;
+  std::string sets, setNames = ",";
+  std::vector<std::string> newValues(vt.base.cols.size());
   std::set<int> seen;
   for (auto& [n, e] : s.sets) {
     size_t k = 0;
@@ -1897,15 +1906,22 @@ Translated Translator::updateView(UpdateStmt& s, ViewTarget& vt) {
     sc.allowSequence = true;
     std::string v = e->k == Expr::Null && e->s == "DEFAULT" ? defaultSql(*col) : expr(*e, sc);
     sc.allowSequence = false;
-    sets += (sets.empty() ? "" : ", ") + sqlIdent(col->sqlName) + " = " +
-            storeCall(v, *col, vt.base.obj.owner, vt.base.obj.name);
+    std::string stored = storeCall(v, *col, vt.base.obj.owner, vt.base.obj.name);
+    sets += (sets.empty() ? "" : ", ") + sqlIdent(col->sqlName) + " = " + stored;
+    newValues[columnIndex(vt.base.cols, *col)] = stored;
+    setNames += col->name + ",";
   }
+  if (plsql::dmlTriggers(db_, vt.base.obj.id, 'U').beforeRow)
+    sets = setThroughTriggers(vt.base.obj, vt.base.cols, "q_t", newValues, setNames);
   Translated t;
   t.sql = "UPDATE " + sqlIdent(vt.base.obj.sqlName) + " AS q_t SET " + sets + " FROM " + rowsSql +
           " WHERE q_t.rowid = q_v.\"q_rowid\"";
   if (s.where) t.sql += " AND " + expr(*s.where, sc);
   t.sideEffects = sideEffects_;
   t.rowidObj = vt.base.obj.id;
+  t.dmlTable = vt.base.obj.id;
+  t.dmlEvents = "U";
+  t.dmlColumns = setNames;
   return t;
 }
 
@@ -1919,6 +1935,8 @@ Translated Translator::deleteView(DeleteStmt& s, ViewTarget& vt) {
           rowsSql + (s.where ? " WHERE " + expr(*s.where, sc) : std::string()) + ")";
   t.sideEffects = sideEffects_;
   t.rowidObj = vt.base.obj.id;
+  t.dmlTable = vt.base.obj.id;
+  t.dmlEvents = "D";
   return t;
 }
 
@@ -1940,6 +1958,49 @@ Translated Translator::insertView(InsertStmt& s, ViewTarget& vt) {
     b.cols.push_back(Name{vt.columns[k]->name, true, 0, 0});
   }
   return insert(b);
+}
+
+// Each row is handed to q_plbefore, which runs the BEFORE row triggers and keeps the row they
+// leave; the INSERT writes that row's columns (q_plnew). The rows come from a subquery with an
+// OFFSET, which SQLite neither flattens nor evaluates twice: one trigger run per row, each row
+// written before the next one is read.
+std::string Translator::insertThroughTriggers(const ObjectMeta& obj, const std::vector<ColumnMeta>& cols,
+                                              const std::vector<std::string>& values,
+                                              const std::string& from) {
+  std::string args = std::to_string(obj.id) + ", 'I', NULL";
+  for (const auto& v : values) args += ", " + v;
+  std::string colList, outs;
+  for (size_t i = 0; i < cols.size(); ++i) {
+    colList += (i ? ", " : "") + sqlIdent(cols[i].sqlName);
+    std::string nv = "q_plnew(q_b.q_r, " + std::to_string(i) + (i + 1 == cols.size() ? ", 1)" : ", 0)");
+    outs += (i ? ", " : "") + storeCall(nv, cols[i], obj.owner, obj.name);
+  }
+  return "INSERT INTO " + sqlIdent(obj.sqlName) + " (" + colList + ") SELECT " + outs +
+         " FROM (SELECT q_plbefore(" + args + ") AS q_r" + from + " LIMIT -1 OFFSET 0) AS q_b";
+}
+
+// An UPDATE sets the columns it names and those the triggers name through :NEW, all at once from
+// the row q_plbefore returns (a row value: one trigger run per row).
+std::string Translator::setThroughTriggers(const ObjectMeta& obj, const std::vector<ColumnMeta>& cols,
+                                           const std::string& alias, const std::vector<std::string>& values,
+                                           const std::string& setNames) {
+  plsql::DmlTriggers trig = plsql::dmlTriggers(db_, obj.id, 'U');
+  std::string args = std::to_string(obj.id) + ", 'U', " + sqlQuote(setNames);
+  for (const auto& c : cols) args += ", " + alias + "." + sqlIdent(c.sqlName);
+  std::vector<size_t> written;
+  for (size_t i = 0; i < cols.size(); ++i) {
+    args += ", " + (values[i].empty() ? alias + "." + sqlIdent(cols[i].sqlName) : values[i]);
+    if (!values[i].empty() || trig.newColumns.count(cols[i].name)) written.push_back(i);
+  }
+  std::string targets, outs;
+  for (size_t k = 0; k < written.size(); ++k) {
+    size_t i = written[k];
+    targets += (k ? ", " : "") + sqlIdent(cols[i].sqlName);
+    std::string nv = "q_plnew(q_b.q_r, " + std::to_string(i) + (k + 1 == written.size() ? ", 1)" : ", 0)");
+    outs += (k ? ", " : "") + storeCall(nv, cols[i], obj.owner, obj.name);
+  }
+  return "(" + targets + ") = (SELECT " + outs + " FROM (SELECT q_plbefore(" + args +
+         ") AS q_r LIMIT -1 OFFSET 0) AS q_b)";
 }
 
 namespace {
@@ -1986,6 +2047,11 @@ Translated Translator::insert(InsertStmt& s) {
   std::string colList;
   for (auto* c : cols) colList += (colList.empty() ? "" : ", ") + sqlIdent(c->sqlName);
   for (auto& d : defaults) colList += (colList.empty() ? "" : ", ") + sqlIdent(d.first->sqlName);
+  // with BEFORE row triggers, every column's value as the statement gives it
+  const bool before = plsql::dmlTriggers(db_, tg.obj.id, 'I').beforeRow;
+  std::vector<std::string> rowValues(tg.cols.size(), "NULL"), valueOf;
+  for (auto& d : defaults)
+    rowValues[columnIndex(tg.cols, *d.first)] = storeCall(d.second, *d.first, tg.obj.owner, tg.obj.name);
   Translated t;
   std::string table = sqlIdent(tg.obj.sqlName);
   if (!s.query) {
@@ -2002,11 +2068,16 @@ Translated Translator::insert(InsertStmt& s) {
       TypeInfo vt;
       std::string v = isDefault ? defaultSql(*cols[i]) : sessionDate(expr(ve, sc, &vt), vt, *cols[i]);
       if (cols[i]->defaultOnNull && !isDefault) v = "coalesce(" + v + ", " + defaultSql(*cols[i]) + ")";
-      vals += (i ? ", " : "") + storeCall(v, *cols[i], tg.obj.owner, tg.obj.name);
+      valueOf.push_back(storeCall(v, *cols[i], tg.obj.owner, tg.obj.name));
+      vals += (i ? ", " : "") + valueOf.back();
     }
     for (auto& d : defaults)
       vals += (vals.empty() ? "" : ", ") + storeCall(d.second, *d.first, tg.obj.owner, tg.obj.name);
     t.sql = "INSERT INTO " + table + " (" + colList + ") VALUES (" + vals + ")";
+    if (before) {
+      for (size_t i = 0; i < cols.size(); ++i) rowValues[columnIndex(tg.cols, *cols[i])] = valueOf[i];
+      t.sql = insertThroughTriggers(tg.obj, tg.cols, rowValues, "");
+    }
   } else {
     std::vector<ColDef> out;
     std::string inner = selectSql(*s.query, nullptr, out, true);
@@ -2017,14 +2088,21 @@ Translated Translator::insert(InsertStmt& s) {
       if (cols[i]->identity == "ALWAYS") throw oraError(32795);
       std::string v = sessionDate("q_src.\"o" + std::to_string(i + 1) + "\"", out[i].type, *cols[i]);
       if (cols[i]->defaultOnNull) v = "coalesce(" + v + ", " + defaultSql(*cols[i]) + ")";
-      vals += (i ? ", " : "") + storeCall(v, *cols[i], tg.obj.owner, tg.obj.name);
+      valueOf.push_back(storeCall(v, *cols[i], tg.obj.owner, tg.obj.name));
+      vals += (i ? ", " : "") + valueOf.back();
     }
     for (auto& d : defaults)
       vals += (vals.empty() ? "" : ", ") + storeCall(d.second, *d.first, tg.obj.owner, tg.obj.name);
     t.sql = "INSERT INTO " + table + " (" + colList + ") SELECT " + vals + " FROM (" + inner +
             ") AS q_src";
+    if (before) {
+      for (size_t i = 0; i < cols.size(); ++i) rowValues[columnIndex(tg.cols, *cols[i])] = valueOf[i];
+      t.sql = insertThroughTriggers(tg.obj, tg.cols, rowValues, " FROM (" + inner + ") AS q_src");
+    }
   }
   t.rowidObj = tg.obj.id;
+  t.dmlTable = tg.obj.id;
+  t.dmlEvents = "I";
   t.sideEffects = sideEffects_ || callsPlsql_;
   return t;
 }
@@ -2046,7 +2124,8 @@ Translated Translator::update(UpdateStmt& s) {
     src.cols.push_back(cd);
   }
   sc.sources.push_back(src);
-  std::string sets;
+  std::string sets, setNames = ",";
+  std::vector<std::string> newValues(tg.cols.size());
   std::set<int> seen;
   for (auto& [n, e] : s.sets) {
     const ColumnMeta* found = nullptr;
@@ -2060,14 +2139,21 @@ Translated Translator::update(UpdateStmt& s) {
     std::string v = e->k == Expr::Null && e->s == "DEFAULT" ? defaultSql(*found)
                                                              : sessionDate(expr(*e, sc, &vt), vt, *found);
     sc.allowSequence = false;
-    sets += (sets.empty() ? "" : ", ") + sqlIdent(found->sqlName) + " = " +
-            storeCall(v, *found, tg.obj.owner, tg.obj.name);
+    std::string stored = storeCall(v, *found, tg.obj.owner, tg.obj.name);
+    sets += (sets.empty() ? "" : ", ") + sqlIdent(found->sqlName) + " = " + stored;
+    newValues[columnIndex(tg.cols, *found)] = stored;
+    setNames += found->name + ",";
   }
+  if (plsql::dmlTriggers(db_, tg.obj.id, 'U').beforeRow)
+    sets = setThroughTriggers(tg.obj, tg.cols, src.sqlAlias, newValues, setNames);
   Translated t;
   t.sql = "UPDATE " + sqlIdent(tg.obj.sqlName) + " AS " + src.sqlAlias + " SET " + sets;
   if (s.where) t.sql += " WHERE " + expr(*s.where, sc);
   t.sideEffects = sideEffects_ || callsPlsql_;
   t.rowidObj = tg.obj.id;
+  t.dmlTable = tg.obj.id;
+  t.dmlEvents = "U";
+  t.dmlColumns = setNames;
   return t;
 }
 
@@ -2092,6 +2178,8 @@ Translated Translator::del(DeleteStmt& s) {
   t.sql = "DELETE FROM " + sqlIdent(tg.obj.sqlName) + " AS " + src.sqlAlias;
   if (s.where) t.sql += " WHERE " + expr(*s.where, sc);
   t.rowidObj = tg.obj.id;
+  t.dmlTable = tg.obj.id;
+  t.dmlEvents = "D";
   t.sideEffects = sideEffects_ || callsPlsql_;
   return t;
 }
@@ -2166,8 +2254,10 @@ MergePlan Translator::merge(MergeStmt& s) {
   step("INSERT INTO temp.q_mmatch SELECT q_t.rowid, q_s.q_id FROM " + table +
        " AS q_t, temp.q_msrc AS q_s WHERE " + on);
 
+  plan.dmlTable = tg.obj.id;
   if (s.update) {
-    std::string sets;
+    std::string sets, setNames = ",";
+    std::vector<std::string> newValues(tg.cols.size());
     std::set<int> seen;
     for (auto& [n, e] : s.sets) {
       const ColumnMeta* found = nullptr;
@@ -2179,9 +2269,15 @@ MergePlan Translator::merge(MergeStmt& s) {
       both.allowSequence = true;
       std::string v = e->k == Expr::Null && e->s == "DEFAULT" ? defaultSql(*found) : expr(*e, both);
       both.allowSequence = false;
-      sets += (sets.empty() ? "" : ", ") + sqlIdent(found->sqlName) + " = " +
-              storeCall(v, *found, tg.obj.owner, tg.obj.name);
+      std::string stored = storeCall(v, *found, tg.obj.owner, tg.obj.name);
+      sets += (sets.empty() ? "" : ", ") + sqlIdent(found->sqlName) + " = " + stored;
+      newValues[columnIndex(tg.cols, *found)] = stored;
+      setNames += found->name + ",";
     }
+    if (plsql::dmlTriggers(db_, tg.obj.id, 'U').beforeRow)
+      sets = setThroughTriggers(tg.obj, tg.cols, "q_t", newValues, setNames);
+    plan.dmlEvents += "U";
+    plan.dmlColumns = setNames;
     std::string where = s.updateWhere ? " WHERE " + expr(*s.updateWhere, both) : std::string();
     step("CREATE TEMP TABLE q_mupd (trid, srid)");
     step("INSERT INTO temp.q_mupd SELECT m.trid, m.srid FROM temp.q_mmatch AS m JOIN " + table +
@@ -2201,12 +2297,15 @@ MergePlan Translator::merge(MergeStmt& s) {
     if (s.values.size() < icols.size()) throw oraError(947);
     if (s.values.size() > icols.size()) throw oraError(913);
     std::string colList, ivals;
+    std::vector<std::string> rowValues(tg.cols.size(), "NULL");
     for (size_t i = 0; i < icols.size(); ++i) {
       sourceOnly.allowSequence = true;
       const Expr& ve = *s.values[i];
       std::string v = ve.k == Expr::Null && ve.s == "DEFAULT" ? defaultSql(*icols[i]) : expr(ve, sourceOnly);
       colList += (i ? ", " : "") + sqlIdent(icols[i]->sqlName);
-      ivals += (i ? ", " : "") + storeCall(v, *icols[i], tg.obj.owner, tg.obj.name);
+      std::string stored = storeCall(v, *icols[i], tg.obj.owner, tg.obj.name);
+      ivals += (i ? ", " : "") + stored;
+      rowValues[columnIndex(tg.cols, *icols[i])] = stored;
     }
     sourceOnly.allowSequence = false;
     for (auto& c : tg.cols) {
@@ -2214,13 +2313,19 @@ MergePlan Translator::merge(MergeStmt& s) {
       for (auto* x : icols) listed |= x == &c;
       if (listed || !c.defaultText) continue;
       colList += ", " + sqlIdent(c.sqlName);
-      ivals += ", " + storeCall(defaultSql(c), c, tg.obj.owner, tg.obj.name);
+      std::string stored = storeCall(defaultSql(c), c, tg.obj.owner, tg.obj.name);
+      ivals += ", " + stored;
+      rowValues[columnIndex(tg.cols, c)] = stored;
     }
     std::string where = "q_s.q_id NOT IN (SELECT srid FROM temp.q_mmatch)";
     if (s.insertWhere) where += " AND " + expr(*s.insertWhere, sourceOnly);
-    step("INSERT INTO " + table + " (" + colList + ") SELECT " + ivals +
-             " FROM temp.q_msrc AS q_s WHERE " + where,
-         true);
+    if (plsql::dmlTriggers(db_, tg.obj.id, 'I').beforeRow)
+      step(insertThroughTriggers(tg.obj, tg.cols, rowValues, " FROM temp.q_msrc AS q_s WHERE " + where), true);
+    else
+      step("INSERT INTO " + table + " (" + colList + ") SELECT " + ivals +
+               " FROM temp.q_msrc AS q_s WHERE " + where,
+           true);
+    plan.dmlEvents += "I";
   }
   for (const char* t : {"q_msrc", "q_mmatch", "q_mupd"})
     step(std::string("DROP TABLE IF EXISTS temp.") + t);

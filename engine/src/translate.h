@@ -49,6 +49,10 @@ struct Translated {
   bool sideEffects = false;
   bool readsUserObjects = false;  // false: only the dictionary and DUAL
   int maxBind = 0;
+  // DML: the table written and its events ('I', 'U', 'D'), the columns an UPDATE sets
+  // (comma-separated), for the table's statement triggers
+  int64_t dmlTable = 0;
+  std::string dmlEvents, dmlColumns;
 };
 
 // A hierarchical query (START WITH / CONNECT BY) reads a recursive query over its FROM rows
@@ -80,6 +84,8 @@ struct MergePlan {
   };
   std::vector<Step> steps;
   int maxBind = 0;
+  int64_t dmlTable = 0;  // as Translated's
+  std::string dmlEvents, dmlColumns;
 };
 // Names a statement inside PL/SQL does not find among its tables and columns: the PL/SQL
 // variables, parameters, cursor attributes and subprograms in scope. Each answer is SQLite text
@@ -164,6 +170,17 @@ class Translator {
   Translated updateView(UpdateStmt& s, ViewTarget& vt);
   Translated deleteView(DeleteStmt& s, ViewTarget& vt);
   Translated insertView(InsertStmt& s, ViewTarget& vt);
+  // An INSERT whose rows go through the table's BEFORE row triggers first: `values` holds the
+  // stored value of every column of the table ("NULL" for one the statement gives none), `from`
+  // the FROM clause the rows come from (empty for one row of VALUES).
+  std::string insertThroughTriggers(const ObjectMeta& obj, const std::vector<ColumnMeta>& cols,
+                                    const std::vector<std::string>& values, const std::string& from);
+  // The SET clause of an UPDATE whose rows go through the table's BEFORE row triggers: `alias`
+  // names the table's row, `values` the stored new value of each column the statement sets
+  // (empty for the others), `setNames` those columns' names (",A,B,").
+  std::string setThroughTriggers(const ObjectMeta& obj, const std::vector<ColumnMeta>& cols,
+                                 const std::string& alias, const std::vector<std::string>& values,
+                                 const std::string& setNames);
   std::string coreSql(SelectCore& c, Scope* outer, std::vector<ColDef>& out, bool top,
                       std::vector<OrderItem>* order, int64_t* rowidObj,
                       std::vector<std::string>* keys = nullptr);

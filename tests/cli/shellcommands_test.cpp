@@ -364,12 +364,14 @@ TEST_F(Commands, ThePlsqlSchemaScriptRunsAndItsRulesHold) {
           "select id || ' ' || credit from customers order by id;\n"
           "select customer_id || ' ' || old_credit || ' ' || new_credit || ' ' || changed_by from customer_history;\n"
           "select object_name || ' ' || status from user_objects where object_type in ('PROCEDURE', 'FUNCTION', 'VIEW', 'TRIGGER') order by 1;\n"
+          "select id || ' ' || customer_id || ' ' || amount || ' ' || nvl2(ordered, 'dated', 'undated') from orders order by id;\n"
           "update customers set credit = -1 where id = 100;\n");
   EXPECT_EQ(r.out,
             "100 100\n101 450\n102 300\n103 400\n104 500\n\n"
             "101 200 450 SYSTEM\n\n"
             "CREDIT_BAND VALID\nCUSTOMERS_HISTORY_ROW VALID\nCUSTOMERS_NO_NEGATIVE VALID\nCUSTOMER_BANDS VALID\n"
-            "SET_CREDIT VALID\n\n");
+            "ORDERS_NEW_ID VALID\nSET_CREDIT VALID\n\n"
+            "1000 101 250 dated\n1001 103 75.5 dated\n\n");
   // the rejection, as the shell reports it
   EXPECT_NE(r.err.find("ORA-20010: credit of customer 100 cannot be negative"), std::string::npos) << r.err;
 }

@@ -381,14 +381,18 @@ TEST_F(PlsqlTest, RowTriggers) {
 }
 
 TEST_F(PlsqlTest, TriggerCompileErrors) {
-  auto r = s().execute("create or replace trigger bad before insert on emp for each row\nbegin\n  :new.sal := 1;\nend;");
+  auto r = s().execute("create or replace trigger bad before insert on emp for each row\nbegin\n  :new.sal := nosuch;\nend;");
   EXPECT_EQ(r.warning, "ORA-24344: success with compilation error");
-  EXPECT_EQ(rows("select line, position, text from user_errors where name = 'BAD'"),
-            (Rows{{"2", "3", "PL/SQL: ORA-04084: cannot change NEW values for this trigger type"}}));
+  EXPECT_EQ(rows("select line, position, text from user_errors where name = 'BAD' order by sequence"),
+            (Rows{{"2", "15", "PLS-00201: identifier 'NOSUCH' must be declared"},
+                  {"2", "3", "PL/SQL: Statement ignored"}}));
   EXPECT_EQ(err("insert into emp values (9, 'X', 1)"),
             "ORA-04098: trigger 'DEMO.BAD' is invalid and failed re-validation");
-  EXPECT_EQ(err("create trigger s after insert on emp begin null; end;"),
-            "ORA-00600: internal error code, arguments: [statement triggers are not supported]");
+  // changing :NEW where it cannot take effect fails the CREATE itself
+  EXPECT_EQ(err("create or replace trigger bad after insert on emp for each row\nbegin\n  :new.sal := 1;\nend;"),
+            "ORA-04084: cannot change NEW values for this trigger type");
+  EXPECT_EQ(err("create trigger s instead of insert on emp begin null; end;"),
+            "ORA-00600: internal error code, arguments: [INSTEAD OF triggers are not supported]");
   EXPECT_EQ(err("create trigger t2 after insert on nothere for each row begin null; end;"),
             "ORA-00942: table or view does not exist");
 }

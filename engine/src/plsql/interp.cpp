@@ -145,7 +145,8 @@ bool isoDate(const std::string& s) {
 struct BindSrc {
   enum K {
     Slot, CurFound, CurNotFound, CurIsOpen, CurRowCount, SqlFound, SqlNotFound, SqlIsOpen,
-    SqlRowCount, SqlCode, SqlErrm, Backtrace, ErrStack, Extra, Inserting, Updating, Deleting
+    SqlRowCount, SqlCode, SqlErrm, Backtrace, ErrStack, Extra, Inserting, Updating, Deleting,
+    UpdatedColumns
   } k = Slot;
   int idx = 0;
 };
@@ -160,6 +161,10 @@ struct Frag {
   std::vector<sqlite3_stmt*> pool;
   int64_t rowidObj = 0;
   enum K { Query, Insert, Update, Delete, Other } kind = Query;
+  // DML: the table written, its events and the columns an UPDATE sets (statement triggers)
+  int64_t dmlTable = 0;
+  std::string dmlEvents, dmlColumns;
+  int64_t triggerGen = 0;  // the triggers the statement was translated for
   ~Frag() {
     for (auto* s : pool) sqlite3_finalize(s);
   }
@@ -242,7 +247,8 @@ struct Node {
   int cursor = -1;
   std::vector<std::optional<CExpr>> cursorArgs;
   FragP sql;
-  FragP returning;  // INSERT ... RETURNING: the values read back by ROWID
+  FragP returning;  // ... RETURNING: the values read back by ROWID
+  FragP returnRows;  // UPDATE / DELETE ... RETURNING: the ROWIDs of the rows the statement changes
   std::vector<Node> body;
   // calls
   SubInfo* sub = nullptr;
@@ -328,6 +334,12 @@ struct CUnit {
   // a trigger: its table's columns (the :OLD and :NEW records) and WHEN condition
   bool trigger = false;
   bool before = false;
+  bool eachRow = true;
+  std::string events;                          // "INSERT OR UPDATE"
+  std::string columns;                         // UPDATE OF: ",A,B,"
+  std::string newName = "NEW", oldName = "OLD";  // REFERENCING
+  bool writesNew = false;                      // a BEFORE row trigger that assigns :NEW
+  int64_t triggerGen = 0;                      // the triggers its statements were translated for
   int64_t tableObj = 0;
   std::vector<TypeInfo> columnTypes;
   int oldSlot = -1, newSlot = -1;
@@ -406,6 +418,7 @@ struct Frame {
   int line = 0;
   const PlErr* handling = nullptr;  // the exception a handler is running for
   char event = 0;                   // a trigger's: 'I', 'U' or 'D'
+  std::string updated;              // an UPDATE's columns (",A,B,"), for UPDATING('column')
 };
 
 struct Runtime::Impl {
@@ -428,6 +441,50 @@ struct Runtime::Impl {
   std::optional<PlErr> pending;
   std::vector<Value> extraBinds;
   int depth = 0;
+  // triggers: the DML statements running (innermost last), the enabled triggers of each table
+  // and its columns' types (read once per top-level statement), and the rows the BEFORE row
+  // triggers left for their statement to write (q_plbefore / q_plnew)
+  struct Dml {
+    int64_t table = 0;
+    std::string events, columns;
+  };
+  std::vector<Dml> dmls;
+  struct TableTrigger {
+    int64_t id = 0;
+    bool before = false, eachRow = true;
+    std::string events;
+  };
+  struct TableTriggers {
+    std::vector<TableTrigger> triggers;
+    std::vector<TypeInfo> types;
+  };
+  std::map<int64_t, TableTriggers> tableTriggers;
+  // a row q_plbefore keeps: the triggers' :NEW, or while none of them assigns :NEW, the
+  // statement's own values as SQLite gave them
+  struct NewRow {
+    std::vector<Value> values;
+    std::vector<sqlite3_value*> raw;
+    NewRow() = default;
+    NewRow(NewRow&& o) noexcept : values(std::move(o.values)), raw(std::move(o.raw)) { o.raw.clear(); }
+    NewRow& operator=(NewRow&& o) noexcept {
+      std::swap(values, o.values);
+      std::swap(raw, o.raw);
+      return *this;
+    }
+    NewRow(const NewRow&) = delete;
+    NewRow& operator=(const NewRow&) = delete;
+    ~NewRow() {
+      for (auto* v : raw) sqlite3_value_free(v);
+    }
+  };
+  std::map<int64_t, NewRow> newRows;
+  int64_t newRowSeq = 0;
+
+  const TableTriggers& triggersOf(int64_t table);
+  void fireTrigger(CUnit& cu, Frame& fr);
+  void statementTriggers(const Dml& d, bool before);
+  void beginDml(int64_t table, const std::string& events, const std::string& columns);
+  void endDml(bool ok);
 
   explicit Impl(Host host) : h(std::move(host)) {}
   ~Impl() {
@@ -515,6 +572,8 @@ struct Runtime::Impl {
         return boolean(fr.event == 'U');
       case BindSrc::Deleting:
         return boolean(fr.event == 'D');
+      case BindSrc::UpdatedColumns:
+        return fr.event == 'U' ? Value::text(fr.updated) : Value::null();
     }
     return Value::null();
   }
@@ -787,6 +846,9 @@ struct Runtime::Impl {
   Flow run(Frame& fr, Node& n);
   Flow runBlockNode(Frame& fr, CBlock& b);
   void runSql(Frame& fr, Node& n);
+  std::vector<Value> readRow(Frame& fr, Frag& r, const Value& rowid);
+  void readReturning(Frame& fr, Node& n, const Value& rowid);
+  void assignNulls(Frame& fr, Node& n);
   void openCursor(Frame& fr, int c, std::vector<std::optional<CExpr>>& args);
   bool fetchInto(Frame& fr, int c, const std::vector<Target>& into, int recSlot, int fields,
                  const std::vector<VarInfo>& ft);
@@ -1132,6 +1194,11 @@ struct Runtime::Impl::Compiler : NameResolver {
       if (ti) *ti = txtType(512);
       return "q_plsqlerrm(" + args[0] + ")";
     }
+    if (u.trigger && name == "UPDATING" && args.size() == 1) {
+      if (ti) *ti = numType();
+      return "(coalesce(instr(" + bindFor({BindSrc::UpdatedColumns, 0}) + ", ',' || upper(" + args[0] +
+             ") || ','), 0) > 0)";
+    }
     const Symbol* sym = scope->find(name);
     if (!sym || sym->k != Symbol::Sub || !sym->sub->function) return std::nullopt;
     SubInfo* sub = sym->sub;
@@ -1206,9 +1273,9 @@ struct Runtime::Impl::Compiler : NameResolver {
           continue;
         }
       }
-      if (t[k].kind == Tok::Bind && (t[k].text == "NEW" || t[k].text == "OLD")) {
+      if (t[k].kind == Tok::Bind && u.trigger) {
         out += src().substr(pos, t[k].begin - pos);
-        out += "Q$" + t[k].text;
+        out += correlation(t[k].text);
         pos = t[k].end;
         continue;
       }
@@ -1348,6 +1415,9 @@ struct Runtime::Impl::Compiler : NameResolver {
       for (auto d : tr.dependencies()) u.deps.insert(d);
       f->sql = tx.sql;
       f->rowidObj = tx.rowidObj;
+      f->dmlTable = tx.dmlTable;
+      f->dmlEvents = tx.dmlEvents;
+      f->dmlColumns = tx.dmlColumns;
       for (const auto& c : tx.cols) {
         f->types.push_back(c.type);
         f->names.push_back(c.name);
@@ -1370,7 +1440,7 @@ struct Runtime::Impl::Compiler : NameResolver {
     std::vector<std::string> parts;
     for (size_t k = s.tb; k < s.te; ++k) {
       if (t[k].isName()) parts.push_back(t[k].text);
-      else if (t[k].kind == Tok::Bind) parts.push_back("Q$" + t[k].text);
+      else if (t[k].kind == Tok::Bind) parts.push_back(correlation(t[k].text));
       else if (!t[k].isOp(".")) {
         error(s.tb, 103, "Encountered the symbol \"" + t[k].text + "\" when expecting one of the following:\n\n   := . ( @ % ;\n");
         return std::nullopt;
@@ -1383,13 +1453,18 @@ struct Runtime::Impl::Compiler : NameResolver {
       return std::nullopt;
     }
     Target tg;
-    if (u.trigger && (parts[0] == "Q$NEW" || parts[0] == "Q$OLD")) {
+    // :NEW takes effect in a BEFORE row trigger on INSERT or UPDATE only; :OLD never changes
+    bool newWritable = u.before && (u.events.find("INSERT") != std::string::npos ||
+                                    u.events.find("UPDATE") != std::string::npos);
+    if (u.trigger && (parts[0] == "Q$OLD" || (parts[0] == "Q$NEW" && !newWritable))) {
       CompileError e;
       lineColumn(src(), posOf(s.tb), &e.line, &e.position);
-      e.text = "PL/SQL: " + oraMessage(4084);
+      e.messageNumber = parts[0] == "Q$OLD" ? 4085 : 4084;
+      e.text = "PL/SQL: " + oraMessage(e.messageNumber);
       errors.push_back(e);
       return std::nullopt;
     }
+    if (u.trigger && parts[0] == "Q$NEW") u.writesNew = true;
     if (sym->k == Symbol::Var && parts.size() == 1) {
       if (sym->vi.constant) {
         error(s.tb, 363, "expression '" + parts[0] + "' cannot be used as an assignment target");
@@ -1984,17 +2059,53 @@ struct Runtime::Impl::Compiler : NameResolver {
       }
       intoSpans.push_back({start, s.sql.te});
       body.te = retAt;
-      if (!t[s.sql.tb].is("INSERT")) {
+      bool insert = t[s.sql.tb].is("INSERT");
+      if (!insert && !t[s.sql.tb].is("UPDATE") && !t[s.sql.tb].is("DELETE")) {
         error(retAt, 103, "Encountered the symbol \"RETURNING\" when expecting one of the following:\n\n   ;\n");
         return;
       }
-      // the values read back: SELECT exprs FROM table WHERE ROWID = the new row's
-      size_t tb = s.sql.tb + 2, te = tb;  // INSERT INTO name
+      // the values read back: SELECT exprs FROM table WHERE ROWID = the row's
+      size_t tb = s.sql.tb + (insert || t[s.sql.tb + 1].is("FROM") ? 2 : 1), te = tb;  // INSERT INTO name
       while (te < body.te && (t[te].isName() || t[te].isOp("."))) {
         if (t[te].isName() && te > tb && t[te - 1].isName()) break;
         ++te;
       }
-      std::string table = sqlText({tb, te});
+      // UPDATE / DELETE: the table's alias too, and the ROWIDs of the rows its WHERE takes
+      size_t aliasEnd = te;
+      if (!insert && aliasEnd < body.te && t[aliasEnd].isName() && !t[aliasEnd].is("SET") && !t[aliasEnd].is("WHERE"))
+        ++aliasEnd;
+      std::string table = sqlText({tb, aliasEnd});
+      if (!insert) {
+        size_t where = 0;
+        int d3 = 0;
+        for (size_t j = aliasEnd; j < body.te; ++j) {
+          if (t[j].isOp("(")) ++d3;
+          if (t[j].isOp(")")) --d3;
+          if (d3 == 0 && t[j].is("WHERE")) {
+            where = j;
+            break;
+          }
+        }
+        std::string sql = "SELECT ROWID FROM " + table + (where ? " WHERE " + sqlText({where + 1, body.te}) : "");
+        n.returnRows = std::make_shared<Frag>();
+        Frag* saved = frag;
+        frag = n.returnRows.get();
+        try {
+          auto tk = tokenize(sql, false);
+          Parser p(sql, tk);
+          auto sel = p.select();
+          p.expectEnd();
+          Translator tr(db, user);
+          tr.setResolver(this);
+          Translated tx = tr.query(*sel);
+          n.returnRows->sql = tx.sql;
+          for (const auto& c : tx.cols) n.returnRows->types.push_back(c.type);
+        } catch (const OraError& e) {
+          sqlError(s.sql.tb, e, true);
+          n.returnRows.reset();
+        }
+        frag = saved;
+      }
       std::string exprs = sqlText({k, into});
       n.returning = std::make_shared<Frag>();
       auto f = n.returning;
@@ -2145,9 +2256,19 @@ struct Runtime::Impl::Compiler : NameResolver {
   bool inHandler = false;
 
   // ---- a whole unit -----------------------------------------------------------------------
+  // A bind name in a trigger: its :NEW / :OLD record (REFERENCING may rename them).
+  std::string correlation(const std::string& bind) const {
+    if (!u.trigger) return "Q$" + bind;
+    if (bind == u.newName) return "Q$NEW";
+    if (bind == u.oldName) return "Q$OLD";
+    return "Q$B_" + bind;
+  }
+
   void compile() {
     push();
-    if (u.trigger) {
+    u.triggerGen = triggerGeneration(db);
+    if (u.trigger) u.deps.insert(u.tableObj);
+    if (u.trigger && u.eachRow) {
       auto rec = std::make_shared<RecordType>();
       for (const auto& c : columnsOf(db, u.tableObj)) {
         rec->names.push_back(c.name);
@@ -2165,7 +2286,6 @@ struct Runtime::Impl::Compiler : NameResolver {
         scope->names[n] = sym;
         (n[2] == 'O' ? u.oldSlot : u.newSlot) = sym.slot;
       }
-      u.deps.insert(u.tableObj);
     }
     if (u.ast->anonymous) {
       u.body = std::make_shared<CBlock>();
@@ -2431,6 +2551,33 @@ Runtime::Impl::Flow Runtime::Impl::runBlockNode(Frame& fr, CBlock& b) {
   }
 }
 
+// The values of RETURNING for the row with the given ROWID.
+std::vector<Value> Runtime::Impl::readRow(Frame& fr, Frag& r, const Value& rowid) {
+  extraBinds = {rowid};
+  std::vector<Value> out;
+  sqlite3_stmt* rs = acquire(r);
+  try {
+    bindAll(fr, r, rs);
+    if (step(rs))
+      for (size_t i = 0; i < r.types.size(); ++i) out.push_back(column(rs, static_cast<int>(i), r.types[i]));
+  } catch (...) {
+    release(r, rs);
+    throw;
+  }
+  release(r, rs);
+  return out;
+}
+
+void Runtime::Impl::readReturning(Frame& fr, Node& n, const Value& rowid) {
+  std::vector<Value> row = readRow(fr, *n.returning, rowid);
+  for (size_t i = 0; i < n.into.size() && i < row.size(); ++i) assign(fr, n.into[i], row[i]);
+}
+
+// RETURNING INTO when the statement changed no row: the targets become NULL.
+void Runtime::Impl::assignNulls(Frame& fr, Node& n) {
+  for (auto& tg : n.into) assign(fr, tg, Value::null());
+}
+
 void Runtime::Impl::runSql(Frame& fr, Node& n) {
   if (!n.sql) return;
   Frag& f = *n.sql;
@@ -2459,24 +2606,51 @@ void Runtime::Impl::runSql(Frame& fr, Node& n) {
       sqlRowcount = 1;
       for (size_t i = 0; i < n.into.size() && i < row.size(); ++i) assign(fr, n.into[i], row[i]);
     } else {
-      while (step(st)) {
-      }
-      sqlRowcount = sqlite3_changes64(h.db);
-      sqlFound = sqlRowcount > 0 ? 1 : 0;
-      if (n.returning && f.kind == Frag::Insert && sqlRowcount == 1) {
-        extraBinds = {Value::text(encodeRowid(f.rowidObj, sqlite3_last_insert_rowid(h.db)))};
-        Frag& r = *n.returning;
-        sqlite3_stmt* rs = acquire(r);
+      // UPDATE / DELETE ... RETURNING INTO: the one row it changes (ORA-01422 for more), and for
+      // DELETE its values before it goes
+      Value returnRowid;
+      std::vector<Value> deleted;
+      if (n.returning && n.returnRows) {
+        Frag& rr = *n.returnRows;
+        sqlite3_stmt* rs = acquire(rr);
         try {
-          bindAll(fr, r, rs);
-          if (step(rs))
-            for (size_t i = 0; i < n.into.size() && i < r.types.size(); ++i)
-              assign(fr, n.into[i], column(rs, static_cast<int>(i), r.types[i]));
+          bindAll(fr, rr, rs);
+          if (step(rs)) {
+            returnRowid = column(rs, 0, rr.types[0]);
+            if (step(rs)) throw plErr(1422);
+          }
         } catch (...) {
-          release(r, rs);
+          release(rr, rs);
           throw;
         }
-        release(r, rs);
+        release(rr, rs);
+        if (f.kind == Frag::Delete && !returnRowid.isNull()) deleted = readRow(fr, *n.returning, returnRowid);
+      }
+      // the table's statement triggers around the statement
+      if (f.dmlTable) beginDml(f.dmlTable, f.dmlEvents, f.dmlColumns);
+      int64_t changed = 0, lastRowid = 0;
+      try {
+        while (step(st)) {
+        }
+        changed = sqlite3_changes64(h.db);
+        lastRowid = sqlite3_last_insert_rowid(h.db);
+      } catch (...) {
+        if (f.dmlTable) endDml(false);
+        throw;
+      }
+      if (f.dmlTable) endDml(true);
+      sqlRowcount = changed;
+      sqlFound = sqlRowcount > 0 ? 1 : 0;
+      if (n.returning && f.kind == Frag::Insert && sqlRowcount == 1)
+        readReturning(fr, n, Value::text(encodeRowid(f.rowidObj, lastRowid)));
+      if (n.returning && f.kind == Frag::Update) {
+        if (returnRowid.isNull()) assignNulls(fr, n);
+        else readReturning(fr, n, returnRowid);
+      }
+      if (n.returning && f.kind == Frag::Delete) {
+        if (returnRowid.isNull()) assignNulls(fr, n);
+        else
+          for (size_t i = 0; i < n.into.size() && i < deleted.size(); ++i) assign(fr, n.into[i], deleted[i]);
       }
     }
   } catch (...) {
@@ -2616,7 +2790,8 @@ std::shared_ptr<CUnit> Runtime::Impl::storedUnit(int64_t objId) {
     if (st.step()) lastDdl = st.text(0);
   }
   auto it = units.find(objId);
-  if (it != units.end() && it->second->lastDdl == lastDdl && obj->status == "VALID") {
+  if (it != units.end() && it->second->lastDdl == lastDdl && obj->status == "VALID" &&
+      it->second->triggerGen == triggerGeneration(h.db)) {
     verified.insert(objId);
     return it->second;
   }
@@ -2814,12 +2989,19 @@ void Runtime::Impl::execImmediate(Frame& fr, Node& n) {
     return;
   }
   auto& f = dynamic["X" + sql];
+  // a statement translated before a trigger of its table came or went is translated again
+  if (f && dml && f->triggerGen != triggerGeneration(h.db)) f.reset();
   if (!f) {
     auto nf = std::make_shared<Frag>();
     Translator tr(h.db, h.user);
     Translated tx;
+    nf->triggerGen = triggerGeneration(h.db);
     nf->kind = translateSql(p, tr, tx);  // a query or DML, as checked above
     nf->sql = tx.sql;
+    nf->rowidObj = tx.rowidObj;
+    nf->dmlTable = tx.dmlTable;
+    nf->dmlEvents = tx.dmlEvents;
+    nf->dmlColumns = tx.dmlColumns;
     for (const auto& c : tx.cols) nf->types.push_back(c.type);
     for (size_t i = 0; i < vals.size(); ++i) nf->binds.push_back({BindSrc::Extra, static_cast<int>(i)});
     if (p.maxBind() > static_cast<int>(vals.size())) throw plErr(1008);
@@ -2911,11 +3093,17 @@ namespace {
 void plcall(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 }
 void pltrig(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void plbefore(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void plnew(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 
 Runtime::Runtime(Host host) : d_(std::make_unique<Impl>(std::move(host))) {
   sqlite3_create_function_v2(d_->h.db, "q_plcall", -1, SQLITE_UTF8, d_.get(), plcall, nullptr,
                              nullptr, nullptr);
   sqlite3_create_function_v2(d_->h.db, "q_pltrig", -1, SQLITE_UTF8, d_.get(), pltrig, nullptr,
+                             nullptr, nullptr);
+  sqlite3_create_function_v2(d_->h.db, "q_plbefore", -1, SQLITE_UTF8, d_.get(), plbefore, nullptr,
+                             nullptr, nullptr);
+  sqlite3_create_function_v2(d_->h.db, "q_plnew", 3, SQLITE_UTF8, d_.get(), plnew, nullptr,
                              nullptr, nullptr);
   sqlite3_create_function_v2(d_->h.db, "q_plsqlerrm", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                              plsqlErrm, nullptr, nullptr, nullptr);
@@ -2923,12 +3111,34 @@ Runtime::Runtime(Host host) : d_(std::make_unique<Impl>(std::move(host))) {
 
 Runtime::~Runtime() = default;
 
-void Runtime::newStatement() { d_->verified.clear(); }
+void Runtime::newStatement() {
+  d_->verified.clear();
+  d_->tableTriggers.clear();
+  if (d_->dmls.empty()) d_->newRows.clear();
+}
 
 void Runtime::forgetUnits() {
   d_->verified.clear();
   d_->units.clear();
   d_->dynamic.clear();
+  d_->tableTriggers.clear();
+}
+
+void Runtime::beginDml(int64_t table, const std::string& events, const std::string& columns) {
+  if (!table) return;
+  try {
+    d_->beginDml(table, events, columns);
+  } catch (const PlErr& e) {
+    throw finalError(e);
+  }
+}
+
+void Runtime::endDml(bool ok) {
+  try {
+    d_->endDml(ok);
+  } catch (const PlErr& e) {
+    throw finalError(e);
+  }
 }
 
 std::vector<std::string> Runtime::takeOutput() {
@@ -3000,6 +3210,36 @@ void Runtime::runCall(const std::string& source) {
 
 namespace {
 
+// A PL/SQL value as the result of a function SQL calls.
+void resultValue(sqlite3_context* ctx, const Value& r) {
+  switch (r.kind) {
+    case Value::Kind::Null:
+      sqlite3_result_null(ctx);
+      break;
+    case Value::Kind::Number: {
+      auto d = parseDecimal(r.data);
+      if (d) {
+        if (auto i = toInt64(*d)) {
+          sqlite3_result_int64(ctx, *i);
+          break;
+        }
+        if (d->digits.size() <= 15) {
+          sqlite3_result_double(ctx, toDouble(*d));
+          break;
+        }
+      }
+      sqlite3_result_text(ctx, r.data.data(), static_cast<int>(r.data.size()), SQLITE_TRANSIENT);
+      break;
+    }
+    case Value::Kind::Binary:
+      sqlite3_result_blob(ctx, r.data.data(), static_cast<int>(r.data.size()), SQLITE_TRANSIENT);
+      break;
+    default:
+      if (r.data.empty()) sqlite3_result_null(ctx);
+      else sqlite3_result_text(ctx, r.data.data(), static_cast<int>(r.data.size()), SQLITE_TRANSIENT);
+  }
+}
+
 void plcall(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   auto* rt = static_cast<Runtime::Impl*>(sqlite3_user_data(ctx));
   if (argc < 1 || sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
@@ -3059,32 +3299,7 @@ void plcall(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     for (size_t i = 0; i < sub->params.size(); ++i)
       if (sub->params[i].mode != Param::In) throw plErr(6572, {sub->name});
     Value r = rt->invoke(*sub, args, nullptr);
-    switch (r.kind) {
-      case Value::Kind::Null:
-        sqlite3_result_null(ctx);
-        break;
-      case Value::Kind::Number: {
-        auto d = parseDecimal(r.data);
-        if (d) {
-          if (auto i = toInt64(*d)) {
-            sqlite3_result_int64(ctx, *i);
-            break;
-          }
-          if (d->digits.size() <= 15) {
-            sqlite3_result_double(ctx, toDouble(*d));
-            break;
-          }
-        }
-        sqlite3_result_text(ctx, r.data.data(), static_cast<int>(r.data.size()), SQLITE_TRANSIENT);
-        break;
-      }
-      case Value::Kind::Binary:
-        sqlite3_result_blob(ctx, r.data.data(), static_cast<int>(r.data.size()), SQLITE_TRANSIENT);
-        break;
-      default:
-        if (r.data.empty()) sqlite3_result_null(ctx);
-        else sqlite3_result_text(ctx, r.data.data(), static_cast<int>(r.data.size()), SQLITE_TRANSIENT);
-    }
+    resultValue(ctx, r);
   } catch (PlErr& e) {
     rt->pending = e;
     raiseInStatement(ctx, finalError(e));
@@ -3103,14 +3318,14 @@ bool Runtime::Impl::predefinedCode(int code) { return predefinedCodeImpl(code); 
 
 namespace {
 
-// WHEN (new.x > 0): NEW and OLD name the trigger's records there
-std::string whenSql(const std::string& when) {
+// WHEN (new.x > 0): NEW and OLD (or their REFERENCING names) name the trigger's records there
+std::string whenSql(const std::string& when, const TriggerDef& def) {
   auto toks = tokenize(when, false);
   std::string out;
   size_t pos = 0;
   for (size_t i = 0; i + 1 < toks.size(); ++i) {
-    if ((toks[i].is("NEW") || toks[i].is("OLD")) && toks[i + 1].isOp(".")) {
-      out += when.substr(pos, toks[i].begin - pos) + "Q$" + toks[i].text;
+    if (toks[i].isName() && (toks[i].text == def.newName || toks[i].text == def.oldName) && toks[i + 1].isOp(".")) {
+      out += when.substr(pos, toks[i].begin - pos) + (toks[i].text == def.newName ? "Q$NEW" : "Q$OLD");
       pos = toks[i].end;
     }
   }
@@ -3121,7 +3336,13 @@ void compileTrigger(Runtime::Impl* rt, sqlite3* db, const std::string& user, CUn
                     const TriggerDef& def, std::vector<CompileError>& errs) {
   cu.trigger = true;
   cu.before = def.before;
+  cu.eachRow = def.eachRow;
+  cu.events = def.events;
+  cu.columns = def.columns.empty() ? std::string() : "," + def.columns + ",";
+  cu.newName = def.newName;
+  cu.oldName = def.oldName;
   cu.tableObj = def.tableObj;
+  cu.triggerGen = triggerGeneration(db);
   cu.owner = user;
   cu.name = def.name;
   try {
@@ -3150,7 +3371,7 @@ void compileTrigger(Runtime::Impl* rt, sqlite3* db, const std::string& user, CUn
       sym.slot = n[2] == 'O' ? cu.oldSlot : cu.newSlot;
       c.scope->names[n] = sym;
     }
-    cu.when = c.exprText(whenSql(def.when), 0, true);
+    cu.when = c.exprText(whenSql(def.when, def), 0, true);
     c.pop();
   }
   errs = c.errors;
@@ -3174,7 +3395,10 @@ std::shared_ptr<CUnit> Runtime::Impl::triggerUnit(int64_t objId) {
   TriggerDef def;
   if (!readTrigger(h.db, objId, &def, &lastDdl)) throw plErr(4098, {def.name});
   auto it = units.find(objId);
-  if (it != units.end() && it->second->lastDdl == lastDdl) return it->second;
+  if (it != units.end() && it->second->lastDdl == lastDdl && it->second->triggerGen == triggerGeneration(h.db)) {
+    verified.insert(objId);
+    return it->second;
+  }
   auto cu = std::make_shared<CUnit>();
   cu->objId = objId;
   cu->lastDdl = lastDdl;
@@ -3192,74 +3416,167 @@ std::shared_ptr<CUnit> Runtime::Impl::triggerUnit(int64_t objId) {
   return cu;
 }
 
-// q_pltrig(trigger, event, old values..., new values...): a row trigger's body for one row.
+namespace {
+
+// A column's value as SQLite hands it to a trigger.
+Value columnValue(sqlite3_value* v, const TypeInfo& t) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+      return Value::number(std::to_string(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT:
+      return Value::number(numberText(sqlite3_value_double(v)));
+    case SQLITE_BLOB:
+      return Value::binary(std::string(static_cast<const char*>(sqlite3_value_blob(v)),
+                                       static_cast<size_t>(sqlite3_value_bytes(v))));
+    case SQLITE_TEXT: {
+      std::string str(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                      static_cast<size_t>(sqlite3_value_bytes(v)));
+      if (t.ft == FieldType::Number) {
+        auto num = numberText(std::string_view(str));
+        return num ? Value::number(*num) : Value::text(str);
+      }
+      if (t.ft == FieldType::Date) return Value::date(str.size() == 10 ? str + " 00:00:00" : str);
+      return Value::text(str);
+    }
+    default:
+      return Value();
+  }
+}
+
+// Whether an UPDATE OF trigger's columns (",A,B,") meet the columns the UPDATE sets.
+bool columnsMeet(const std::string& of, const std::string& set) {
+  size_t pos = 1;
+  while (pos < of.size()) {
+    size_t comma = of.find(',', pos);
+    if (comma == std::string::npos) break;
+    if (set.find(of.substr(pos - 1, comma - pos + 2)) != std::string::npos) return true;
+    pos = comma + 1;
+  }
+  return false;
+}
+
+bool hasEvent(const std::string& events, char ev) {
+  return events.find(ev == 'I' ? "INSERT" : ev == 'U' ? "UPDATE" : "DELETE") != std::string::npos;
+}
+
+}  // namespace
+
+const Runtime::Impl::TableTriggers& Runtime::Impl::triggersOf(int64_t table) {
+  auto it = tableTriggers.find(table);
+  if (it != tableTriggers.end()) return it->second;
+  TableTriggers& t = tableTriggers[table];
+  detail::Stmt st(h.db,
+                  "SELECT obj_id, before, each_row, events FROM q_user_triggers WHERE table_obj = ?1 "
+                  "AND enabled = 1 ORDER BY obj_id");
+  st.bind(1, table);
+  while (st.step()) t.triggers.push_back(TableTrigger{st.i64(0), st.i64(1) != 0, st.i64(2) != 0, st.text(3)});
+  if (!t.triggers.empty())
+    for (const auto& c : columnsOf(h.db, table)) t.types.push_back(c.type());
+  return t;
+}
+
+// Runs a trigger's body in its frame (records and event filled in): the error of a trigger
+// names its line and the trigger (ORA-04088).
+void Runtime::Impl::fireTrigger(CUnit& cu, Frame& fr) {
+  if (depth >= kMaxCallDepth) throw plErr(36, {std::to_string(kMaxCallDepth)});
+  auto releaseCursors = [&] {
+    for (auto& c : fr.cursors)
+      if (c.open && c.st && c.frag) release(*c.frag, c.st);
+  };
+  ++depth;
+  stack.push_back(&fr);
+  try {
+    bool run = true;
+    if (cu.when) run = evalCond(fr, *cu.when) == 1;
+    if (run) runBlockNode(fr, *cu.body);
+  } catch (PlErr& e) {
+    --depth;
+    stack.pop_back();
+    releaseCursors();
+    if (!e.compile) {
+      e.stack.push_back("at " + cu.where() + "line " + std::to_string(fr.line));
+      for (const auto& l : e.stack) e.message += "\nORA-06512: " + l;
+      e.stack.clear();
+    }
+    e.message += "\n" + oraMessage(4088, {cu.owner + "." + cu.name});
+    throw;
+  } catch (...) {
+    --depth;
+    stack.pop_back();
+    throw;
+  }
+  --depth;
+  stack.pop_back();
+  releaseCursors();
+}
+
+// The statement triggers of a DML statement's table, BEFORE or AFTER it, for each of its events.
+void Runtime::Impl::statementTriggers(const Dml& d, bool before) {
+  const TableTriggers& tt = triggersOf(d.table);
+  if (tt.triggers.empty()) return;
+  std::vector<TableTrigger> list = tt.triggers;  // a trigger's DDL may read the table's again
+  for (char ev : d.events) {
+    for (const auto& t : list) {
+      if (t.eachRow || t.before != before || !hasEvent(t.events, ev)) continue;
+      std::shared_ptr<CUnit> cu = triggerUnit(t.id);
+      if (ev == 'U' && !cu->columns.empty() && !columnsMeet(cu->columns, d.columns)) continue;
+      Frame fr;
+      fr.unit = cu.get();
+      fr.slots.resize(cu->slotTypes.size());
+      fr.cursors.resize(cu->cursors.size());
+      fr.event = ev;
+      fr.updated = d.columns;
+      fireTrigger(*cu, fr);
+    }
+  }
+}
+
+void Runtime::Impl::beginDml(int64_t table, const std::string& events, const std::string& columns) {
+  dmls.push_back(Dml{table, events, columns});
+  try {
+    statementTriggers(dmls.back(), true);
+  } catch (...) {
+    dmls.pop_back();
+    throw;
+  }
+}
+
+void Runtime::Impl::endDml(bool ok) {
+  if (dmls.empty()) return;
+  Dml d = dmls.back();
+  dmls.pop_back();
+  if (ok) statementTriggers(d, false);
+}
+
+// q_pltrig(trigger, event, old values..., new values...): a row trigger's body for one row, from
+// the SQLite trigger that runs it (AFTER row triggers, BEFORE DELETE).
 void pltrig(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   auto* rt = static_cast<Runtime::Impl*>(sqlite3_user_data(ctx));
   int64_t id = sqlite3_value_int64(argv[0]);
   const char* ev = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
-  std::shared_ptr<CUnit> cu;
-  std::unique_ptr<Frame> fr;
   try {
-    cu = rt->triggerUnit(id);
+    std::shared_ptr<CUnit> cu = rt->triggerUnit(id);
     size_t n = cu->columnTypes.size();
     if (static_cast<size_t>(argc) != 2 + 2 * n) throw plErr(4098, {cu->owner + "." + cu->name});
-    fr = std::make_unique<Frame>();
-    fr->unit = cu.get();
-    fr->slots.resize(cu->slotTypes.size());
-    fr->cursors.resize(cu->cursors.size());
-    fr->event = ev ? ev[0] : 'I';
-    for (size_t i = 0; i < 2 * n; ++i) {
-      sqlite3_value* v = argv[2 + i];
-      const TypeInfo& t = cu->columnTypes[i % n];
-      Value x;
-      int vt = sqlite3_value_type(v);
-      if (vt == SQLITE_INTEGER) x = Value::number(std::to_string(sqlite3_value_int64(v)));
-      else if (vt == SQLITE_FLOAT) x = Value::number(numberText(sqlite3_value_double(v)));
-      else if (vt == SQLITE_BLOB)
-        x = Value::binary(std::string(static_cast<const char*>(sqlite3_value_blob(v)),
-                                      static_cast<size_t>(sqlite3_value_bytes(v))));
-      else if (vt == SQLITE_TEXT) {
-        std::string str(reinterpret_cast<const char*>(sqlite3_value_text(v)),
-                        static_cast<size_t>(sqlite3_value_bytes(v)));
-        if (t.ft == FieldType::Number) {
-          auto num = numberText(std::string_view(str));
-          x = num ? Value::number(*num) : Value::text(str);
-        } else if (t.ft == FieldType::Date) {
-          x = Value::date(str.size() == 10 ? str + " 00:00:00" : str);
-        } else {
-          x = Value::text(str);
-        }
+    Frame fr;
+    fr.unit = cu.get();
+    fr.event = ev ? ev[0] : 'I';
+    // the columns the running UPDATE sets: UPDATE OF and UPDATING('column') look at them
+    for (auto it = rt->dmls.rbegin(); it != rt->dmls.rend(); ++it)
+      if (it->table == cu->tableObj) {
+        fr.updated = it->columns;
+        break;
       }
-      fr->slots[static_cast<size_t>((i < n ? cu->oldSlot : cu->newSlot) + static_cast<int>(i % n))] = x;
+    if (fr.event == 'U' && !cu->columns.empty() && !fr.updated.empty() && !columnsMeet(cu->columns, fr.updated)) {
+      sqlite3_result_null(ctx);
+      return;
     }
-    if (rt->depth >= kMaxCallDepth) throw plErr(36, {std::to_string(kMaxCallDepth)});
-    ++rt->depth;
-    rt->stack.push_back(fr.get());
-    try {
-      bool run = true;
-      if (cu->when) run = rt->evalCond(*fr, *cu->when) == 1;
-      if (run) rt->runBlockNode(*fr, *cu->body);
-    } catch (PlErr& e) {
-      --rt->depth;
-      rt->stack.pop_back();
-      for (auto& c : fr->cursors)
-        if (c.open && c.st && c.frag) rt->release(*c.frag, c.st);
-      if (!e.compile) {
-        e.stack.push_back("at " + cu->where() + "line " + std::to_string(fr->line));
-        for (const auto& l : e.stack) e.message += "\nORA-06512: " + l;
-        e.stack.clear();
-      }
-      e.message += "\n" + oraMessage(4088, {cu->owner + "." + cu->name});
-      throw;
-    } catch (...) {
-      --rt->depth;
-      rt->stack.pop_back();
-      throw;
-    }
-    --rt->depth;
-    rt->stack.pop_back();
-    for (auto& c : fr->cursors)
-      if (c.open && c.st && c.frag) rt->release(*c.frag, c.st);
+    fr.slots.resize(cu->slotTypes.size());
+    fr.cursors.resize(cu->cursors.size());
+    for (size_t i = 0; i < 2 * n; ++i)
+      fr.slots[static_cast<size_t>((i < n ? cu->oldSlot : cu->newSlot) + static_cast<int>(i % n))] =
+          columnValue(argv[2 + i], cu->columnTypes[i % n]);
+    rt->fireTrigger(*cu, fr);
     sqlite3_result_null(ctx);
   } catch (PlErr& e) {
     rt->pending = e;
@@ -3268,6 +3585,90 @@ void pltrig(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     rt->pending = fromOra(e);
     raiseInStatement(ctx, e);
   }
+}
+
+// q_plbefore(table, event, columns set, [old values...,] new values...): the table's BEFORE row
+// triggers for one row of an INSERT ('I', new values) or UPDATE ('U', old and new values), in
+// the order they were made, each seeing the :NEW the one before left. Returns the number under
+// which the row they leave is kept for q_plnew.
+void plbefore(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  auto* rt = static_cast<Runtime::Impl*>(sqlite3_user_data(ctx));
+  int64_t table = sqlite3_value_int64(argv[0]);
+  const char* evText = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+  char ev = evText ? evText[0] : 'I';
+  const char* colsText = reinterpret_cast<const char*>(sqlite3_value_text(argv[2]));
+  std::string cols = colsText ? colsText : "";
+  try {
+    const auto& tt = rt->triggersOf(table);
+    size_t n = tt.types.size();
+    size_t withOld = ev == 'U' ? n : 0;
+    std::vector<Value> row;
+    bool written = false;
+    if (n == 0 || static_cast<size_t>(argc) != 3 + withOld + n) {
+      // no trigger left (dropped since the statement was translated): the row as it is
+      for (int i = 3 + static_cast<int>(withOld); i < argc; ++i)
+        row.push_back(columnValue(argv[i], TypeInfo{}));
+      if (n != 0) {
+        auto o = objectById(rt->h.db, tt.triggers[0].id);
+        throw oraError(4098, o ? o->owner + "." + o->name : std::string());
+      }
+    } else {
+      std::vector<Value> old(withOld);
+      for (size_t i = 0; i < withOld; ++i) old[i] = columnValue(argv[3 + i], tt.types[i]);
+      for (size_t i = 0; i < n; ++i) row.push_back(columnValue(argv[3 + withOld + i], tt.types[i]));
+      std::vector<Runtime::Impl::TableTrigger> list = tt.triggers;
+      for (const auto& t : list) {
+        if (!t.before || !t.eachRow || !hasEvent(t.events, ev)) continue;
+        std::shared_ptr<CUnit> cu = rt->triggerUnit(t.id);
+        if (ev == 'U' && !cu->columns.empty() && !columnsMeet(cu->columns, cols)) continue;
+        if (cu->columnTypes.size() != n) throw plErr(4098, {cu->owner + "." + cu->name});
+        Frame fr;
+        fr.unit = cu.get();
+        fr.event = ev;
+        fr.updated = cols;
+        fr.slots.resize(cu->slotTypes.size());
+        fr.cursors.resize(cu->cursors.size());
+        for (size_t i = 0; i < n; ++i) {
+          if (ev == 'U') fr.slots[static_cast<size_t>(cu->oldSlot) + i] = old[i];
+          fr.slots[static_cast<size_t>(cu->newSlot) + i] = row[i];
+        }
+        rt->fireTrigger(*cu, fr);
+        if (!cu->writesNew) continue;
+        written = true;
+        for (size_t i = 0; i < n; ++i) row[i] = fr.slots[static_cast<size_t>(cu->newSlot) + i];
+      }
+    }
+    int64_t key = ++rt->newRowSeq;
+    Runtime::Impl::NewRow kept;
+    if (written || n == 0) {
+      kept.values = std::move(row);
+    } else {
+      for (size_t i = 0; i < n; ++i) kept.raw.push_back(sqlite3_value_dup(argv[3 + withOld + i]));
+    }
+    rt->newRows[key] = std::move(kept);
+    sqlite3_result_int64(ctx, key);
+  } catch (PlErr& e) {
+    rt->pending = e;
+    raiseInStatement(ctx, finalError(e));
+  } catch (const OraError& e) {
+    rt->pending = fromOra(e);
+    raiseInStatement(ctx, e);
+  }
+}
+
+// q_plnew(row, column, last): a column of the row the BEFORE row triggers left; the row is
+// forgotten after its last column is read.
+void plnew(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto* rt = static_cast<Runtime::Impl*>(sqlite3_user_data(ctx));
+  auto it = rt->newRows.find(sqlite3_value_int64(argv[0]));
+  size_t col = static_cast<size_t>(sqlite3_value_int64(argv[1]));
+  if (it == rt->newRows.end() || col >= std::max(it->second.values.size(), it->second.raw.size())) {
+    raiseInStatement(ctx, oraError(600, "q_plnew"));
+    return;
+  }
+  if (!it->second.raw.empty()) sqlite3_result_value(ctx, it->second.raw[col]);
+  else resultValue(ctx, it->second.values[col]);
+  if (sqlite3_value_int64(argv[2])) rt->newRows.erase(it);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -30,8 +30,68 @@ bool readTrigger(sqlite3* db, int64_t objId, TriggerDef* def, std::string* lastD
   def->referencing = st.optText(8).value_or("");
   def->enabled = st.i64(9) != 0;
   if (lastDdl) *lastDdl = st.text(10);
+  // "REFERENCING NEW AS n OLD AS o"
+  auto toks = tokenize(def->referencing, false);
+  for (size_t i = 0; i + 2 < toks.size(); ++i)
+    if ((toks[i].is("NEW") || toks[i].is("OLD")) && toks[i + 1].is("AS") && toks[i + 2].isName())
+      (toks[i].is("NEW") ? def->newName : def->oldName) = toks[i + 2].text;
   return true;
 }
+
+int64_t triggerGeneration(sqlite3* db) {
+  detail::Stmt st(db, "SELECT value FROM q_meta WHERE key = 'trigger_gen'");
+  return st.step() ? st.i64(0) : 0;
+}
+
+DmlTriggers dmlTriggers(sqlite3* db, int64_t tableObj, char event) {
+  DmlTriggers out;
+  detail::Stmt st(db,
+                  "SELECT events, body, referencing FROM q_user_triggers WHERE table_obj = ?1 AND enabled = 1 "
+                  "AND before = 1 AND each_row = 1");
+  st.bind(1, tableObj);
+  const char* ev = event == 'I' ? "INSERT" : event == 'U' ? "UPDATE" : "DELETE";
+  while (st.step()) {
+    if (st.text(0).find(ev) == std::string::npos) continue;
+    out.beforeRow = true;
+    TriggerDef def;
+    def.referencing = st.optText(2).value_or("");
+    auto ref = tokenize(def.referencing, false);
+    for (size_t i = 0; i + 2 < ref.size(); ++i)
+      if (ref[i].is("NEW") && ref[i + 1].is("AS") && ref[i + 2].isName()) def.newName = ref[i + 2].text;
+    // :NEW.column anywhere in the body
+    std::string body = st.text(1);
+    auto toks = tokenize(body, false);
+    for (size_t i = 0; i + 2 < toks.size(); ++i)
+      if (toks[i].kind == Tok::Bind && toks[i].text == def.newName && toks[i + 1].isOp(".") && toks[i + 2].isName())
+        out.newColumns.insert(toks[i + 2].text);
+  }
+  return out;
+}
+
+void upgradeBeforeTriggers(sqlite3* db) {
+  {
+    detail::Stmt done(db, "SELECT 1 FROM q_meta WHERE key = 'before_rows'");
+    if (done.step()) return;
+  }
+  std::vector<std::pair<int64_t, std::string>> tables;
+  {
+    detail::Stmt st(db,
+                    "SELECT DISTINCT g.table_obj, o.owner FROM q_user_triggers g JOIN q_objects o ON o.obj_id = "
+                    "g.table_obj WHERE g.before = 1 ORDER BY g.table_obj");
+    while (st.step()) tables.emplace_back(st.i64(0), st.text(1));
+  }
+  SchemaRewriteBatch rewrite(db);
+  for (const auto& [id, owner] : tables) rebuildTriggers(db, owner, id);
+  rewrite.finish();
+  exec(db, "INSERT INTO q_meta (key, value) VALUES ('before_rows', 'in statement')");
+}
+
+namespace {
+void bumpGeneration(sqlite3* db) {
+  exec(db, "INSERT OR IGNORE INTO q_meta (key, value) VALUES ('trigger_gen', 0); "
+           "UPDATE q_meta SET value = value + 1 WHERE key = 'trigger_gen'");
+}
+}  // namespace
 
 bool isTriggerStatement(const std::vector<Token>& t) {
   size_t i = 0;
@@ -137,18 +197,21 @@ void createTrigger(Reader& r, sqlite3* db, const std::string& user, bool orRepla
   auto tab = findObject(db, user, table);
   if (!tab || tab->type != "TABLE") throw oraError(942);
   def.tableObj = tab->id;
+  bool referencing = false;
   if (r.accept("REFERENCING")) {
-    size_t b = r.peek().begin;
-    size_t e = b;
+    referencing = true;
+    bool any = false;
     while (r.is("OLD") || r.is("NEW") || r.is("PARENT")) {
-      ++r.i;
+      std::string which = r.t[r.i++].text;
       r.accept("AS");
-      std::string alias = r.name(904);
-      if (alias != "OLD" && alias != "NEW")
-        throw oraError(600, "REFERENCING names other than OLD and NEW are not supported");
-      e = r.t[r.i - 1].end;
+      std::string alias = r.name(4074);
+      if (which == "NEW") def.newName = alias;
+      else if (which == "OLD") def.oldName = alias;
+      any = true;
     }
-    def.referencing = "REFERENCING " + r.sql.substr(b, e - b);
+    if (!any) throw oraError(4074);
+    if (def.newName == def.oldName) throw oraError(4078);
+    def.referencing = "REFERENCING NEW AS " + def.newName + " OLD AS " + def.oldName;
   }
   def.eachRow = false;
   if (r.accept("FOR")) {
@@ -156,10 +219,11 @@ void createTrigger(Reader& r, sqlite3* db, const std::string& user, bool orRepla
     r.expect("ROW", 905);
     def.eachRow = true;
   }
-  if (!def.eachRow) throw oraError(600, "statement triggers are not supported");
+  if (!def.eachRow && referencing) throw oraError(4082);
   if (r.accept("DISABLE")) def.enabled = false;
   else r.accept("ENABLE");
   if (r.accept("WHEN")) {
+    if (!def.eachRow) throw oraError(4077);
     if (!r.peek().isOp("(")) throw oraError(906);
     size_t b = r.peek().end;
     int depth = 0;
@@ -178,6 +242,15 @@ void createTrigger(Reader& r, sqlite3* db, const std::string& user, bool orRepla
   if (!r.is("BEGIN") && !r.is("DECLARE")) throw oraError(600, "a trigger body must be a PL/SQL block");
   def.body = r.sql.substr(r.peek().begin);
   std::string source = r.sql.substr(srcBegin);
+  // a statement trigger has no rows to name
+  if (!def.eachRow)
+    for (const auto& k : tokenize(def.body, false))
+      if (k.kind == Tok::Bind && (k.text == "NEW" || k.text == "OLD")) throw oraError(4082);
+  // changing :OLD, or :NEW where it cannot take effect, fails the statement itself
+  std::set<int64_t> deps;
+  auto errors = compileTriggerBody(db, user, def, &deps);
+  for (const auto& e : errors)
+    if (e.messageNumber == 4084 || e.messageNumber == 4085) throw oraError(e.messageNumber);
 
   auto existing = findObject(db, user, name);
   int64_t id;
@@ -195,17 +268,19 @@ void createTrigger(Reader& r, sqlite3* db, const std::string& user, bool orRepla
                   "INSERT OR REPLACE INTO q_user_triggers (obj_id, table_obj, before, each_row, events, "
                   "columns, when_text, body, referencing, enabled) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, "
                   "?8, ?9, ?10)");
-  st.bind(1, id).bind(2, def.tableObj).bind(3, def.before ? 1 : 0).bind(4, 1).bind(5, def.events);
+  st.bind(1, id).bind(2, def.tableObj).bind(3, def.before ? 1 : 0).bind(4, def.eachRow ? 1 : 0).bind(5, def.events);
   st.bind(6, def.columns.empty() ? std::optional<std::string>() : std::optional<std::string>(def.columns));
   st.bind(7, def.when.empty() ? std::optional<std::string>() : std::optional<std::string>(def.when));
   st.bind(8, def.body);
   st.bind(9, def.referencing.empty() ? std::optional<std::string>() : std::optional<std::string>(def.referencing));
   st.bind(10, def.enabled ? 1 : 0).run();
   writeSource(db, id, source);
-  if (!compileAndStore(db, user, id, def)) {
+  storeCompileResult(db, id, "TRIGGER", errors, deps);
+  if (!errors.empty()) {
     result.warningCode = 24344;
     result.warning = oraMessage(24344);
   }
+  bumpGeneration(db);
   if (oldTable && oldTable != def.tableObj) rebuildTriggers(db, user, oldTable);
   rebuildTriggers(db, user, def.tableObj);
 }
@@ -245,6 +320,7 @@ void runTriggerDdl(sqlite3* db, const std::string& user, const std::string& sql,
     readTrigger(db, o.id, &def, nullptr);
     exec(db, "DELETE FROM q_user_triggers WHERE obj_id = " + std::to_string(o.id));
     dropObjectRows(db, o.id);
+    bumpGeneration(db);
     rebuildTriggers(db, user, def.tableObj);
     return;
   }
@@ -258,6 +334,7 @@ void runTriggerDdl(sqlite3* db, const std::string& user, const std::string& sql,
     detail::Stmt st(db, "UPDATE q_user_triggers SET enabled = ?1 WHERE obj_id = ?2");
     st.bind(1, on ? 1 : 0).bind(2, o.id).run();
     touchObject(db, o.id);
+    bumpGeneration(db);
     rebuildTriggers(db, user, def.tableObj);
     return;
   }
@@ -284,8 +361,10 @@ void userTriggerSql(sqlite3* db, int64_t tableObj, std::map<std::string, std::st
   std::string table = sqlIdent(tableSqlName(tableObj));
   for (auto& [id, def] : defs) {
     readTrigger(db, id, &def, nullptr);
+    if (!def.eachRow) continue;
     for (const char* ev : {"INSERT", "UPDATE", "DELETE"}) {
       if (def.events.find(ev) == std::string::npos) continue;
+      if (def.before && ev[0] != 'D') continue;
       char e = ev[0];
       std::string args = std::to_string(id) + ", '" + std::string(1, e) + "'";
       for (const char* side : {"OLD", "NEW"})
