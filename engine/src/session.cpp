@@ -245,17 +245,20 @@ class BufferedCursor : public Cursor {
   // Column i of the current row of `st`, as toValue gives it: NULLs, texts and whole numbers
   // (most of a dictionary's values) straight from SQLite's buffer.
   static void pack(std::string& out, sqlite3_stmt* st, int i, const TypeInfo& t) {
-    const int vt = sqlite3_column_type(st, i);
+    // the column's value read directly: one call that takes the connection's mutex instead of
+    // three (the session's connection is used by one thread at a time)
+    sqlite3_value* v = sqlite3_column_value(st, i);
+    const int vt = sqlite3_value_type(v);
     if (vt == SQLITE_NULL) return pack(out, Value::Kind::Null, "", 0);
     const FieldType ft = t.known ? t.ft : FieldType::Text;
     if (vt == SQLITE_TEXT && t.known &&
         (ft == FieldType::Text || ft == FieldType::WideText || ft == FieldType::LargeText)) {
-      const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-      return pack(out, Value::Kind::Text, p, static_cast<size_t>(sqlite3_column_bytes(st, i)));
+      const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+      return pack(out, Value::Kind::Text, p, static_cast<size_t>(sqlite3_value_bytes(v)));
     }
     if (vt == SQLITE_INTEGER && (!t.known || ft == FieldType::Number)) {
       char b[24];
-      auto r = std::to_chars(b, b + sizeof b, sqlite3_column_int64(st, i));
+      auto r = std::to_chars(b, b + sizeof b, sqlite3_value_int64(v));
       return pack(out, Value::Kind::Number, b, static_cast<size_t>(r.ptr - b));
     }
     pack(out, toValue(st, i, t));
@@ -774,6 +777,7 @@ class SessionImpl : public Session {
     inWriteTxn([&] {
       Translator tr(db_, user_);
       tr.setDateFormat(nlsDateFormat_);
+      tr.setConstantsApart(true);
       auto sel = p.select();
       p.expectEnd();
       Translated t = tr.query(*sel);
@@ -794,12 +798,28 @@ class SessionImpl : public Session {
         bc->cancel.db = nullptr;
         Stmt st(db_, t.sql);
         bindValues(db_, st.get(), binds);
+        // the columns every row holds the same constant in (most of a dictionary view's), packed
+        // once instead of read from SQLite row by row
+        std::vector<std::string> constants(cols.size());
+        std::vector<bool> constant(cols.size(), false);
+        for (size_t i = 0; i < cols.size() && i < t.constants.size(); ++i) {
+          const DictColumn* d = t.constants[i];
+          if (!d) continue;
+          constant[i] = true;
+          const Value::Kind kind = d->constant == DictColumn::Constant::Null     ? Value::Kind::Null
+                                   : d->constant == DictColumn::Constant::Number ? Value::Kind::Number
+                                                                                 : Value::Kind::Text;
+          BufferedCursor::pack(constants[i], kind, d->constantText.data(), d->constantText.size());
+        }
         size_t rowSize = 0;
         while (st.step()) {
           if (discard) continue;
           std::string& r = bc->rows.emplace_back();
           r.reserve(rowSize);
-          for (size_t i = 0; i < cols.size(); ++i) BufferedCursor::pack(r, st.get(), static_cast<int>(i), types[i]);
+          for (size_t i = 0; i < cols.size(); ++i) {
+            if (constant[i]) r += constants[i];
+            else BufferedCursor::pack(r, st.get(), static_cast<int>(i), types[i]);
+          }
           rowSize = r.size();
           if (t.rowidObj)
             bc->rowids.push_back(encodeRowid(t.rowidObj, st.i64(static_cast<int>(cols.size()))));
