@@ -230,6 +230,10 @@ void bindValues(sqlite3* db, sqlite3_stmt* st, const std::vector<Value>& binds) 
 class BufferedCursor : public Cursor {
  public:
   std::vector<ColumnInfo> cols;
+  // The columns whose value is the same in every row (constant columns of the dictionary): kept
+  // once here, not in the rows.
+  std::vector<bool> fixed;
+  std::vector<Value> fixedValues;
   std::vector<std::string> rows;
   std::vector<std::string> rowids;
   size_t at = 0;
@@ -274,6 +278,11 @@ class BufferedCursor : public Cursor {
     row.resize(cols.size());
     size_t pos = 0;
     for (size_t i = 0; i < cols.size(); ++i) {
+      if (!fixed.empty() && fixed[i]) {
+        row[i].kind = fixedValues[i].kind;
+        row[i].data = fixedValues[i].data;
+        continue;
+      }
       row[i].kind = static_cast<Value::Kind>(p[pos]);
       uint32_t n;
       std::memcpy(&n, p.data() + pos + 1, sizeof n);
@@ -798,28 +807,25 @@ class SessionImpl : public Session {
         bc->cancel.db = nullptr;
         Stmt st(db_, t.sql);
         bindValues(db_, st.get(), binds);
-        // the columns every row holds the same constant in (most of a dictionary view's), packed
-        // once instead of read from SQLite row by row
-        std::vector<std::string> constants(cols.size());
-        std::vector<bool> constant(cols.size(), false);
+        // the columns every row holds the same constant in (most of a dictionary view's): their
+        // values kept once, not read from SQLite row by row
+        bc->fixed.assign(cols.size(), false);
+        bc->fixedValues.resize(cols.size());
         for (size_t i = 0; i < cols.size() && i < t.constants.size(); ++i) {
           const DictColumn* d = t.constants[i];
           if (!d) continue;
-          constant[i] = true;
-          const Value::Kind kind = d->constant == DictColumn::Constant::Null     ? Value::Kind::Null
-                                   : d->constant == DictColumn::Constant::Number ? Value::Kind::Number
-                                                                                 : Value::Kind::Text;
-          BufferedCursor::pack(constants[i], kind, d->constantText.data(), d->constantText.size());
+          bc->fixed[i] = true;
+          bc->fixedValues[i] = d->constant == DictColumn::Constant::Null     ? Value::null()
+                               : d->constant == DictColumn::Constant::Number ? Value::number(d->constantText)
+                                                                             : Value::text(d->constantText);
         }
         size_t rowSize = 0;
         while (st.step()) {
           if (discard) continue;
           std::string& r = bc->rows.emplace_back();
           r.reserve(rowSize);
-          for (size_t i = 0; i < cols.size(); ++i) {
-            if (constant[i]) r += constants[i];
-            else BufferedCursor::pack(r, st.get(), static_cast<int>(i), types[i]);
-          }
+          for (size_t i = 0; i < cols.size(); ++i)
+            if (!bc->fixed[i]) BufferedCursor::pack(r, st.get(), static_cast<int>(i), types[i]);
           rowSize = r.size();
           if (t.rowidObj)
             bc->rowids.push_back(encodeRowid(t.rowidObj, st.i64(static_cast<int>(cols.size()))));
