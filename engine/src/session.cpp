@@ -260,6 +260,16 @@ class BufferedCursor : public Cursor {
       const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
       return pack(out, Value::Kind::Text, p, static_cast<size_t>(sqlite3_value_bytes(v)));
     }
+    if (vt == SQLITE_TEXT && t.known && ft == FieldType::Date) {
+      // a date's text as columnValue gives it: a day alone gets its midnight
+      const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+      const size_t n = static_cast<size_t>(sqlite3_value_bytes(v));
+      if (n != 10) return pack(out, Value::Kind::Date, p, n);
+      char b[19];
+      std::memcpy(b, p, 10);
+      std::memcpy(b + 10, " 00:00:00", 9);
+      return pack(out, Value::Kind::Date, b, sizeof b);
+    }
     if (vt == SQLITE_INTEGER && (!t.known || ft == FieldType::Number)) {
       char b[24];
       auto r = std::to_chars(b, b + sizeof b, sqlite3_value_int64(v));
