@@ -1,5 +1,6 @@
 #include "catalog.h"
 
+#include <algorithm>
 #include <ctime>
 #include <map>
 #include <mutex>
@@ -807,14 +808,41 @@ std::vector<ViewDef> viewDefs() {
   return s;
 }
 
-std::string buildSql(const std::vector<std::pair<std::string, std::string>>& cols,
-                     const std::string& from, const std::string& filter) {
-  std::string sql = "SELECT ";
+// A NUMBER column whose values are all SQLite integers or NULL: an integer constant, NULL, a
+// length, or an INTEGER column of the catalog.
+bool wholeNumbers(const std::string& type, const std::string& expr) {
+  static const std::regex whole(
+      "NULL|-?[0-9]+|length\\(.*\\)|[a-z]+\\.(column_id|position|line|sequence|obj_id|data_obj_id|"
+      "namespace|data_length|data_precision|data_scale|char_length|cache_size|message_number|"
+      "user_id)|\\(SELECT user_id FROM q_users WHERE name = o\\.owner\\)");
+  return type == NUM && std::regex_match(expr, whole);
+}
+
+DictView makeView(std::string name, const std::vector<std::pair<std::string, std::string>>& cols,
+                  const std::vector<const char*>& types, std::string from) {
+  DictView v;
+  v.name = std::move(name);
   for (size_t i = 0; i < cols.size(); ++i) {
-    if (i) sql += ", ";
-    sql += cols[i].second + " AS \"" + cols[i].first + "\"";
+    DictColumn c;
+    c.name = cols[i].first;
+    c.type = typeFromDecl(types[i]);
+    c.expr = cols[i].second;
+    c.whole = wholeNumbers(types[i], c.expr);
+    static const std::regex integer("-?[0-9]{1,18}"), text("'[^']*'");
+    if (c.expr == "NULL") {
+      c.constant = DictColumn::Constant::Null;
+    } else if (c.type.ft == FieldType::Number && std::regex_match(c.expr, integer)) {
+      c.constant = DictColumn::Constant::Number;
+      c.constantText = c.expr;
+    } else if ((c.type.ft == FieldType::Text || c.type.ft == FieldType::LargeText) &&
+               std::regex_match(c.expr, text) && c.expr.size() > 2) {
+      c.constant = DictColumn::Constant::Text;
+      c.constantText = c.expr.substr(1, c.expr.size() - 2);
+    }
+    v.columns.push_back(std::move(c));
   }
-  return sql + " " + from + " AND " + filter;
+  v.from = std::move(from);
+  return v;
 }
 
 std::map<std::string, DictView> buildViews() {
@@ -822,48 +850,53 @@ std::map<std::string, DictView> buildViews() {
   for (const ViewDef& sp : viewDefs()) {
     for (int all = 0; all < 2; ++all) {
       if (all && !sp.ownerCol) continue;
-      DictView v;
-      v.name = std::string(all ? "ALL_" : "USER_") + sp.name;
       std::vector<std::pair<std::string, std::string>> cols;
+      std::vector<const char*> types;
       if (all || sp.userHasOwner) {
         cols.emplace_back(sp.ownerCol, sp.ownerExpr);
-        v.columns.push_back({sp.ownerCol, typeFromDecl("VARCHAR2(128)")});
+        types.push_back("VARCHAR2(128)");
       }
       for (const Col& c : sp.cols) {
         cols.emplace_back(c.name, c.expr);
-        v.columns.push_back({c.name, typeFromDecl(c.type)});
+        types.push_back(c.type);
       }
       std::string filter = std::string(sp.ownerExpr) +
                            (all && sp.allIsPublic ? " IN ({U}, 'SYS')" : " = {U}");
-      v.body = buildSql(cols, sp.from, filter);
-      out[v.name] = std::move(v);
+      std::string name = std::string(all ? "ALL_" : "USER_") + sp.name;
+      out[name] = makeView(name, cols, types, std::string(sp.from) + " AND " + filter);
     }
   }
   // ALL_USERS: every user of the database
-  DictView u;
-  u.name = "ALL_USERS";
   std::vector<std::pair<std::string, std::string>> ucols = {
       {"USERNAME", "name"},        {"USER_ID", "user_id"},      {"CREATED", "created"},
       {"COMMON", "'NO'"},          {"ORACLE_MAINTAINED", "CASE WHEN can_login = 0 OR name = 'SYSTEM' THEN 'Y' ELSE 'N' END"},
       {"INHERITED", "'NO'"},       {"DEFAULT_COLLATION", "'USING_NLS_COMP'"},
       {"IMPLICIT", "'NO'"},        {"ALL_SHARD", "'NO'"}};
-  const char* utypes[] = {"VARCHAR2(128)", NUM,           "DATE",          "VARCHAR2(3)",
-                          "VARCHAR2(1)",   "VARCHAR2(3)", "VARCHAR2(100)", "VARCHAR2(3)",
-                          "VARCHAR2(3)"};
-  for (size_t i = 0; i < ucols.size(); ++i)
-    u.columns.push_back({ucols[i].first, typeFromDecl(utypes[i])});
-  u.body = buildSql(ucols, "FROM q_users WHERE 1", "1");
-  out[u.name] = std::move(u);
+  std::vector<const char*> utypes = {"VARCHAR2(128)", NUM,           "DATE",          "VARCHAR2(3)",
+                                     "VARCHAR2(1)",   "VARCHAR2(3)", "VARCHAR2(100)", "VARCHAR2(3)",
+                                     "VARCHAR2(3)"};
+  out["ALL_USERS"] = makeView("ALL_USERS", ucols, utypes, "FROM q_users WHERE 1 AND 1");
   return out;
 }
 }  // namespace
 
-std::string DictView::sqlFor(const std::string& user) const {
-  std::string out = body;
-  std::string lit = sqlQuote(user);
-  size_t p;
-  while ((p = out.find("{U}")) != std::string::npos) out.replace(p, 3, lit);
-  return out;
+std::string DictView::sqlFor(const std::string& user, const std::vector<bool>* used) const {
+  std::string sql = "SELECT ";
+  // a statement that reads none of the columns (COUNT(*)) still gets the first one
+  const bool none = used && std::find(used->begin(), used->end(), true) == used->end();
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (none ? i > 0 : used && !(*used)[i]) continue;
+    if (sql.size() > 7) sql += ", ";
+    sql += columns[i].expr + " AS \"" + columns[i].name + "\"";
+  }
+  sql += " ";
+  const std::string lit = sqlQuote(user);
+  size_t start = 0, p;
+  while ((p = from.find("{U}", start)) != std::string::npos) {
+    sql.append(from, start, p - start).append(lit);
+    start = p + 3;
+  }
+  return sql.append(from, start);
 }
 
 const DictView* findDictView(const std::string& name) {

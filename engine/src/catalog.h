@@ -82,12 +82,19 @@ std::string nowText();
 struct DictColumn {
   std::string name;
   TypeInfo type;
+  std::string expr;    // the SQLite expression over the catalog tables
+  bool whole = false;  // every value an SQLite integer (or NULL): sorted by SQLite itself
+  // A constant column (NULL, a text or an integer): the value every row holds, as its text.
+  enum class Constant { None, Null, Text, Number } constant = Constant::None;
+  std::string constantText;
 };
 struct DictView {
   std::string name;
   std::vector<DictColumn> columns;
-  std::string sqlFor(const std::string& user) const;
-  std::string body;  // SELECT text with {U} (the user literal) and {OWNERS} placeholders
+  // The SELECT for `user`; with `used`, only the columns marked there (at least one), which
+  // spares SQLite the columns a statement does not read when it prepares and runs it.
+  std::string sqlFor(const std::string& user, const std::vector<bool>* used = nullptr) const;
+  std::string from;    // FROM ... WHERE ..., with {U} (the user literal)
 };
 const DictView* findDictView(const std::string& name);
 

@@ -231,6 +231,10 @@ void bindValues(sqlite3* db, sqlite3_stmt* st, const std::vector<Value>& binds) 
 class BufferedCursor : public Cursor {
  public:
   std::vector<ColumnInfo> cols;
+  // The columns whose value is the same in every row (constant columns of the dictionary): kept
+  // once here, not in the rows.
+  std::vector<bool> fixed;
+  std::vector<Value> fixedValues;
   std::vector<std::string> rows;
   std::vector<std::string> rowids;
   size_t at = 0;
@@ -246,17 +250,30 @@ class BufferedCursor : public Cursor {
   // Column i of the current row of `st`, as toValue gives it: NULLs, texts and whole numbers
   // (most of a dictionary's values) straight from SQLite's buffer.
   static void pack(std::string& out, sqlite3_stmt* st, int i, const TypeInfo& t) {
-    const int vt = sqlite3_column_type(st, i);
+    // the column's value read directly: one call that takes the connection's mutex instead of
+    // three (the session's connection is used by one thread at a time)
+    sqlite3_value* v = sqlite3_column_value(st, i);
+    const int vt = sqlite3_value_type(v);
     if (vt == SQLITE_NULL) return pack(out, Value::Kind::Null, "", 0);
     const FieldType ft = t.known ? t.ft : FieldType::Text;
     if (vt == SQLITE_TEXT && t.known &&
         (ft == FieldType::Text || ft == FieldType::WideText || ft == FieldType::LargeText)) {
-      const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-      return pack(out, Value::Kind::Text, p, static_cast<size_t>(sqlite3_column_bytes(st, i)));
+      const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+      return pack(out, Value::Kind::Text, p, static_cast<size_t>(sqlite3_value_bytes(v)));
+    }
+    if (vt == SQLITE_TEXT && t.known && ft == FieldType::Date) {
+      // a date's text as columnValue gives it: a day alone gets its midnight
+      const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+      const size_t n = static_cast<size_t>(sqlite3_value_bytes(v));
+      if (n != 10) return pack(out, Value::Kind::Date, p, n);
+      char b[19];
+      std::memcpy(b, p, 10);
+      std::memcpy(b + 10, " 00:00:00", 9);
+      return pack(out, Value::Kind::Date, b, sizeof b);
     }
     if (vt == SQLITE_INTEGER && (!t.known || ft == FieldType::Number)) {
       char b[24];
-      auto r = std::to_chars(b, b + sizeof b, sqlite3_column_int64(st, i));
+      auto r = std::to_chars(b, b + sizeof b, sqlite3_value_int64(v));
       return pack(out, Value::Kind::Number, b, static_cast<size_t>(r.ptr - b));
     }
     pack(out, toValue(st, i, t));
@@ -272,6 +289,11 @@ class BufferedCursor : public Cursor {
     row.resize(cols.size());
     size_t pos = 0;
     for (size_t i = 0; i < cols.size(); ++i) {
+      if (!fixed.empty() && fixed[i]) {
+        row[i].kind = fixedValues[i].kind;
+        row[i].data = fixedValues[i].data;
+        continue;
+      }
       row[i].kind = static_cast<Value::Kind>(p[pos]);
       uint32_t n;
       std::memcpy(&n, p.data() + pos + 1, sizeof n);
@@ -803,6 +825,7 @@ class SessionImpl : public Session {
     inWriteTxn([&] {
       Translator tr(db_, user_);
       tr.setDateFormat(nlsDateFormat_);
+      tr.setConstantsApart(true);
       auto sel = p.select();
       p.expectEnd();
       Translated t = tr.query(*sel);
@@ -823,12 +846,25 @@ class SessionImpl : public Session {
         bc->cancel.db = nullptr;
         Stmt st(db_, t.sql);
         bindValues(db_, st.get(), binds);
+        // the columns every row holds the same constant in (most of a dictionary view's): their
+        // values kept once, not read from SQLite row by row
+        bc->fixed.assign(cols.size(), false);
+        bc->fixedValues.resize(cols.size());
+        for (size_t i = 0; i < cols.size() && i < t.constants.size(); ++i) {
+          const DictColumn* d = t.constants[i];
+          if (!d) continue;
+          bc->fixed[i] = true;
+          bc->fixedValues[i] = d->constant == DictColumn::Constant::Null     ? Value::null()
+                               : d->constant == DictColumn::Constant::Number ? Value::number(d->constantText)
+                                                                             : Value::text(d->constantText);
+        }
         size_t rowSize = 0;
         while (st.step()) {
           if (discard) continue;
           std::string& r = bc->rows.emplace_back();
           r.reserve(rowSize);
-          for (size_t i = 0; i < cols.size(); ++i) BufferedCursor::pack(r, st.get(), static_cast<int>(i), types[i]);
+          for (size_t i = 0; i < cols.size(); ++i)
+            if (!bc->fixed[i]) BufferedCursor::pack(r, st.get(), static_cast<int>(i), types[i]);
           rowSize = r.size();
           if (t.rowidObj)
             bc->rowids.push_back(encodeRowid(t.rowidObj, st.i64(static_cast<int>(cols.size()))));

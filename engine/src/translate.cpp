@@ -1,12 +1,14 @@
 #include "translate.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 
 #include <functional>
 #include <map>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "errors.h"
@@ -191,11 +193,14 @@ Source Translator::tableSource(const TableRef& r) {
     if (const DictView* dv = findDictView(name)) {
       std::string alias = src.sqlAlias;
       src.sqlAlias = "(" + dv->sqlFor(user_) + ") AS " + alias;
+      dictViews_.emplace_back(alias, dv);
       for (const auto& c : dv->columns) {
         ColDef cd;
         cd.name = c.name;
         cd.sql = c.name;
         cd.type = c.type;
+        cd.whole = c.whole;
+        cd.dict = &c;
         cd.baseTable = dv->name;
         cd.baseColumn = c.name;
         src.cols.push_back(cd);
@@ -357,6 +362,10 @@ std::string Translator::selectSql(Select& s, Scope* outer, std::vector<ColDef>& 
     }
     sql += c;
   }
+  for (ColDef& c : out) {  // the other query blocks' values may be any others
+    c.whole = false;
+    c.dict = nullptr;
+  }
   if (!s.order.empty()) sql += orderSql(s.order, nullptr, out, keys);
   return sql;
 }
@@ -439,19 +448,32 @@ std::string Translator::orderSql(std::vector<OrderItem>& order, Scope* sc,
         }
     }
     TypeInfo type;
+    bool whole = false;  // SQLite integers only: no decimal text to sort by value
     if (!term.empty()) {
       size_t k = static_cast<size_t>(std::stoul(term.substr(2)));
-      if (k >= 1 && k <= out.size()) type = out[k - 1].type;
+      if (k >= 1 && k <= out.size()) {
+        type = out[k - 1].type;
+        whole = out[k - 1].whole;
+      }
     }
     if (term.empty()) {
       if (!sc) throw oraError(904, dq(e.k == Expr::Ref ? e.parts.back().v : "ORDER BY"));
       term = expr(e, *sc, &type);
+      if (e.k == Expr::Ref) {
+        Source* src = nullptr;
+        int depth = 0;
+        try {
+          const ColDef* col = findColumn(*sc, e.parts, &src, &depth);
+          whole = col && col->whole;
+        } catch (const OraError&) {
+        }
+      }
     }
     bool nullsFirst = o.nulls ? o.nulls == 1 : o.desc;
     std::string dir = std::string(o.desc ? " DESC" : " ASC") + (nullsFirst ? " NULLS FIRST" : " NULLS LAST");
     // decimals beyond 15 digits are texts to SQLite: sorted by their value through two keys
     // (a compound query's ORDER BY takes only its column names)
-    if (sc && isDecimalNumber(type))
+    if (sc && isDecimalNumber(type) && !whole)
       sql += "q_ord(" + term + ")" + dir + ", q_ordx(" + term + ")" + dir;
     else
       sql += term + dir;
@@ -463,7 +485,7 @@ std::string Translator::orderSql(std::vector<OrderItem>& order, Scope* sc,
         hidden->push_back(term);
         key = "\"q_k" + std::to_string(hidden->size()) + "\"";
       }
-      if (sc && isDecimalNumber(type))
+      if (sc && isDecimalNumber(type) && !whole)
         keys->push_back("q_ord(" + key + ")" + dir + ", q_ordx(" + key + ")" + dir);
       else
         keys->push_back(key + dir);
@@ -880,7 +902,9 @@ std::string Translator::coreBody(SelectCore& c, Scope* outer, std::vector<ColDef
   aggSeen_ = false;
   std::string items;
   int n = 0;
+  if (top) topItems_.clear();
   auto addItem = [&](const std::string& sql, ColDef cd) {
+    if (top) topItems_.push_back(sql);
     if (n) items += ", ";
     ++n;
     items += sql + " AS \"o" + std::to_string(n) + "\"";
@@ -919,6 +943,8 @@ std::string Translator::coreBody(SelectCore& c, Scope* outer, std::vector<ColDef
       if (col) {
         cd.baseTable = col->baseTable;
         cd.baseColumn = col->baseColumn;
+        cd.whole = col->whole;
+        cd.dict = col->dict;
       }
     } else {
       sql = expr(*it.e, sc, &ti);
@@ -1043,11 +1069,62 @@ void Translator::checkGrouping(const SelectCore& c, Scope& sc) {
 Translated Translator::query(Select& s) {
   Translated t;
   int64_t rowid = 0;
-  t.sql = selectSql(s, nullptr, t.cols, true, &rowid);
+  std::string sql = selectSql(s, nullptr, t.cols, true, &rowid);
   t.rowidObj = rowid;
+  // Outside the dictionary views' own text, an outer join may give a constant column NULLs.
+  std::string outside = sql;
+  for (const auto& [alias, view] : dictViews_) {
+    const std::string whole = "(" + view->sqlFor(user_) + ") AS " + alias;
+    if (size_t p = outside.find(whole); p != std::string::npos) outside.erase(p, whole.size());
+  }
+  bool outer = false;
+  for (const char* j : {"LEFT JOIN", "RIGHT JOIN", "FULL JOIN"}) outer = outer || outside.find(j) != std::string::npos;
+  t.constants.resize(t.cols.size());
+  for (size_t i = 0; i < t.cols.size(); ++i) {
+    if (outer || !t.cols[i].dict || t.cols[i].dict->constant == DictColumn::Constant::None) continue;
+    t.constants[i] = t.cols[i].dict;
+    // a column the caller fills in is NULL to SQLite, and its view need not compute it (the
+    // item's text once only: not also in a subquery that reads the same column)
+    if (!constantsApart_ || userObjects_ || i >= topItems_.size()) continue;
+    const std::string item = topItems_[i] + " AS \"o" + std::to_string(i + 1) + "\"";
+    const size_t p = sql.find(item);
+    if (p != std::string::npos && sql.find(item, p + 1) == std::string::npos)
+      sql.replace(p, topItems_[i].size(), "NULL");
+  }
+  t.sql = dictionaryColumnsRead(std::move(sql));
   t.sideEffects = sideEffects_ || callsPlsql_;
   t.readsUserObjects = userObjects_;
   return t;
+}
+
+// Each dictionary view of the query asks for the columns the query reads: those its alias
+// names outside the view's own text (every reference to a column of a source is written
+// `alias."COLUMN"`). A view left as it was still gives every column.
+std::string Translator::dictionaryColumnsRead(std::string sql) const {
+  for (const auto& [alias, view] : dictViews_) {
+    const std::string whole = "(" + view->sqlFor(user_) + ") AS " + alias;
+    size_t at = 0;
+    for (;; ++at) {
+      at = sql.find(whole, at);
+      if (at == std::string::npos) break;
+      const size_t end = at + whole.size();
+      if (end == sql.size() || !std::isalnum(static_cast<unsigned char>(sql[end]))) break;
+    }
+    if (at == std::string::npos) continue;
+    const std::string prefix = alias + ".\"";
+    std::vector<bool> used(view->columns.size(), false);
+    for (size_t p = sql.find(prefix); p != std::string::npos; p = sql.find(prefix, p + 1)) {
+      if (p >= at && p < at + whole.size()) continue;
+      const size_t from = p + prefix.size(), to = sql.find('"', from);
+      if (to == std::string::npos) break;
+      const std::string_view name(sql.data() + from, to - from);
+      for (size_t i = 0; i < used.size(); ++i)
+        if (view->columns[i].name == name) used[i] = true;
+    }
+    if (std::find(used.begin(), used.end(), false) == used.end()) continue;
+    sql.replace(at, whole.size(), "(" + view->sqlFor(user_, &used) + ") AS " + alias);
+  }
+  return sql;
 }
 
 // ---------------------------------------------------------------------------------------------

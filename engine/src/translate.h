@@ -24,6 +24,8 @@ struct ColDef {
   TypeInfo type;
   std::string baseTable, baseColumn;
   bool hiddenUnqualified = false;  // a USING column of the right-hand side
+  bool whole = false;  // a dictionary column of SQLite integers: sorted without q_ord
+  const DictColumn* dict = nullptr;  // the dictionary view column it is read from, as it is
 };
 
 struct Source {
@@ -53,6 +55,9 @@ struct Translated {
   // (comma-separated), for the table's statement triggers
   int64_t dmlTable = 0;
   std::string dmlEvents, dmlColumns;
+  // For each result column read as it is from a constant column of a dictionary view (and no
+  // outer join that could give it a NULL instead): that column, whose value every row holds.
+  std::vector<const DictColumn*> constants;
 };
 
 // A hierarchical query (START WITH / CONNECT BY) reads a recursive query over its FROM rows
@@ -111,6 +116,10 @@ class Translator {
   // The session's NLS_DATE_FORMAT (ALTER SESSION): TO_CHAR of a date and TO_DATE without a
   // format of their own, and text compared with a date, use it. Empty: the engine's default.
   void setDateFormat(std::string fmt) { dateFormat_ = std::move(fmt); }
+
+  // The caller fills in the constant columns of dictionary views itself (Translated::constants):
+  // a query of the dictionary alone then leaves them out of SQLite's rows (NULL in their place).
+  void setConstantsApart(bool on) { constantsApart_ = on; }
 
   Translated query(Select& s);
   Translated insert(InsertStmt& s);
@@ -226,6 +235,12 @@ class Translator {
   std::vector<std::map<std::string, const Select::Named*>> named_;  // WITH queries in scope
   std::vector<std::string>* orderKeys_ = nullptr;  // see limitedSql
   Hier* hier_ = nullptr;  // the hierarchical query block being translated
+  // The dictionary views the statement reads, by SQLite alias: a query's text asks each for
+  // the columns the statement reads only (dictionaryColumnsRead).
+  std::vector<std::pair<std::string, const DictView*>> dictViews_;
+  std::vector<std::string> topItems_;  // the SQL of the outermost query block's columns
+  bool constantsApart_ = false;
+  std::string dictionaryColumnsRead(std::string sql) const;
 };
 
 }  // namespace engine::detail
