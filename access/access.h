@@ -246,9 +246,24 @@ class DataSet : public QObject {
   void setFiltered(bool on);
   bool filtered() const;
 
-  // Sort by a field, ascending, in memory (no new statement). Empty name: statement order.
+  // Sort by a field, ascending: NULL first, texts by their characters (case-sensitive), numbers
+  // by value, dates by time, bytes by bytes; rows of equal values in the statement's order.
+  // Empty name: statement order. A plain read of one table (Select * from NAME) whose rows
+  // carry the provider's row locator is read again ordered by the database (an unposted row is
+  // posted first, the current row stays current); any other statement's rows are all read and
+  // sorted in memory.
   void setSort(const QString& fieldName);
   QString sort() const;
+  // True when sorting by the field is done by the database (see setSort).
+  bool sortsInDatabase(const QString& fieldName) const;
+
+  // Rows of a plain table read carrying the provider's row locator are held packed, and only
+  // the values of the rows read or shown last (about `bytes` of them, 16 MB unless set, in
+  // blocks of 1 MB); the others are read again by locator when they are shown or written.
+  // Other statements' rows are all held. Takes effect at the next open.
+  void setHeldBytes(qint64 bytes);
+  // The bytes of row values held now (blocks of 1 MB).
+  qint64 heldBytes() const;
 
   // Editing, written to the table at once. A row is addressed by the provider's row locator
   // (ROWID), else by the table's primary key, else by all the values it was read with.

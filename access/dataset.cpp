@@ -1,6 +1,7 @@
 // DataSet and Field: a client-side static cursor over the rows of one statement, with filter,
 // sort, locate and rows written back to their table.
 #include <QDateTime>
+#include <QHash>
 #include <QPointer>
 #include <QRegularExpression>
 
@@ -9,6 +10,8 @@
 
 #include "access/access.h"
 #include "access/connectionimpl.h"
+#include "access/rowcells.h"
+#include "access/rowstore.h"
 #include "access/values.h"
 
 namespace dbaccess {
@@ -36,18 +39,17 @@ struct Binds {
 using detail::Binds;
 
 struct DataSet::Impl {
-  struct Row {
-    QVector<QVariant> values;
-    QString rowId;
-    bool deleted = false;
-  };
-
   QPointer<Connection> conn;  // null once the connection has been destroyed
   QString sql;
+  QString reading;  // the statement the rows come from: sql, or its sorted form
   QVector<FieldDef> fields;
   std::unique_ptr<ProviderCursor> cursor;
-  QVector<Row> rows;       // every row read, in statement order (plus rows added here)
+  // Every row read, in the order read (plus rows added here). For a plain table read whose rows
+  // carry locators only the values of the rows read or shown last are held (kHeldBytes); the
+  // others are read again by locator when they are needed.
+  detail::RowStore rows;
   QVector<int> visible;    // indices into rows: the rows seen, filter and sort applied
+  qint64 heldBytes;        // the budget of the rows' values held
   int cur = -1;            // index into visible
   bool eof = true, bof = true;
   bool open = false;
@@ -58,13 +60,17 @@ struct DataSet::Impl {
   bool filtered = false;
   QString filterField, filterValue;
   QString sortField;
+  // The rows come from the statement ordered by sortField (the database sorted them), and no
+  // row has been written or added since.
+  bool sortedByDatabase = false;
+  bool inSortOrder = false;
   QVector<QVariant> params;  // values for the statement's bind markers
   // How rows are found again when the provider has no row locator: the primary key's fields
   // (indices), or none, and then all the values a row was read with. Read at the first write.
   bool keyRead = false;
   QVector<int> keyFields;
 
-  explicit Impl(Connection& c) : conn(&c) {}
+  explicit Impl(Connection& c);
 
   Connection& connection() const {
     if (!conn) throw DbError(QStringLiteral("Operation is not allowed when the object is closed"));
@@ -75,13 +81,39 @@ struct DataSet::Impl {
 
   bool ordered() const { return (filtered && !filterText.isEmpty()) || !sortField.isEmpty(); }
   void rebuild(DataSet& ds, bool keepCurrent);
+  // The statement that reads the rows ordered by `field` in the database, the order of an
+  // in-memory sort; empty when the database cannot give that order.
+  QString sortedStatement(int field) const;
+  // The rows of `sql` (the statement itself or its sorted form) in place of those read, the
+  // current row kept when it is still there. Returns false, the rows as before, when the
+  // database refuses the statement or gives other columns; throws DbError when reading fails.
+  bool requery(DataSet& ds, const QString& sql, bool sorted);
+  // The values of the store's row `row`, read again by locator (with the rows around the
+  // visible row `near`) when they are no longer held.
+  void load(int row, int near);
+  // Every row's values held from now on (what is no longer held is read again first): for
+  // operations over all rows in memory.
+  void holdAll(DataSet& ds);
+  // Gives up old rows' values beyond the budget (never the current row's).
+  void trim();
   QString rowCondition(Provider& p, const QString& rowId, const QVector<QVariant>& values,
                        detail::Binds& binds);
 };
 
 namespace {
 constexpr int kCacheRows = 512;
-}
+// The values held of a plain table read; about 1 MB holds 10,000 rows of six short columns.
+constexpr qint64 kHeldBytes = qint64(16) << 20;
+// Rows read again around a row shown whose values are no longer held.
+constexpr int kReloadRows = 128;
+bool isPlainTableRead(const QString& sql);
+}  // namespace
+
+DataSet::Impl::Impl(Connection& c) : conn(&c), heldBytes(kHeldBytes) {}
+
+void DataSet::setHeldBytes(qint64 bytes) { d->heldBytes = std::max<qint64>(1, bytes); }
+
+qint64 DataSet::heldBytes() const { return d->rows.heldBytes(); }
 
 DataSet::DataSet(Connection& connection, QObject* parent)
     : QObject(parent), d(std::make_unique<Impl>(connection)) {
@@ -121,6 +153,13 @@ void DataSet::open() {
   d->visible.clear();
   d->keyRead = false;
   d->keyFields.clear();
+  d->sortedByDatabase = d->inSortOrder = false;
+  d->reading = d->sql;
+  // Rows of a plain table read carrying locators can be read again: their values are held
+  // within a budget.
+  d->rows.setBudget(isPlainTableRead(d->sql) && !d->connection().provider().rowLocator().isEmpty()
+                        ? d->heldBytes
+                        : 0);
   d->open = true;
   d->state = State::Browse;
   try {
@@ -140,7 +179,14 @@ void DataSet::open() {
   if (d->ordered()) {
     // Filter and sort stay in force over a reopening.
     d->quiet = true;
-    d->rebuild(*this, false);
+    try {
+      const int si = d->sortField.isEmpty() ? -1 : fieldIndex(d->sortField);
+      const QString sorted = si >= 0 ? d->sortedStatement(si) : QString();
+      if (sorted.isEmpty() || !d->requery(*this, sorted, true)) d->rebuild(*this, false);
+    } catch (...) {
+      d->quiet = false;
+      throw;
+    }
     d->quiet = false;
   }
   d->cur = d->visible.isEmpty() ? -1 : 0;
@@ -280,10 +326,11 @@ int DataSet::recordCount() const {
 bool DataSet::locate(const QString& fieldName, const QString& text, bool partialKey) {
   const int fi = fieldByName(fieldName).index();
   checkBrowse(*this);
+  d->holdAll(*this);
   fetchAll();
   const FieldType t = d->fields[fi].type;
   for (int r = 0; r < d->visible.size(); ++r) {
-    const QString v = valueText(d->rows[d->visible[r]].values[fi], t);
+    const QString v = valueText(d->rows.value(d->visible[r], fi), t);
     if (partialKey ? v.startsWith(text, Qt::CaseSensitive) : v == text) {
       const int old = d->cur;
       d->cur = r;
@@ -303,23 +350,35 @@ int DataSet::fetchMore(int rows) {
   if (!d->cursor) return 0;
   const int firstNew = int(d->visible.size());
   int added = 0;
-  QVector<QVariant> values;
-  QString rowId;
-  while (added < rows) {
-    values.clear();
-    rowId.clear();
-    if (!d->cursor->next(values, &rowId)) {
-      d->cursor.reset();
-      break;
+  if (RowCells* cells = rowCellsOf(d->cursor.get())) {
+    // The values packed as the provider gives them.
+    std::vector<RowCells::Cell> row;
+    std::string id;
+    while (added < rows) {
+      id.clear();
+      if (!cells->nextCells(row, &id)) {
+        d->cursor.reset();
+        break;
+      }
+      // While a filter or an in-memory sort is in force every row has been read already.
+      d->visible.append(d->rows.append(row, id));
+      ++added;
     }
-    Impl::Row r;
-    r.values = values;
-    r.rowId = rowId;
-    d->rows.append(r);
-    // While a filter or sort is in force every row has been read already.
-    d->visible.append(int(d->rows.size()) - 1);
-    ++added;
+  } else {
+    QVector<QVariant> values;
+    QString rowId;
+    while (added < rows) {
+      values.clear();
+      rowId.clear();
+      if (!d->cursor->next(values, &rowId)) {
+        d->cursor.reset();
+        break;
+      }
+      d->visible.append(d->rows.append(values, rowId));
+      ++added;
+    }
   }
+  d->trim();
   if (added > 0 && !d->quiet) emit rowsFetched(firstNew, firstNew + added - 1);
   if (added > 0 && d->eof && d->cur == firstNew - 1 && d->cur >= 0) d->eof = false;
   return added;
@@ -334,7 +393,15 @@ QVariant DataSet::value(int row, int column) const {
     return QVariant();
   if ((d->state == State::Edit || d->state == State::Insert) && row == d->cur)
     return d->buffer.value(column);
-  return d->rows[d->visible[row]].values.value(column);
+  const int at = d->visible[row];
+  if (!d->rows.loaded(at)) {
+    try {
+      d->load(at, row);
+    } catch (const DbError&) {
+      return QVariant();
+    }
+  }
+  return d->rows.value(at, column);
 }
 
 int DataSet::currentRow() const { return d->cur; }
@@ -348,6 +415,69 @@ void DataSet::setCurrentRow(int row) {
   d->cur = row;
   d->eof = d->bof = false;
   emit currentRowChanged(row);
+}
+
+void DataSet::Impl::trim() {
+  const int pinned = cur >= 0 && cur < visible.size() ? visible[cur] : -1;
+  rows.trim([pinned](int r) { return r == pinned; });
+}
+
+void DataSet::Impl::load(int row, int near) {
+  if (rows.loaded(row)) return;
+  Provider& p = connection().provider();
+  const QString locator = p.rowLocator();
+  // The rows to read: this one, and those around the visible row near it whose values are gone.
+  QVector<int> want{row};
+  if (near >= 0) {
+    const int from = std::max(0, near - kReloadRows / 2);
+    const int to = std::min(int(visible.size()), near + kReloadRows / 2);
+    for (int v = from; v < to; ++v) {
+      const int r = visible[v];
+      if (r != row && !rows.loaded(r) && !rows.deleted(r) && rows.hasRowId(r)) want << r;
+    }
+  }
+  // A few rows per statement, each found by its locator.
+  constexpr int kPerStatement = 32;
+  for (int first = 0; first < want.size(); first += kPerStatement) {
+    QHash<QString, int> byId;
+    Binds binds;
+    QStringList terms;
+    for (int k = first; k < want.size() && k < first + kPerStatement; ++k) {
+      const QString id = rows.rowId(want[k]);
+      if (id.isEmpty()) continue;
+      byId.insert(id, want[k]);
+      terms << locator + QStringLiteral(" = ") + binds.add(p, id, FieldType::RowId);
+    }
+    if (terms.isEmpty()) continue;
+    auto c = p.query(sql.trimmed() + QStringLiteral(" Where ") + terms.join(QStringLiteral(" Or ")),
+                     binds.values, binds.types);
+    QVector<QVariant> values;
+    QString id;
+    while (c->next(values, &id)) {
+      auto it = byId.find(id);
+      if (it != byId.end()) {
+        rows.setValues(it.value(), values);
+        byId.erase(it);
+      }
+      values.clear();
+      id.clear();
+    }
+    // A row no longer in the table shows no values.
+    for (auto it = byId.cbegin(); it != byId.cend(); ++it)
+      rows.setValues(it.value(), QVector<QVariant>(fields.size()));
+  }
+  if (!rows.loaded(row)) rows.setValues(row, QVector<QVariant>(fields.size()));
+  trim();
+}
+
+void DataSet::Impl::holdAll(DataSet& ds) {
+  const bool gone = rows.anyGivenUp();
+  rows.setBudget(0);
+  if (!gone) return;
+  // Read again from the start, every row held.
+  if (!requery(ds, reading, sortedByDatabase))
+    throw DbError(QStringLiteral("Cannot perform this operation on an open dataset"));
+  ds.fetchAll();
 }
 
 // Filter and sort.
@@ -389,14 +519,140 @@ bool DataSet::filtered() const { return d->filtered; }
 void DataSet::setSort(const QString& fieldName) {
   if (d->open && !fieldName.isEmpty()) fieldByName(fieldName);
   if (d->open) checkBrowse(*this);
+  if (!d->open) {
+    d->sortField = fieldName;
+    return;
+  }
+  const int si = fieldName.isEmpty() ? -1 : fieldIndex(fieldName);
+  const QString sorted = si >= 0 ? d->sortedStatement(si) : QString();
+  if (!sorted.isEmpty()) {
+    // Rows read in this order already, none changed since: nothing to do.
+    if (d->inSortOrder && fieldName.compare(d->sortField, Qt::CaseInsensitive) == 0) return;
+    d->sortField = fieldName;
+    if (d->requery(*this, sorted, true)) return;
+    // The database refused the ordered statement: the rows are sorted here, as for any other
+    // statement.
+  }
   d->sortField = fieldName;
-  if (d->open) d->rebuild(*this, true);
+  // Rows the database sorted by another field: the statement's own order comes first.
+  if (d->sortedByDatabase && !d->requery(*this, d->sql, false))
+    throw DbError(QStringLiteral("Cannot perform this operation on an open dataset"));
+  d->rebuild(*this, true);
 }
 
 QString DataSet::sort() const { return d->sortField; }
 
+bool DataSet::sortsInDatabase(const QString& fieldName) const {
+  const int si = d->open ? fieldIndex(fieldName) : -1;
+  return si >= 0 && !d->sortedStatement(si).isEmpty();
+}
+
+namespace {
+// A plain read of one table or view:  Select * from NAME  (NAME quoted or not, with or
+// without its owner).
+bool isPlainTableRead(const QString& sql) {
+  static const QRegularExpression re(
+      QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+"
+                     "(?:\"(?:[^\"]|\"\")+\"|[A-Za-z][A-Za-z0-9_$#]*)"
+                     "(?:\\s*\\.\\s*(?:\"(?:[^\"]|\"\")+\"|[A-Za-z][A-Za-z0-9_$#]*))?\\s*$"),
+      QRegularExpression::CaseInsensitiveOption);
+  return re.match(sql).hasMatch();
+}
+}  // namespace
+
+QString DataSet::Impl::sortedStatement(int field) const {
+  if (!conn || !conn->isOpen() || field < 0 || field >= fields.size()) return QString();
+  if (filtered && !filterText.isEmpty()) return QString();
+  if (!isPlainTableRead(sql)) return QString();
+  const FieldDef& f = fields[field];
+  if (f.calculated || f.baseColumn.isEmpty()) return QString();
+  // The types whose order in the database is the order compareValues gives: texts by their
+  // characters (binary, case-sensitive), numbers by value, DATE by time (a TIMESTAMP's
+  // fraction goes finer than the milliseconds a value here keeps), bytes by bytes.
+  switch (f.type) {
+    case FieldType::Text:
+    case FieldType::WideText:
+    case FieldType::Number:
+    case FieldType::Binary:
+      break;
+    case FieldType::Date:
+      if (f.size != 7) return QString();
+      break;
+    default:
+      return QString();
+  }
+  Provider& p = conn->provider();
+  const QString locator = p.rowLocator();
+  if (locator.isEmpty()) return QString();
+  // Rows must carry their locator: it orders rows of equal values as the statement reads them.
+  for (int r = 0; r < rows.size(); ++r)
+    if (!rows.deleted(r) && rows.hasRowId(r)) {
+      // NULL first, as here; rows of equal values in the order of their locators, which is the
+      // order a plain read of a table gives them.
+      return sql.trimmed() + QStringLiteral(" Order By ") + p.quoteIdentifier(f.name) +
+             QStringLiteral(" NULLS FIRST, ") + locator;
+    }
+  return QString();
+}
+
+bool DataSet::Impl::requery(DataSet& ds, const QString& statement, bool sorted) {
+  Impl& d = *this;
+  std::unique_ptr<ProviderCursor> c;
+  try {
+    c = d.connection().provider().query(statement, d.params);
+  } catch (const DbError&) {
+    return false;
+  }
+  if (c->fields().size() != d.fields.size()) return false;
+  for (int i = 0; i < d.fields.size(); ++i)
+    if (c->fields()[i].name != d.fields[i].name || c->fields()[i].type != d.fields[i].type)
+      return false;
+  const QString keepId =
+      d.cur >= 0 && d.cur < d.visible.size() ? d.rows.rowId(d.visible[d.cur]) : QString();
+  d.cursor = std::move(c);
+  d.reading = statement;
+  d.rows.clear();
+  d.visible.clear();
+  d.cur = -1;
+  d.sortedByDatabase = sorted;
+  d.inSortOrder = sorted;
+  const bool wasQuiet = d.quiet;
+  d.quiet = true;
+  try {
+    ds.fetchMore(kCacheRows);
+    // The current row stays current: read on until it comes.
+    int at = -1;
+    int from = 0;
+    while (!keepId.isEmpty()) {
+      for (int i = from; i < d.visible.size() && at < 0; ++i)
+        if (d.rows.rowId(d.visible[i]) == keepId) at = i;
+      from = int(d.visible.size());
+      if (at >= 0 || !ds.canFetchMore() || ds.fetchMore(kCacheRows) == 0) break;
+    }
+    d.cur = at >= 0 ? at : (d.visible.isEmpty() ? -1 : 0);
+  } catch (...) {
+    d.quiet = wasQuiet;
+    d.cur = d.visible.isEmpty() ? -1 : 0;
+    d.bof = d.cur <= 0;
+    d.eof = d.visible.isEmpty();
+    if (!wasQuiet) {
+      emit ds.rowsReset();
+      emit ds.currentRowChanged(d.cur);
+    }
+    throw;
+  }
+  d.quiet = wasQuiet;
+  d.bof = d.cur <= 0;
+  d.eof = d.visible.isEmpty();
+  if (d.quiet) return true;
+  emit ds.rowsReset();
+  emit ds.currentRowChanged(d.cur);
+  return true;
+}
+
 void DataSet::Impl::rebuild(DataSet& ds, bool keepCurrent) {
   Impl& d = *this;
+  holdAll(ds);
   ds.fetchAll();
   const int keepRow = d.cur >= 0 && d.cur < d.visible.size() ? d.visible[d.cur] : -1;
   QVector<int> vis;
@@ -404,15 +660,18 @@ void DataSet::Impl::rebuild(DataSet& ds, bool keepCurrent) {
   const int fi = filtering ? ds.fieldIndex(d.filterField) : -1;
   if (filtering && fi < 0) throw DbError(QStringLiteral("Field '%1' not found").arg(d.filterField));
   for (int i = 0; i < d.rows.size(); ++i) {
-    if (d.rows[i].deleted) continue;
-    if (filtering && valueText(d.rows[i].values[fi], d.fields[fi].type) != d.filterValue) continue;
+    if (d.rows.deleted(i)) continue;
+    if (filtering && valueText(d.rows.value(i, fi), d.fields[fi].type) != d.filterValue) continue;
     vis.append(i);
   }
   const int si = d.sortField.isEmpty() ? -1 : ds.fieldIndex(d.sortField);
   if (si >= 0) {
     const FieldType t = d.fields[si].type;
+    // The sort field's values, unpacked once.
+    QVector<QVariant> keys(d.rows.size());
+    for (int i : vis) keys[i] = d.rows.value(i, si);
     std::stable_sort(vis.begin(), vis.end(), [&](int x, int y) {
-      return compareValues(d.rows[x].values[si], d.rows[y].values[si], t) < 0;
+      return compareValues(keys[x], keys[y], t) < 0;
     });
   }
   d.visible = vis;
@@ -464,10 +723,8 @@ bool DataSet::canModify() const {
   // The rows read tell whether the statement's rows can be found again; a new row not yet
   // written has nothing to tell.
   const int pending = d->state == State::Insert ? d->visible[d->cur] : -1;
-  for (int i = 0; i < d->rows.size(); ++i) {
-    const Impl::Row& r = d->rows[i];
-    if (!r.deleted && i != pending) return !r.rowId.isEmpty();
-  }
+  for (int i = 0; i < d->rows.size(); ++i)
+    if (!d->rows.deleted(i) && i != pending) return d->rows.hasRowId(i);
   return true;
 }
 
@@ -519,7 +776,8 @@ void DataSet::edit() {
     append();
     return;
   }
-  d->buffer = d->rows[d->visible[d->cur]].values;
+  d->load(d->visible[d->cur], d->cur);
+  d->buffer = d->rows.values(d->visible[d->cur]);
   d->changed = QVector<bool>(d->fields.size(), false);
   d->state = State::Edit;
   emit stateChanged();
@@ -530,12 +788,10 @@ void DataSet::append() {
   checkBrowse(*this);
   if (!canModify()) readOnly();
   fetchAll();
-  Impl::Row r;
-  r.values = QVector<QVariant>(d->fields.size());
-  d->rows.append(r);
-  d->visible.append(int(d->rows.size()) - 1);
+  const QVector<QVariant> empty(d->fields.size());
+  d->visible.append(d->rows.append(empty, QString()));
   d->cur = int(d->visible.size()) - 1;
-  d->buffer = r.values;
+  d->buffer = empty;
   d->changed = QVector<bool>(d->fields.size(), false);
   d->state = State::Insert;
   d->eof = d->bof = false;
@@ -548,13 +804,11 @@ void DataSet::insert() {
   if (!d->open) throw DbError(QStringLiteral("Operation is not allowed when the object is closed"));
   checkBrowse(*this);
   if (!canModify()) readOnly();
-  Impl::Row r;
-  r.values = QVector<QVariant>(d->fields.size());
-  d->rows.append(r);
+  const QVector<QVariant> empty(d->fields.size());
   const int at = d->cur < 0 ? 0 : d->cur;
-  d->visible.insert(at, int(d->rows.size()) - 1);
+  d->visible.insert(at, d->rows.append(empty, QString()));
   d->cur = at;
-  d->buffer = r.values;
+  d->buffer = empty;
   d->changed = QVector<bool>(d->fields.size(), false);
   d->state = State::Insert;
   d->eof = d->bof = false;
@@ -582,7 +836,9 @@ void DataSet::post() {
   if (d->state != State::Edit && d->state != State::Insert) return;
   Provider& p = d->connection().provider();
   const QString table = p.quoteIdentifier(baseTableOf(d->fields));
-  Impl::Row& row = d->rows[d->visible[d->cur]];
+  const int at = d->visible[d->cur];
+  d->load(at, d->cur);
+  const QVector<QVariant> read = d->rows.values(at);
   QStringList cols;
   QVector<int> changedFields;
   for (int i = 0; i < d->fields.size(); ++i) {
@@ -591,10 +847,9 @@ void DataSet::post() {
     changedFields << i;
   }
   // The values as they will be stored, for finding the row again afterwards.
-  QVector<QVariant> written = d->state == State::Edit ? row.values
-                                                      : QVector<QVariant>(d->fields.size());
+  QVector<QVariant> written = d->state == State::Edit ? read : QVector<QVariant>(d->fields.size());
   for (int i : changedFields) written[i] = valueForField(d->buffer[i], d->fields[i].type);
-  QString rowId = row.rowId;
+  QString rowId = d->rows.rowId(at);
   if (d->state == State::Edit) {
     if (!cols.isEmpty()) {
       Binds binds;
@@ -603,7 +858,7 @@ void DataSet::post() {
         const int i = changedFields[k];
         sets << cols[k] + QStringLiteral(" = ") + binds.add(p, written[i], d->fields[i].type);
       }
-      const QString where = d->rowCondition(p, rowId, row.values, binds);
+      const QString where = d->rowCondition(p, rowId, read, binds);
       if (where.isEmpty()) readOnly();
       const QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
                           sets.join(QStringLiteral(", ")) + where;
@@ -628,7 +883,7 @@ void DataSet::post() {
     ProviderResult r = p.execute(sql, binds.values, binds.types);
     commitAtOnce(p);
     rowId = r.lastRowId;
-    row.rowId = rowId;
+    d->rows.setRowId(at, rowId);
   }
   // Read the row back as the database holds it now (defaults, number forms, padding).
   QVector<QVariant> stored = d->buffer;
@@ -656,7 +911,8 @@ void DataSet::post() {
       // The row was written; it keeps the values as set.
     }
   }
-  row.values = stored;
+  d->rows.setValues(at, stored);
+  d->inSortOrder = false;
   d->buffer.clear();
   d->changed.clear();
   d->state = State::Browse;
@@ -667,7 +923,7 @@ void DataSet::post() {
 void DataSet::cancel() {
   if (d->state == State::Insert) {
     const int at = d->cur;
-    d->rows[d->visible[at]].deleted = true;
+    d->rows.setDeleted(d->visible[at]);
     d->visible.remove(at);
     d->state = State::Browse;
     d->buffer.clear();
@@ -697,16 +953,17 @@ void DataSet::deleteRecord() {
   if (d->state == State::Edit) cancel();
   Provider& p = d->connection().provider();
   const int at = d->cur;
-  Impl::Row& row = d->rows[d->visible[at]];
+  const int stored = d->visible[at];
+  d->load(stored, at);
   Binds binds;
-  const QString where = d->rowCondition(p, row.rowId, row.values, binds);
+  const QString where = d->rowCondition(p, d->rows.rowId(stored), d->rows.values(stored), binds);
   if (where.isEmpty()) readOnly();
   ProviderResult r = p.execute(
       QStringLiteral("DELETE FROM ") + p.quoteIdentifier(baseTableOf(d->fields)) + where,
       binds.values, binds.types);
   commitAtOnce(p);
   if (r.rowsAffected == 0) rowNotFound();
-  row.deleted = true;
+  d->rows.setDeleted(stored);
   d->visible.remove(at);
   emit rowRemoved(at);
   if (d->visible.isEmpty()) {

@@ -3,8 +3,10 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <string_view>
 #include <QRegularExpression>
 
+#include "access/rowcells.h"
 #include "access/rowtext.h"
 #include "engine/engine.h"
 
@@ -30,15 +32,32 @@ QString fromStd(const std::string& s) { return QString::fromUtf8(s.data(), qsize
 
 std::string toStd(const QString& s) { return s.toUtf8().toStdString(); }
 
+RowCells::Kind cellKind(engine::Value::Kind k) {
+  switch (k) {
+    case engine::Value::Kind::Null: return RowCells::Kind::Null;
+    case engine::Value::Kind::Number: return RowCells::Kind::Number;
+    case engine::Value::Kind::Text: return RowCells::Kind::Text;
+    case engine::Value::Kind::Date: return RowCells::Kind::Date;
+    case engine::Value::Kind::Binary: return RowCells::Kind::Binary;
+  }
+  return RowCells::Kind::Null;
+}
+
 QVariant toVariant(const engine::Value& v) {
-  switch (v.kind) {
-    case engine::Value::Kind::Null: return QVariant();
-    case engine::Value::Kind::Number: return QVariant(fromStd(v.data));
-    case engine::Value::Kind::Text: return QVariant(fromStd(v.data));
-    case engine::Value::Kind::Date: {
+  return cellValue(cellKind(v.kind), v.data.data(), v.data.size());
+}
+
+}  // namespace
+
+QVariant cellValue(RowCells::Kind kind, const char* data, size_t size) {
+  switch (kind) {
+    case RowCells::Kind::Null: return QVariant();
+    case RowCells::Kind::Number:
+    case RowCells::Kind::Text: return QVariant(QString::fromUtf8(data, qsizetype(size)));
+    case RowCells::Kind::Date: {
       // "YYYY-MM-DD HH24:MI:SS[.FFFFFF]", read digit by digit: a wall-clock value with no time
       // zone (kept as UTC, so no zone rules are consulted and no local-time gap moves it).
-      const std::string& t = v.data;
+      const std::string_view t(data, size);
       auto digits = [&t](size_t at, size_t n, int& out) {
         if (at + n > t.size()) return false;
         out = 0;
@@ -62,13 +81,14 @@ QVariant toVariant(const engine::Value& v) {
         const QTime time(h, mi, se, ms);
         if (date.isValid() && time.isValid()) return QVariant(QDateTime(date, time, Qt::UTC));
       }
-      return QVariant(fromStd(t));
+      return QVariant(QString::fromUtf8(data, qsizetype(size)));
     }
-    case engine::Value::Kind::Binary:
-      return QVariant(QByteArray(v.data.data(), qsizetype(v.data.size())));
+    case RowCells::Kind::Binary: return QVariant(QByteArray(data, qsizetype(size)));
   }
   return QVariant();
 }
+
+namespace {
 
 engine::Value toValue(const QVariant& v) {
   if (!v.isValid() || v.isNull()) return engine::Value::null();
@@ -127,7 +147,7 @@ std::vector<engine::Value> toValues(const QVector<QVariant>& binds) {
   }
 }
 
-class EmbeddedCursor : public ProviderCursor, public RowText {
+class EmbeddedCursor : public ProviderCursor, public RowText, public RowCells {
  public:
   explicit EmbeddedCursor(std::unique_ptr<engine::Cursor> c) : cursor_(std::move(c)) {
     for (const engine::ColumnInfo& col : cursor_->columns()) {
@@ -150,6 +170,20 @@ class EmbeddedCursor : public ProviderCursor, public RowText {
       row.resize(qsizetype(r.size()));
       for (size_t i = 0; i < r.size(); ++i) row[qsizetype(i)] = toVariant(r[i]);
       if (rowId) *rowId = fromStd(rid);
+      return true;
+    } catch (...) {
+      rethrow();
+    }
+  }
+
+  bool nextCells(std::vector<Cell>& row, std::string* rowId) override {
+    try {
+      if (!cursor_->next(row_, rowId)) return false;
+      row.resize(row_.size());
+      for (size_t i = 0; i < row_.size(); ++i) {
+        row[i].kind = cellKind(row_[i].kind);
+        row[i].data.swap(row_[i].data);
+      }
       return true;
     } catch (...) {
       rethrow();
@@ -182,6 +216,7 @@ class EmbeddedCursor : public ProviderCursor, public RowText {
  private:
   std::unique_ptr<engine::Cursor> cursor_;
   QVector<FieldDef> fields_;
+  engine::Row row_;  // reused between rows
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The provider registry.
 #include "access/providers.h"
+#include "access/rowcells.h"
 #include "access/rowtext.h"
 #include "access/serveroutput.h"
 
@@ -67,6 +68,8 @@ std::unique_ptr<Provider> openProvider(const SignOn& signOn) {
 }
 
 RowText* rowTextOf(ProviderCursor* cursor) { return dynamic_cast<RowText*>(cursor); }
+
+RowCells* rowCellsOf(ProviderCursor* cursor) { return dynamic_cast<RowCells*>(cursor); }
 
 ServerOutput* serverOutputOf(Provider* provider) {
   return dynamic_cast<ServerOutput*>(provider);

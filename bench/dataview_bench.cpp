@@ -6,6 +6,10 @@
 //
 // A plain program (not a Google Benchmark): each figure is one run of a long operation.
 //   dataview_bench [--db PATH] [--rows N] [--cli PATH-TO-quandrel-sql] [--plain PATH]
+//                  [--shot PREFIX]
+// --shot saves pictures of the viewer (PREFIX-end.png at the last row after all rows are read,
+// PREFIX-name.png sorted by NAME, PREFIX-back.png sorted by NAME, scrolled to the end and back
+// to row 500,000 or the middle).
 // The database is made on the first run (user BENCH, password "bench", table BIG with six
 // columns) and kept for the next runs; so is the plain SQLite copy of its rows (--plain, by
 // default the database's path with ".sqlite" added). Run a Release build;
@@ -24,6 +28,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -109,12 +114,14 @@ int main(int argc, char** argv) {
   int rows = 1000000;
   QString cli;
   std::string plain;
+  QString shot;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
     if (a == "--db") dbPath = argv[i + 1];
     else if (a == "--plain") plain = argv[i + 1];
     else if (a == "--rows") rows = std::stoi(argv[i + 1]);
     else if (a == "--cli") cli = QString::fromLocal8Bit(argv[i + 1]);
+    else if (a == "--shot") shot = QString::fromLocal8Bit(argv[i + 1]);
   }
   if (!QFileInfo::exists(QString::fromStdString(dbPath)))
     benchsupport::makeBigDatabase(dbPath, {"BENCH", "bench"}, rows);
@@ -140,16 +147,44 @@ int main(int argc, char** argv) {
   std::printf("read all %d rows:   %8.1f ms, resident %ld MB (+%ld MB), peak %ld MB\n",
               viewer.DataSource1->rowCount(), readMs, benchsupport::residentKb() / 1024,
               (benchsupport::residentKb() - startKb) / 1024, benchsupport::peakKb() / 1024);
+  auto picture = [&](const char* name) {
+    if (shot.isEmpty()) return;
+    QApplication::processEvents();
+    viewer.grab().save(shot + QStringLiteral("-") + QString::fromLatin1(name) +
+                       QStringLiteral(".png"));
+  };
+  viewer.DBGrid1->goToRow(viewer.DataSource1->rowCount() - 1);
+  picture("end");
 
-  t.restart();
-  emit viewer.DBGrid1->horizontalHeader()->sectionClicked(1);  // NAME
-  const double sortMs = t.nsecsElapsed() / 1e6;
-  std::printf("sort by NAME (text):     %8.1f ms, first %s, peak %ld MB\n", sortMs,
-              qPrintable(viewer.DataSource1->index(0, 1).data().toString()), benchsupport::peakKb() / 1024);
-
-  t.restart();
-  emit viewer.DBGrid1->horizontalHeader()->sectionClicked(0);  // ID
-  std::printf("sort by ID (number):     %8.1f ms\n", t.nsecsElapsed() / 1e6);
+  // A sort by the database shows its first rows and reads the others as the grid needs them:
+  // the time to the first rows, then to every row read in order (as sqlite3 prints them all).
+  const struct {
+    int column;
+    const char* what;
+  } sorts[] = {{1, "NAME (text)"}, {0, "ID (number)"}};
+  for (const auto& s : sorts) {
+    viewer.DBGrid1->goToRow(0);
+    t.restart();
+    emit viewer.DBGrid1->horizontalHeader()->sectionClicked(s.column);
+    const double sortMs = t.nsecsElapsed() / 1e6;
+    if (s.column == 1) picture("name");
+    viewer.DataSource1->readAll();
+    std::printf("sort by %-12s %8.1f ms, all rows in order %8.1f ms, first %s, resident %ld MB, "
+                "peak %ld MB\n",
+                s.what, sortMs, t.nsecsElapsed() / 1e6,
+                qPrintable(viewer.DataSource1->index(0, 1).data().toString()),
+                benchsupport::residentKb() / 1024, benchsupport::peakKb() / 1024);
+    if (s.column == 1) {
+      // Scrolled back from the end to a row far before it, read again.
+      t.restart();
+      viewer.DBGrid1->goToRow(std::min(500000, viewer.DataSource1->rowCount() / 2));
+      QApplication::processEvents();
+      std::printf("  back to row %d: %8.1f ms, resident %ld MB\n",
+                  viewer.DataSource1->currentRow() + 1, t.nsecsElapsed() / 1e6,
+                  benchsupport::residentKb() / 1024);
+      picture("back");
+    }
+  }
 
   t.restart();
   viewer.ComboBox1->setCurrentIndex(1);  // re-read, sorted again by ID

@@ -220,8 +220,14 @@ std::string csvRecord(const std::vector<std::string>& fields) {
   for (size_t k = 0; k < fields.size(); ++k) {
     if (k > 0) out += ',';
     const std::string& f = fields[k];
-    const bool quote = f.find_first_of(",\"\r\n") != std::string::npos ||
-                       (!f.empty() && (f.front() == ' ' || f.back() == ' '));
+    // A field is quoted when it holds a comma, a quote or a line break, or begins or ends with
+    // a blank. One pass: every character above ',' is none of them.
+    bool quote = !f.empty() && (f.front() == ' ' || f.back() == ' ');
+    for (size_t i = 0; i < f.size() && !quote; ++i) {
+      const char c = f[i];
+      quote = static_cast<unsigned char>(c) <= ',' &&
+              (c == ',' || c == '"' || c == '\r' || c == '\n');
+    }
     if (!quote) {
       out += f;
       continue;
@@ -233,7 +239,8 @@ std::string csvRecord(const std::vector<std::string>& fields) {
     }
     out += '"';
   }
-  return out + "\r\n";
+  out += "\r\n";
+  return out;
 }
 
 std::string feedback(std::string_view statement, int64_t rowsAffected) {

@@ -4,7 +4,7 @@
 // mode, the row is written to its table when it is posted (the grid posts when the user leaves
 // the row), and cancelling drops the row's changes. A refused post leaves the row in edit mode
 // with the user's values. Rows are read from the data set as the view needs them (fetchMore), so
-// a large table opens at once; sorting reads the rest first.
+// a large table opens at once; sorting in memory reads the rest first.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -86,7 +86,8 @@ class DataGridModel : public QAbstractTableModel {
   // Reads every remaining row; `progress(rowsSoFar)` is called between steps and may stop the
   // reading by returning false. Returns false when stopped.
   bool readAll(const std::function<bool(int)>& progress = {});
-  // Orders the rows by one field, ascending, in memory (all rows are read first).
+  // Orders the rows by one field, ascending (DataSet::setSort: by the database for a plain
+  // table read, else in memory after all rows are read).
   void sortBy(const QString& fieldName);
 
  signals:

@@ -233,6 +233,11 @@ bool TViewdata::readAllRows() {
 }
 
 bool TViewdata::sortRows(const QString& fieldName) {
+  // A table the database sorts: its rows are read again in order, as the grid needs them.
+  if (ADODataSet1.sortsInDatabase(fieldName)) {
+    DataSource1->sortBy(fieldName);
+    return true;
+  }
   QElapsedTimer clock;
   clock.start();
   if (!readAllRows()) return false;

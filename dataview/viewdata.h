@@ -70,7 +70,8 @@ class TViewdata : public QDialog {
  private:
   void readRows();
   void titleClick(DataGrid* grid, int column);
-  // Reads the rows not read yet and orders them by `fieldName`, with progress shown while it
+  // Orders the rows by `fieldName`: a table the database sorts is read again in that order;
+  // otherwise the rows not read yet are read and sorted here, with progress shown while it
   // lasts. False when the user stopped the reading.
   bool sortRows(const QString& fieldName);
   // Reads the rows not read yet, with progress and Cancel once it lasts; false when stopped.

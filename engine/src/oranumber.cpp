@@ -2,6 +2,7 @@
 
 #include <gmp.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -276,9 +277,56 @@ std::string toCharTM(const Decimal& value) {
 
 std::string numberText(int64_t value) { return toCharTM(decimalFromInteger(value)); }
 
+namespace {
+// The text of a fraction of moderate size, written straight from its 15 significant digits:
+// what toCharTM gives for decimalFromDouble's value (the digits of "%.14e", trailing zeros
+// dropped, in fixed notation without a leading zero), without the steps between. False outside
+// the sizes where the fixed form is sure to fit in kMaxNumberTextLength.
+bool fastFractionText(double value, std::string& out) {
+  const double a = std::fabs(value);
+  if (!(a >= 1e-20 && a < 1e24)) return false;
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, 14);
+  if (r.ec != std::errc() || buf[1] != '.') return false;
+  // d.dddddddddddddde[+-]XX
+  char digits[15];
+  digits[0] = buf[0];
+  std::memcpy(digits + 1, buf + 2, 14);
+  const char* e = buf + 16;
+  if (e >= r.ptr || *e != 'e') return false;
+  const int exponent = std::atoi(e + 1) + 1;  // the point's place after the first digit
+  int n = 15;
+  while (n > 0 && digits[n - 1] == '0') --n;
+  if (n == 0) return false;
+  char text[64];
+  char* p = text;
+  if (value < 0) *p++ = '-';
+  if (exponent <= 0) {
+    *p++ = '.';
+    for (int i = 0; i < -exponent; ++i) *p++ = '0';
+    std::memcpy(p, digits, size_t(n));
+    p += n;
+  } else if (exponent >= n) {
+    std::memcpy(p, digits, size_t(n));
+    p += n;
+    for (int i = n; i < exponent; ++i) *p++ = '0';
+  } else {
+    std::memcpy(p, digits, size_t(exponent));
+    p += exponent;
+    *p++ = '.';
+    std::memcpy(p, digits + exponent, size_t(n - exponent));
+    p += n - exponent;
+  }
+  out.assign(text, size_t(p - text));
+  return true;
+}
+}  // namespace
+
 std::string numberText(double value) {
   if (std::isnan(value)) return "Nan";
   if (std::isinf(value)) return value < 0 ? "-Inf" : "Inf";
+  std::string out;
+  if (value != std::trunc(value) && fastFractionText(value, out)) return out;
   return toCharTM(*decimalFromDouble(value));
 }
 

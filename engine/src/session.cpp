@@ -106,11 +106,16 @@ sqlite3* ReadPool::take() {
     }
   }
   sqlite3* db = openConnection(path_, false, nullptr);
-  exec(db, "PRAGMA query_only = ON");
+  // A read connection streams rows and reads no schema for DDL: a page cache of 8 MB (which
+  // also bounds the memory a sort holds before it goes to temporary files) instead of the
+  // session connection's 64 MB.
+  exec(db, "PRAGMA query_only = ON; PRAGMA cache_size = -8192");
   return db;
 }
 
 void ReadPool::give(sqlite3* db) {
+  // The pages a finished query read are not kept while the connection waits for the next.
+  sqlite3_db_release_memory(db);
   std::lock_guard<std::mutex> lock(mu_);
   if (free_.size() >= 4) {
     sqlite3_close(db);

@@ -468,6 +468,11 @@ std::string Translator::orderSql(std::vector<OrderItem>& order, Scope* sc,
         } catch (const OraError&) {
         }
       }
+      // ROWIDs order by the address of their rows (the SQLite rowid), as Oracle orders them,
+      // not by their text
+      const size_t comma = term.find(", ");
+      if (isRowidRef(e) && term.rfind("q_rowid(", 0) == 0 && comma != std::string::npos)
+        term = term.substr(comma + 2, term.size() - comma - 3);
     }
     bool nullsFirst = o.nulls ? o.nulls == 1 : o.desc;
     std::string dir = std::string(o.desc ? " DESC" : " ASC") + (nullsFirst ? " NULLS FIRST" : " NULLS LAST");

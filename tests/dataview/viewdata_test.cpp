@@ -111,7 +111,7 @@ TEST_F(DataViewTest, SwitchingTheCharacterSetAndBackReadsTwiceAndReturnsToTheFir
   EXPECT_EQ(v->ADODataSet1.currentRow(), 0);
 }
 
-TEST_F(DataViewTest, ATitleClickSortsInMemoryAndTheOrderStaysAcrossACharacterSetChange) {
+TEST_F(DataViewTest, ATitleClickSortsAndTheOrderStaysAcrossACharacterSetChange) {
   db.run({"CREATE TABLE S (ID NUMBER, NAME VARCHAR2(10))", "INSERT INTO S VALUES (1, 'pear')",
           "INSERT INTO S VALUES (2, 'apple')", "INSERT INTO S VALUES (3, 'fig')",
           "INSERT INTO S VALUES (10, 'banana')"});
@@ -119,7 +119,7 @@ TEST_F(DataViewTest, ATitleClickSortsInMemoryAndTheOrderStaysAcrossACharacterSet
   int reads = 0;
   QObject::connect(&v->ADODataSet1, &dbaccess::DataSet::opened, [&]() { ++reads; });
   emit v->DBGrid1->horizontalHeader()->sectionClicked(1);
-  EXPECT_EQ(reads, 0);  // no new statement
+  EXPECT_EQ(reads, 0);  // the data set is not reopened
   EXPECT_EQ(v->sortField(), QStringLiteral("NAME"));
   EXPECT_EQ(columnTexts(v->DataSource1, 1),
             QStringList({"apple", "banana", "fig", "pear"}));
@@ -311,7 +311,7 @@ TEST_F(DataViewTest, AppendingAndInsertingRowsWritesThemWhenPosted) {
   EXPECT_EQ(prompts->messages(), QStringList({"Delete record?", "Delete record?"}));
 }
 
-TEST_F(DataViewTest, ALargeTableIsReadAsNeededAndWholeForSorting) {
+TEST_F(DataViewTest, ALargeTableIsReadAsNeededAlsoInTheOrderOfASort) {
   db.run({"CREATE TABLE BIG (ID NUMBER, NAME VARCHAR2(20))"});
   {
     auto s = db.session();
@@ -330,7 +330,11 @@ TEST_F(DataViewTest, ALargeTableIsReadAsNeededAndWholeForSorting) {
   QApplication::processEvents();
   EXPECT_GT(model->rowCount(), before);
 
+  // The database sorts the table: the rows come in order, again as the grid needs them.
   emit v->DBGrid1->horizontalHeader()->sectionClicked(1);
+  EXPECT_LT(model->rowCount(), 3000);
+  EXPECT_TRUE(model->canFetchMore(QModelIndex()));
+  EXPECT_TRUE(model->readAll());
   EXPECT_EQ(model->rowCount(), 3000);
   EXPECT_FALSE(model->canFetchMore(QModelIndex()));
   const QStringList names = columnTexts(model, 1);

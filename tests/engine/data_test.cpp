@@ -147,6 +147,28 @@ TEST_F(EngineTest, RowidWriteBack) {
   EXPECT_EQ(none, "");
 }
 
+// ROWIDs order by their rows' addresses (row 52's text, "...AA0", sorts before row 51's
+// "...AAz"), also as the key that breaks ties of another one.
+TEST_F(EngineTest, RowidsOrderByTheAddressOfTheirRows) {
+  run({"create table t (id number, k varchar2(1))"});
+  for (int i = 1; i <= 70; ++i)
+    s().execute("insert into t values (:1, :2)",
+                {Value::number(std::to_string(i)), i % 3 ? Value::text(i % 2 ? "a" : "b") : Value::null()});
+  Rows inOrder, backwards, byKey, nullsFirst, nullsLast;
+  for (int i = 1; i <= 70; ++i) inOrder.push_back({std::to_string(i)});
+  backwards.assign(inOrder.rbegin(), inOrder.rend());
+  for (const char* k : {"", "a", "b"})
+    for (int i = 1; i <= 70; ++i)
+      if ((*k == 0) == (i % 3 == 0) && (*k == 0 || (i % 2 ? 'a' : 'b') == *k)) nullsFirst.push_back({std::to_string(i)});
+  nullsLast.assign(nullsFirst.begin() + 23, nullsFirst.end());
+  nullsLast.insert(nullsLast.end(), nullsFirst.begin(), nullsFirst.begin() + 23);
+  EXPECT_EQ(rows("select id from t order by rowid"), inOrder);
+  EXPECT_EQ(rows("select id from t order by rowid desc"), backwards);
+  EXPECT_EQ(rows("select id from t order by k nulls first, rowid"), nullsFirst);
+  EXPECT_EQ(rows("Select * from t Order By \"K\" NULLS FIRST, ROWID").size(), 70u);
+  EXPECT_EQ(rows("select id from t order by k, rowid"), nullsLast);
+}
+
 TEST_F(EngineTest, CharacterDataIsByteTransparent) {
   run({"create table t (v varchar2(300), n nvarchar2(10), c char(3))"});
   std::string all;  // every byte 0..255 as the character with that code, in UTF-8

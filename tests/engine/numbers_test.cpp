@@ -1,5 +1,8 @@
 // Oracle's NUMBER: 38 significant digits kept, rounding to the declared scale, ORA-01438 and
 // ORA-01426, decimal arithmetic (division to 40 digits), exact comparison, order and unique keys.
+#include <cstdio>
+#include <random>
+
 #include "engine_fixture.h"
 
 namespace enginetest {
@@ -60,6 +63,49 @@ TEST_F(NumbersTest, ValuesKeepTheirDigitsOnTheWayInAndOut) {
   // binds carry every digit too
   s().execute("insert into n (id, v) values (20, :1)", {engine::Value::number("-98765432109876543210.0123456789")});
   check({{"select v from n where id = 20", {{"-98765432109876543210.0123456789"}}}});
+}
+
+// Fractions of up to 15 digits are doubles to SQLite: each reads back as the digits it was
+// stored with, in Oracle's form (no leading zero, no trailing zeros), at every size.
+TEST_F(NumbersTest, FractionsKeptAsDoublesReadBackAsTheirDigits) {
+  run({"create table f (id number primary key, v number)"});
+  const std::vector<std::pair<std::string, std::string>> known = {
+      {".5", ".5"}, {"-0.25", "-.25"}, {"1234.25", "1234.25"}, {"0.00001", ".00001"},
+      {"123456789.123456", "123456789.123456"}, {"-99999999999999.9", "-99999999999999.9"},
+      {"1e-20", ".00000000000000000001"}, {"2.5e-21", ".0000000000000000000025"},
+      {"-3.14159265358979", "-3.14159265358979"}, {"1.5e23", "150000000000000000000000"},
+      {"123456789012345.5", "123456789012345.5"}, {"9.5e23", "950000000000000000000000"},
+      {"1.25e24", "1250000000000000000000000"}, {"0.1", ".1"}};
+  int id = 0;
+  Rows want;
+  for (const auto& [in, out] : known) {
+    s().execute("insert into f values (:1, :2)",
+                {engine::Value::number(std::to_string(++id)), engine::Value::number(in)});
+    want.push_back({out});
+  }
+  // Random values of 15 significant digits from 1e-20 to 1e14: each reads back as its digits.
+  std::mt19937_64 random(20261216);
+  for (int k = 0; k < 3000; ++k) {
+    const double mantissa = std::uniform_real_distribution<double>(1, 9.5)(random);
+    const int exponent = int(random() % 34) - 20;
+    char text[40];
+    std::snprintf(text, sizeof text, "%s%.14fe%d", k % 2 ? "-" : "", mantissa, exponent);
+    s().execute("insert into f values (:1, :2)",
+                {engine::Value::number(std::to_string(++id)), engine::Value::number(text)});
+    // The expected text, from the digits written: d.dddddddddddddd times 10^exponent.
+    std::string digits = std::string(text + (k % 2), 1) + std::string(text + (k % 2) + 2, 14);
+    int point = exponent + 1;  // digits before the decimal point
+    while (!digits.empty() && digits.back() == '0') digits.pop_back();
+    std::string expected = k % 2 ? "-" : "";
+    if (point <= 0)
+      expected += "." + std::string(size_t(-point), '0') + digits;
+    else if (point >= int(digits.size()))
+      expected += digits + std::string(size_t(point) - digits.size(), '0');
+    else
+      expected += digits.substr(0, size_t(point)) + "." + digits.substr(size_t(point));
+    want.push_back({expected});
+  }
+  EXPECT_EQ(rows("select v from f order by id"), want);
 }
 
 TEST_F(NumbersTest, ArithmeticIsDecimal) {

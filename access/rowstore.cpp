@@ -1,0 +1,288 @@
+// RowStore: rows packed into blocks, given up beyond a budget.
+#include "access/rowstore.h"
+
+#include <QDataStream>
+#include <QDateTime>
+#include <QIODevice>
+
+#include <algorithm>
+#include <cstring>
+
+namespace dbaccess::detail {
+
+namespace {
+
+constexpr uint32_t kBlockBytes = 1u << 20;
+
+// How a value is kept: a kind byte, then
+enum Kind : unsigned char {
+  kNull = 0,      // nothing
+  kText = 1,      // length, UTF-8 bytes
+  kBytes = 2,     // length, bytes
+  kUtcTime = 3,   // 8 bytes: milliseconds since the epoch of a UTC date and time
+  kVariant = 4,   // length, the value as QDataStream writes it (any other type)
+};
+
+void putLength(QByteArray& out, uint32_t n) {
+  while (n >= 0x80) {
+    out.append(char(n | 0x80));
+    n >>= 7;
+  }
+  out.append(char(n));
+}
+
+uint32_t getLength(const unsigned char*& p) {
+  uint32_t n = 0;
+  int shift = 0;
+  while (*p & 0x80) {
+    n |= uint32_t(*p++ & 0x7F) << shift;
+    shift += 7;
+  }
+  n |= uint32_t(*p++) << shift;
+  return n;
+}
+
+void encode(QByteArray& out, const QVariant& v) {
+  if (!v.isValid() || v.isNull()) {
+    out.append(char(kNull));
+    return;
+  }
+  switch (v.typeId()) {
+    case QMetaType::QString: {
+      const QByteArray b = v.toString().toUtf8();
+      out.append(char(kText));
+      putLength(out, uint32_t(b.size()));
+      out.append(b);
+      return;
+    }
+    case QMetaType::QByteArray: {
+      const QByteArray b = v.toByteArray();
+      out.append(char(kBytes));
+      putLength(out, uint32_t(b.size()));
+      out.append(b);
+      return;
+    }
+    case QMetaType::QDateTime: {
+      const QDateTime dt = v.toDateTime();
+      if (dt.timeSpec() == Qt::UTC && dt.isValid()) {
+        const qint64 ms = dt.toMSecsSinceEpoch();
+        out.append(char(kUtcTime));
+        out.append(reinterpret_cast<const char*>(&ms), sizeof ms);
+        return;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  QByteArray b;
+  {
+    QDataStream s(&b, QIODevice::WriteOnly);
+    s << v;
+  }
+  out.append(char(kVariant));
+  putLength(out, uint32_t(b.size()));
+  out.append(b);
+}
+
+// Skips one value.
+void skip(const unsigned char*& p) {
+  switch (*p++) {
+    case kNull: return;
+    case kUtcTime: p += sizeof(qint64); return;
+    default: {
+      const uint32_t n = getLength(p);
+      p += n;
+    }
+  }
+}
+
+QVariant decode(const unsigned char*& p) {
+  const unsigned char kind = *p++;
+  switch (kind) {
+    case kNull: return QVariant();
+    case kUtcTime: {
+      qint64 ms;
+      std::memcpy(&ms, p, sizeof ms);
+      p += sizeof ms;
+      return QVariant(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC));
+    }
+    default: break;
+  }
+  const uint32_t n = getLength(p);
+  const char* at = reinterpret_cast<const char*>(p);
+  p += n;
+  switch (kind) {
+    case kText: return QVariant(QString::fromUtf8(at, qsizetype(n)));
+    case kBytes: return QVariant(QByteArray(at, qsizetype(n)));
+    default: {
+      QVariant v;
+      QDataStream s(QByteArray::fromRawData(at, qsizetype(n)));
+      s >> v;
+      return v;
+    }
+  }
+}
+
+}  // namespace
+
+RowStore::RowStore() = default;
+RowStore::~RowStore() = default;
+
+void RowStore::clear() {
+  entries_.clear();
+  deleted_.clear();
+  deleted_.shrink_to_fit();
+  blocks_.clear();
+  oldest_ = 0;
+  rowIds_.clear();
+  rowIdsUsed_ = 0;
+  held_ = 0;
+  givenUp_ = false;
+}
+
+char* RowStore::reserve(size_t bytes, uint32_t& block, uint32_t& offset) {
+  if (blocks_.empty() || !blocks_.back().data ||
+      blocks_.back().capacity - blocks_.back().size < bytes) {
+    Block b;
+    b.capacity = uint32_t(std::max<size_t>(kBlockBytes, bytes));
+    b.data.reset(new char[b.capacity]);
+    held_ += b.capacity;
+    blocks_.push_back(std::move(b));
+  }
+  Block& b = blocks_.back();
+  block = uint32_t(blocks_.size() - 1);
+  offset = b.size;
+  b.size += uint32_t(bytes);
+  return b.data.get() + offset;
+}
+
+void RowStore::store(int row, const QVector<QVariant>& values) {
+  scratch_.clear();
+  putLength(scratch_, uint32_t(values.size()));
+  for (const QVariant& v : values) encode(scratch_, v);
+  place(row);
+}
+
+void RowStore::place(int row) {
+  Entry& e = entries_[size_t(row)];
+  char* at = reserve(size_t(scratch_.size()), e.block, e.offset);
+  std::memcpy(at, scratch_.constData(), size_t(scratch_.size()));
+  blocks_[e.block].rows.push_back(row);
+}
+
+int RowStore::append(const QVector<QVariant>& values, const QString& rowId) {
+  const int row = int(entries_.size());
+  entries_.emplace_back();
+  deleted_.push_back(false);
+  store(row, values);
+  if (!rowId.isEmpty()) setRowId(row, rowId);
+  return row;
+}
+
+int RowStore::append(const std::vector<RowCells::Cell>& cells, const std::string& rowId) {
+  const int row = int(entries_.size());
+  entries_.emplace_back();
+  deleted_.push_back(false);
+  scratch_.clear();
+  putLength(scratch_, uint32_t(cells.size()));
+  for (const RowCells::Cell& c : cells) {
+    switch (c.kind) {
+      case RowCells::Kind::Null:
+        scratch_.append(char(kNull));
+        continue;
+      case RowCells::Kind::Date: {
+        const QVariant v = cellValue(c.kind, c.data.data(), c.data.size());
+        if (v.typeId() == QMetaType::QDateTime) {
+          encode(scratch_, v);
+          continue;
+        }
+        break;
+      }
+      case RowCells::Kind::Binary:
+        scratch_.append(char(kBytes));
+        putLength(scratch_, uint32_t(c.data.size()));
+        scratch_.append(c.data.data(), qsizetype(c.data.size()));
+        continue;
+      default:
+        break;
+    }
+    scratch_.append(char(kText));
+    putLength(scratch_, uint32_t(c.data.size()));
+    scratch_.append(c.data.data(), qsizetype(c.data.size()));
+  }
+  place(row);
+  if (!rowId.empty()) setRowId(row, rowId.data(), rowId.size());
+  return row;
+}
+
+QVariant RowStore::value(int row, int column) const {
+  const Entry& e = entries_[size_t(row)];
+  if (e.block == kNone || column < 0) return QVariant();
+  const unsigned char* p =
+      reinterpret_cast<const unsigned char*>(blocks_[e.block].data.get() + e.offset);
+  const uint32_t n = getLength(p);
+  if (uint32_t(column) >= n) return QVariant();
+  for (int c = 0; c < column; ++c) skip(p);
+  return decode(p);
+}
+
+QVector<QVariant> RowStore::values(int row) const {
+  const Entry& e = entries_[size_t(row)];
+  QVector<QVariant> out;
+  if (e.block == kNone) return out;
+  const unsigned char* p =
+      reinterpret_cast<const unsigned char*>(blocks_[e.block].data.get() + e.offset);
+  const uint32_t n = getLength(p);
+  out.reserve(qsizetype(n));
+  for (uint32_t c = 0; c < n; ++c) out.append(decode(p));
+  return out;
+}
+
+void RowStore::setValues(int row, const QVector<QVariant>& values) { store(row, values); }
+
+QString RowStore::rowId(int row) const {
+  const uint32_t at = entries_[size_t(row)].rowIdAt;
+  if (at == kNone) return QString();
+  const unsigned char* p =
+      reinterpret_cast<const unsigned char*>(rowIds_[at >> 20].get() + (at & 0xFFFFF));
+  const uint32_t n = uint32_t(p[0]) | (uint32_t(p[1]) << 8);
+  return QString::fromUtf8(reinterpret_cast<const char*>(p + 2), qsizetype(n));
+}
+
+void RowStore::setRowId(int row, const QString& rowId) {
+  const QByteArray b = rowId.toUtf8();
+  setRowId(row, b.constData(), size_t(b.size()));
+}
+
+void RowStore::setRowId(int row, const char* utf8, size_t size) {
+  Entry& e = entries_[size_t(row)];
+  if (size == 0) {
+    e.rowIdAt = kNone;
+    return;
+  }
+  size = std::min<size_t>(size, 0xFFFF);
+  const uint32_t need = uint32_t(size) + 2;
+  if (rowIds_.empty() || rowIdsUsed_ + need > kBlockBytes) {
+    rowIds_.emplace_back(new char[kBlockBytes]);
+    rowIdsUsed_ = 0;
+  }
+  char* p = rowIds_.back().get() + rowIdsUsed_;
+  p[0] = char(size & 0xFF);
+  p[1] = char((size >> 8) & 0xFF);
+  std::memcpy(p + 2, utf8, size);
+  e.rowIdAt = (uint32_t(rowIds_.size() - 1) << 20) | rowIdsUsed_;
+  rowIdsUsed_ += need;
+}
+
+void RowStore::giveUp(size_t block) {
+  Block& b = blocks_[block];
+  held_ -= b.capacity;
+  b.data.reset();
+  b.rows.clear();
+  b.rows.shrink_to_fit();
+  b.size = b.capacity = 0;
+  givenUp_ = true;
+}
+
+}  // namespace dbaccess::detail

@@ -1,0 +1,128 @@
+// The rows a data set has read, packed: each row's values as bytes in blocks of about 1 MB, its
+// row locator in an arena of its own, a few words per row beside them.
+//
+// A store may be given a budget: once the blocks of values hold more than that, the oldest block
+// whose rows can all be read again (they carry a locator) and hold no pinned row is given up, and
+// its rows are marked as not loaded. Their locators stay, so the data set reads such rows again by
+// locator when they are needed; the values held stay bounded however many rows go by.
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "access/rowcells.h"
+
+namespace dbaccess::detail {
+
+class RowStore {
+ public:
+  RowStore();
+  ~RowStore();
+  RowStore(const RowStore&) = delete;
+  RowStore& operator=(const RowStore&) = delete;
+
+  void clear();
+  int size() const { return int(entries_.size()); }
+
+  // A new row at the end; returns its index. Never gives up a block (see trim).
+  int append(const QVector<QVariant>& values, const QString& rowId);
+  // The same from a cursor's cells (their values as RowCells' cellValue gives them).
+  int append(const std::vector<RowCells::Cell>& cells, const std::string& rowId);
+  // True while the row's values are held.
+  bool loaded(int row) const { return entries_[size_t(row)].block != kNone; }
+  // A value of a loaded row; an invalid QVariant for a row not loaded or a column it lacks.
+  QVariant value(int row, int column) const;
+  // All values of a loaded row (an empty vector for a row not loaded).
+  QVector<QVariant> values(int row) const;
+  // New values for a row (loaded or not): the row is loaded afterwards.
+  void setValues(int row, const QVector<QVariant>& values);
+
+  QString rowId(int row) const;
+  bool hasRowId(int row) const { return entries_[size_t(row)].rowIdAt != kNone; }
+  void setRowId(int row, const QString& rowId);
+  void setRowId(int row, const char* utf8, size_t size);
+  bool deleted(int row) const { return deleted_[size_t(row)]; }
+  void setDeleted(int row) { deleted_[size_t(row)] = true; }
+
+  // The bytes of values held beyond which blocks are given up by trim(); 0 keeps every block.
+  void setBudget(qint64 bytes) { budget_ = bytes; }
+  qint64 budget() const { return budget_; }
+  // Gives up the oldest blocks while the values held exceed the budget, skipping blocks that
+  // hold a (not deleted) row without a locator or a row for which `pinned(row)` is true.
+  // Returns how many rows were given up.
+  template <typename Pinned>
+  int trim(Pinned pinned);
+  // True once a block has been given up since the last clear().
+  bool anyGivenUp() const { return givenUp_; }
+  // The bytes of values held now.
+  qint64 heldBytes() const { return held_; }
+
+ private:
+  static constexpr uint32_t kNone = 0xFFFFFFFFu;
+  struct Entry {
+    uint32_t block = kNone;  // the block holding the values; kNone when not loaded
+    uint32_t offset = 0;     // where in the block
+    uint32_t rowIdAt = kNone;  // where in the locator arena; kNone for no locator
+  };
+  struct Block {
+    std::unique_ptr<char[]> data;
+    uint32_t size = 0, capacity = 0;
+    std::vector<int> rows;  // the rows whose values are here (some may have moved on)
+  };
+  // Room for `bytes` more bytes at the end of the newest block (a new block when needed).
+  char* reserve(size_t bytes, uint32_t& block, uint32_t& offset);
+  void store(int row, const QVector<QVariant>& values);
+  void place(int row);  // the encoded row in scratch_ into a block
+  void giveUp(size_t block);
+
+  std::deque<Entry> entries_;  // grows without copying what it holds
+  std::vector<bool> deleted_;
+  std::vector<Block> blocks_;
+  size_t oldest_ = 0;  // blocks before it have all been given up
+  // The locators, in chunks of 1 MB: each its length (two bytes), then its UTF-8 bytes; an
+  // entry's rowIdAt is the chunk's number times 2^20 plus the place in the chunk.
+  std::vector<std::unique_ptr<char[]>> rowIds_;
+  uint32_t rowIdsUsed_ = 0;  // bytes used in the last chunk
+  qint64 budget_ = 0;
+  qint64 held_ = 0;
+  bool givenUp_ = false;
+  // Encoded values reused between rows.
+  QByteArray scratch_;
+};
+
+template <typename Pinned>
+int RowStore::trim(Pinned pinned) {
+  if (budget_ <= 0) return 0;
+  int rows = 0;
+  // The newest block is being filled: never given up.
+  for (size_t b = oldest_; held_ > budget_ && b + 1 < blocks_.size(); ++b) {
+    Block& bl = blocks_[b];
+    if (!bl.data) continue;
+    bool ok = true;
+    for (int r : bl.rows) {
+      const Entry& e = entries_[size_t(r)];
+      if (e.block != uint32_t(b) || deleted_[size_t(r)]) continue;  // moved on, or gone
+      if (e.rowIdAt == kNone || pinned(r)) {
+        ok = false;
+        break;
+      }
+    }
+    if (!ok) continue;
+    for (int r : bl.rows)
+      if (entries_[size_t(r)].block == uint32_t(b)) {
+        entries_[size_t(r)].block = kNone;
+        ++rows;
+      }
+    giveUp(b);
+  }
+  while (oldest_ < blocks_.size() && !blocks_[oldest_].data) ++oldest_;
+  return rows;
+}
+
+}  // namespace dbaccess::detail
