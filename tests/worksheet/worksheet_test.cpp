@@ -246,6 +246,19 @@ TEST_F(WorksheetTest, CancelStopsALongStatementAndUndoesIt) {
     EXPECT_FALSE(sheet->running());
   }
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM T2"), "0");
+  // A PL/SQL block that would never end stops too, and what it wrote is undone.
+  sheet->Messages1->clear();
+  type("begin\n  insert into t2 values (1);\n  loop\n    null;\n  end loop;\nend;");
+  bool pressed = false;
+  cancelWhenShown(pressed);
+  sheet->runStatementUnderCursor();
+  EXPECT_TRUE(pressed);
+  ASSERT_FALSE(outcomes().isEmpty());
+  EXPECT_TRUE(outcomes().front().startsWith(
+      "Line 1: ORA-01013: user requested cancel of current operation"))
+      << outcomes().join('|').toStdString();
+  EXPECT_FALSE(sheet->running());
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM T2"), "0");
   // The session works on after a cancel.
   type("select count(*) as n from k");
   sheet->runStatementUnderCursor();
