@@ -1394,6 +1394,20 @@ struct Runtime::Impl::Compiler : NameResolver {
     return ce;
   }
 
+  // Translates the query `sql` with its PL/SQL names bound into f: its SQLite text and the
+  // types of its columns.
+  void translateQueryInto(const std::string& sql, Frag& f) {
+    auto tk = tokenize(sql, false);
+    Parser p(sql, tk);
+    auto sel = p.select();
+    p.expectEnd();
+    Translator tr(db, user);
+    tr.setResolver(this);
+    Translated tx = tr.query(*sel);
+    f.sql = tx.sql;
+    for (const auto& c : tx.cols) f.types.push_back(c.type);
+  }
+
   // A SQL statement inside PL/SQL, translated with its PL/SQL names bound.
   FragP sqlStatement(Span s, size_t tok, std::vector<std::pair<size_t, size_t>> cut = {}) {
     auto f = std::make_shared<Frag>();
@@ -1974,16 +1988,7 @@ struct Runtime::Impl::Compiler : NameResolver {
     Frag* saved = frag;
     frag = f.get();
     try {
-      std::string sql = "SELECT CASE WHEN (" + a + ") = (" + b + ") THEN 1 ELSE 0 END FROM DUAL";
-      auto tk = tokenize(sql, false);
-      Parser p(sql, tk);
-      auto sel = p.select();
-      p.expectEnd();
-      Translator tr(db, user);
-      tr.setResolver(this);
-      Translated tx = tr.query(*sel);
-      f->sql = tx.sql;
-      for (const auto& c : tx.cols) f->types.push_back(c.type);
+      translateQueryInto("SELECT CASE WHEN (" + a + ") = (" + b + ") THEN 1 ELSE 0 END FROM DUAL", *f);
       ce.frag = f;
     } catch (const OraError& e) {
       sqlError(value.tb, e, false);
@@ -2091,15 +2096,7 @@ struct Runtime::Impl::Compiler : NameResolver {
         Frag* saved = frag;
         frag = n.returnRows.get();
         try {
-          auto tk = tokenize(sql, false);
-          Parser p(sql, tk);
-          auto sel = p.select();
-          p.expectEnd();
-          Translator tr(db, user);
-          tr.setResolver(this);
-          Translated tx = tr.query(*sel);
-          n.returnRows->sql = tx.sql;
-          for (const auto& c : tx.cols) n.returnRows->types.push_back(c.type);
+          translateQueryInto(sql, *n.returnRows);
         } catch (const OraError& e) {
           sqlError(s.sql.tb, e, true);
           n.returnRows.reset();
@@ -2112,18 +2109,9 @@ struct Runtime::Impl::Compiler : NameResolver {
       Frag* saved = frag;
       frag = f.get();
       try {
-        std::string sql = "SELECT " + exprs + " FROM " + table + " WHERE ROWID = Q$ROWID";
-        auto tk = tokenize(sql, false);
-        Parser p(sql, tk);
-        auto sel = p.select();
-        p.expectEnd();
-        Translator tr(db, user);
-        tr.setResolver(this);
         rowidBind = true;
-        Translated tx = tr.query(*sel);
+        translateQueryInto("SELECT " + exprs + " FROM " + table + " WHERE ROWID = Q$ROWID", *f);
         rowidBind = false;
-        f->sql = tx.sql;
-        for (const auto& c : tx.cols) f->types.push_back(c.type);
       } catch (const OraError& e) {
         rowidBind = false;
         sqlError(s.sql.tb, e, true);
