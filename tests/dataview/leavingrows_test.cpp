@@ -201,13 +201,14 @@ TEST_F(LeavingRowsTest, CtrlEndAndCtrlDownGoToTheLastRowOfTheTable) {
 }
 
 TEST_F(LeavingRowsTest, ReadingToTheLastRowCanBeCancelled) {
-  db.run({"CREATE TABLE BIG (ID NUMBER)"});
+  db.run({"CREATE TABLE BIG (ID NUMBER, NAME VARCHAR2(60))"});
   {
-    // 2^19 rows, by doubling.
+    // 2^20 rows, by doubling: enough that reading them all takes longer than the moment after
+    // which the progress shows, now that rows are read without a Qt value per cell.
     auto s = db.session();
-    s->execute("INSERT INTO BIG VALUES (1)");
-    for (int i = 0; i < 19; ++i)
-      s->execute("INSERT INTO BIG SELECT ID + " + std::to_string(1 << i) + " FROM BIG");
+    s->execute("INSERT INTO BIG VALUES (1, RPAD('row', 60, '.'))");
+    for (int i = 0; i < 20; ++i)
+      s->execute("INSERT INTO BIG SELECT ID + " + std::to_string(1 << i) + ", NAME FROM BIG");
   }
   auto v = open("BIG");
   // Cancel as soon as the progress shows.
