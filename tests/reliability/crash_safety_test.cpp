@@ -145,13 +145,17 @@ TEST(CrashSafety, SurvivesSigkillAtRandomPoints) {
     long v = 0;
     ASSERT_EQ(read(fds[0], &v, sizeof v), (ssize_t)sizeof v) << "writer did not sign on";
     ASSERT_EQ(v, -1);
+    // The kill falls at a random point after the writer's first statement, so that every round
+    // gets on even where the first statement of a session is slow (under the sanitizers).
+    ASSERT_EQ(read(fds[0], &v, sizeof v), (ssize_t)sizeof v) << "writer wrote nothing";
+    ASSERT_EQ(v, next);
     std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "writer ended by itself, status " << status;
     ++kills;
-    long lastReported = next - 1;
+    long lastReported = next;
     while (read(fds[0], &v, sizeof v) == (ssize_t)sizeof v) lastReported = v;
     close(fds[0]);
 
@@ -219,12 +223,16 @@ TEST(CrashSafety, SigkillKeepsCommittedTransactionsAndLosesUncommittedWork) {
     long v = 0;
     ASSERT_EQ(read(fds[0], &v, sizeof v), (ssize_t)sizeof v);
     ASSERT_EQ(v, -1);
+    // The kill falls at a random point after the first transaction of the round committed, so
+    // that every round gets on even where a session's first transaction is slow (sanitizers).
+    ASSERT_EQ(read(fds[0], &v, sizeof v), (ssize_t)sizeof v);
+    ASSERT_EQ(v, next);
     std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
-    long lastReported = next - 1;
+    long lastReported = next;
     while (read(fds[0], &v, sizeof v) == (ssize_t)sizeof v) lastReported = v;
     close(fds[0]);
     ASSERT_EQ(reliability::integrityCheck(db.path()), "ok");
