@@ -64,6 +64,7 @@ sqlite3* openConnection(const std::string& path, bool create, SessionState* stat
   }
   registerOracleFunctions(db);
   registerEngineFunctions(db, state);
+  keepStatements(db);
   return db;
 }
 
@@ -93,7 +94,7 @@ bool checkPassword(const std::string& hash, const std::string& password) {
 }
 
 ReadPool::~ReadPool() {
-  for (sqlite3* db : free_) sqlite3_close(db);
+  for (sqlite3* db : free_) closeConnection(db);
 }
 
 sqlite3* ReadPool::take() {
@@ -118,7 +119,7 @@ void ReadPool::give(sqlite3* db) {
   sqlite3_db_release_memory(db);
   std::lock_guard<std::mutex> lock(mu_);
   if (free_.size() >= 4) {
-    sqlite3_close(db);
+    closeConnection(db);
     return;
   }
   free_.push_back(db);
@@ -392,6 +393,7 @@ class SessionImpl : public Session {
     // work not committed is lost with the session
     if (txnOpen_) rollbackAll();
     pl_.reset();
+    dropStatements(db_);
     sqlite3_close_v2(db_);
   }
 
@@ -945,7 +947,7 @@ std::unique_ptr<Session> Session::connect(const std::string& path, const std::st
   if (path.empty() || !fileExists(path)) throw oraError(12154);
   sqlite3* db = openConnection(path, false, nullptr);
   if (!hasCatalog(db)) {
-    sqlite3_close(db);
+    closeConnection(db);
     throw oraError(12154);
   }
   std::string name = normalizeUser(user);
@@ -959,7 +961,7 @@ std::unique_ptr<Session> Session::connect(const std::string& path, const std::st
       canLogin = st.i64(1) != 0;
     }
   } catch (...) {
-    sqlite3_close(db);
+    closeConnection(db);
     throw;
   }
   // an unknown user is checked against a hash of the same cost, so that both take equal time
@@ -967,7 +969,7 @@ std::unique_ptr<Session> Session::connect(const std::string& path, const std::st
       "$argon2id$v=19$m=19456,t=2,p=1$Xu3qtnHxPRmfjnRSlmoQcQ$0cTyAjUx6hR1vXVF9XhJfdXz6Z5XpeGgTcyLmhEr+lM";
   bool ok = checkPassword(canLogin ? hash : dummy, password) && canLogin;
   if (!ok || password.empty()) {
-    sqlite3_close(db);
+    closeConnection(db);
     throw oraError(1017);
   }
   upgradeOnce(db);
@@ -1022,13 +1024,13 @@ void createDatabase(const std::string& path, const std::string& systemPassword) 
     exec(db, "INSERT INTO " + tableSqlName(id) + " VALUES ('X')");
     exec(db, "COMMIT");
   } catch (...) {
-    sqlite3_close(db);
+    closeConnection(db);
     std::remove(path.c_str());
     std::remove((path + "-wal").c_str());
     std::remove((path + "-shm").c_str());
     throw;
   }
-  sqlite3_close(db);
+  closeConnection(db);
 }
 
 }  // namespace engine

@@ -16,14 +16,27 @@ namespace engine::detail {
 [[noreturn]] void throwSqlite(sqlite3* db, int rc);
 void clearRaised(sqlite3* db);
 
+// Prepared statements kept per connection. The engine runs the same catalog statements (with
+// parameters) for every statement it translates; preparing one costs far more than running it.
+// A connection keeps statements only once keepStatements(db) was called for it, and then must be
+// closed through closeConnection (or dropStatements before sqlite3_close_v2). The most recently
+// used texts are kept, each with the handles not in use; a statement still in use when its text
+// is dropped is finalized when it is given back.
+void keepStatements(sqlite3* db);
+void dropStatements(sqlite3* db);
+void closeConnection(sqlite3* db);
+// A prepared statement for `sql` (kept or new; ORA- error when it does not prepare); give it back
+// with giveStatement, which resets it and clears its parameters.
+sqlite3_stmt* takeStatement(sqlite3* db, const std::string& sql, bool* kept);
+void giveStatement(sqlite3* db, const std::string& sql, sqlite3_stmt* st, bool kept);
+
 class Stmt {
  public:
-  Stmt(sqlite3* db, const std::string& sql) : db_(db) {
+  Stmt(sqlite3* db, const std::string& sql) : db_(db), sql_(sql) {
     clearRaised(db);
-    int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &st_, nullptr);
-    if (rc != SQLITE_OK) throwSqlite(db, rc);
+    st_ = takeStatement(db, sql_, &kept_);
   }
-  ~Stmt() { sqlite3_finalize(st_); }
+  ~Stmt() { giveStatement(db_, sql_, st_, kept_); }
   Stmt(const Stmt&) = delete;
   Stmt& operator=(const Stmt&) = delete;
 
@@ -105,7 +118,9 @@ class Stmt {
   }
 
   sqlite3* db_;
+  std::string sql_;
   sqlite3_stmt* st_ = nullptr;
+  bool kept_ = false;
 };
 
 void exec(sqlite3* db, const std::string& sql);
