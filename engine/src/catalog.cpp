@@ -581,7 +581,7 @@ std::vector<ViewDef> viewDefs() {
                     {"FIRE_ONCE", "VARCHAR2(3)", "'YES'"},
                     {"APPLY_SERVER_ONLY", "VARCHAR2(3)", "'NO'"}},
                    "FROM q_objects o JOIN q_user_triggers g ON g.obj_id = o.obj_id "
-                   "JOIN q_objects b ON b.obj_id = g.table_obj WHERE 1"});
+                   "JOIN q_objects b ON b.obj_id = g.table_obj WHERE o.type = 'TRIGGER'"});
 
   s.push_back(ViewDef{"DEPENDENCIES", "OWNER", false, "o.owner",
                    {{"NAME", "VARCHAR2(128)", "o.name"},
@@ -618,7 +618,7 @@ std::vector<ViewDef> viewDefs() {
                     {"EXTENDED_DATA_LINK", "VARCHAR2(3)", "'NO'"},
                     {"EXTENDED_DATA_LINK_MAP", "VARCHAR2(3)", "'NO'"},
                     {"HAS_SENSITIVE_COLUMN", "VARCHAR2(3)", "'NO'"}},
-                   "FROM q_objects o JOIN q_views v ON v.obj_id = o.obj_id WHERE 1"});
+                   "FROM q_objects o JOIN q_views v ON v.obj_id = o.obj_id WHERE o.type = 'VIEW'"});
 
 #define SEQNUM(col) "CASE WHEN length(s." col ") <= 18 THEN CAST(s." col " AS INTEGER) ELSE s." col " END"
   s.push_back(ViewDef{"SEQUENCES", "SEQUENCE_OWNER", false, "o.owner",
@@ -635,7 +635,7 @@ std::vector<ViewDef> viewDefs() {
                     {"SHARDED_FLAG", "VARCHAR2(1)", "'N'"},
                     {"SESSION_FLAG", "VARCHAR2(1)", "'N'"},
                     {"KEEP_VALUE", "VARCHAR2(1)", "'N'"}},
-                   "FROM q_objects o JOIN q_sequences s ON s.obj_id = o.obj_id WHERE 1"});
+                   "FROM q_objects o JOIN q_sequences s ON s.obj_id = o.obj_id WHERE o.type = 'SEQUENCE'"});
 #undef SEQNUM
 
   s.push_back(ViewDef{
@@ -790,7 +790,7 @@ std::vector<ViewDef> viewDefs() {
                     {"TABLE_NAME", "VARCHAR2(128)", "y.table_name"},
                     {"DB_LINK", "VARCHAR2(128)", "NULL"},
                     {"ORIGIN_CON_ID", NUM, "0"}},
-                   "FROM q_objects o JOIN q_synonyms y ON y.obj_id = o.obj_id WHERE 1"});
+                   "FROM q_objects o JOIN q_synonyms y ON y.obj_id = o.obj_id WHERE o.type = 'SYNONYM'"});
   s.push_back(ViewDef{
       "TAB_IDENTITY_COLS", "OWNER", false, "o.owner",
       {{"TABLE_NAME", "VARCHAR2(128)", "o.name"},
