@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <cerrno>
 #include <cstring>
@@ -865,20 +866,26 @@ class SessionImpl : public Session {
                                : d->constant == DictColumn::Constant::Number ? Value::number(d->constantText)
                                                                              : Value::text(d->constantText);
         }
+        auto isOmitted = [&](size_t i) { return i < t.omitted.size() && t.omitted[i]; };
         size_t rowSize = 0;
         while (st.step()) {
           if (discard) continue;
           std::string& r = bc->rows.emplace_back();
           r.reserve(rowSize);
-          for (size_t i = 0; i < cols.size(); ++i)
-            if (!bc->fixed[i]) BufferedCursor::pack(r, st.get(), static_cast<int>(i), types[i]);
+          int k = 0;  // SQLite's column
+          for (size_t i = 0; i < cols.size(); ++i) {
+            if (isOmitted(i)) continue;
+            if (!bc->fixed[i]) BufferedCursor::pack(r, st.get(), k, types[i]);
+            ++k;
+          }
           rowSize = r.size();
-          if (t.rowidObj)
-            bc->rowids.push_back(encodeRowid(t.rowidObj, st.i64(static_cast<int>(cols.size()))));
+          if (t.rowidObj) bc->rowids.push_back(encodeRowid(t.rowidObj, st.i64(k)));
         }
         out = std::move(bc);
         return;
       }
+      // (a query of user objects leaves no column out of SQLite's result)
+      assert(std::find(t.omitted.begin(), t.omitted.end(), true) == t.omitted.end());
       sqlite3* rdb = pool_->take();
       sqlite3_stmt* st = nullptr;
       int rc = sqlite3_prepare_v2(rdb, t.sql.c_str(), static_cast<int>(t.sql.size()), &st, nullptr);

@@ -1085,16 +1085,36 @@ Translated Translator::query(Select& s) {
   bool outer = false;
   for (const char* j : {"LEFT JOIN", "RIGHT JOIN", "FULL JOIN"}) outer = outer || outside.find(j) != std::string::npos;
   t.constants.resize(t.cols.size());
+  t.omitted.assign(t.cols.size(), false);
+  // A column left out of SQLite's result must not be named anywhere else (ORDER BY "o5"), and a
+  // set operation needs the same columns in each of its queries.
+  const bool compound = outside.find(" UNION ") != std::string::npos ||
+                        outside.find(" INTERSECT ") != std::string::npos ||
+                        outside.find(" EXCEPT ") != std::string::npos;
+  size_t sqliteColumns = t.cols.size();
   for (size_t i = 0; i < t.cols.size(); ++i) {
     if (outer || !t.cols[i].dict || t.cols[i].dict->constant == DictColumn::Constant::None) continue;
     t.constants[i] = t.cols[i].dict;
-    // a column the caller fills in is NULL to SQLite, and its view need not compute it (the
-    // item's text once only: not also in a subquery that reads the same column)
+    // a column the caller fills in is not SQLite's to compute (or NULL to SQLite, where it cannot
+    // be left out), and its view need not compute it (the item's text once only: not also in a
+    // subquery that reads the same column)
     if (!constantsApart_ || userObjects_ || i >= topItems_.size()) continue;
-    const std::string item = topItems_[i] + " AS \"o" + std::to_string(i + 1) + "\"";
+    const std::string alias = "\"o" + std::to_string(i + 1) + "\"";
+    const std::string item = topItems_[i] + " AS " + alias;
     const size_t p = sql.find(item);
-    if (p != std::string::npos && sql.find(item, p + 1) == std::string::npos)
-      sql.replace(p, topItems_[i].size(), "NULL");
+    if (p == std::string::npos || sql.find(item, p + 1) != std::string::npos) continue;
+    const bool named = sql.find(alias, p + item.size()) != std::string::npos || sql.find(alias) < p;
+    if (!compound && !named && sqliteColumns > 1) {
+      if (p >= 2 && sql.compare(p - 2, 2, ", ") == 0) {
+        sql.erase(p - 2, item.size() + 2);
+        t.omitted[i] = true;
+      } else if (sql.compare(p + item.size(), 2, ", ") == 0) {
+        sql.erase(p, item.size() + 2);
+        t.omitted[i] = true;
+      }
+    }
+    if (t.omitted[i]) --sqliteColumns;
+    else sql.replace(p, topItems_[i].size(), "NULL");
   }
   t.sql = dictionaryColumnsRead(std::move(sql));
   t.sideEffects = sideEffects_ || callsPlsql_;

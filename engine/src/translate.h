@@ -58,6 +58,9 @@ struct Translated {
   // For each result column read as it is from a constant column of a dictionary view (and no
   // outer join that could give it a NULL instead): that column, whose value every row holds.
   std::vector<const DictColumn*> constants;
+  // The constant columns left out of SQLite's result altogether (its columns are the others, in
+  // order); only a query that reads no user object, with constants apart, leaves any out.
+  std::vector<bool> omitted;
 };
 
 // A hierarchical query (START WITH / CONNECT BY) reads a recursive query over its FROM rows

@@ -141,6 +141,14 @@ TEST_F(DictionaryTest, StatementsReadTheSameRowsAsFromTheWholeView) {
       "select status, table_name from {user_tables} order by status, table_name fetch first 2 rows only",
       "select table_name, status, level from {user_tables} start with table_name = 'IDS' connect by "
       "prior table_name = 'X'",
+      // constant columns left out of SQLite's rows: first, last, alone, ordered by, in a set
+      "select pct_free, table_name, degree from {user_tables} order by 3, 2",
+      "select degree, status, table_name from {user_tables} order by degree, table_name desc",
+      "select degree from {user_tables} order by 1",
+      "select degree d, pct_free p from {user_tables}",
+      "select pct_free, table_name from {user_tables} union select ini_trans, index_name from "
+      "{user_indexes} order by 2",
+      "select table_name, degree, 'x' from {user_tables} where table_name = 'WIDE'",
   };
   for (const char* statement : statements) {
     const std::string sql = reading(statement, false);
