@@ -12,6 +12,7 @@
 //   list <kind>   engine: the list statement of the object browser; SQLite: a hand-written
 //                 query of the catalog giving the same rows
 //   columns       engine: the column listing statement;            SQLite: hand-written
+//                 (the same table each run, then another table each run)
 //   CREATE TABLE / CREATE INDEX / ALTER TABLE ADD CONSTRAINT (a check, a foreign key) /
 //   CREATE SEQUENCE / DROP TABLE:
 //                 one statement on the schema of that size;        SQLite: its own statement
@@ -309,6 +310,19 @@ void measure(const Schema& s) {
     Time q = median(n, nullptr, [&] { engineRows(*session, columnListing(probe)); });
     Time r = median(n, nullptr, [&] { sqliteRows(cat, hand); });
     report("column listing", N, q, r);
+  }
+  {
+    // the listing of another table each time (a statement text the session has not sent before)
+    auto handFor = [](const std::string& t) {
+      return "SELECT c.column_id, c.name, c.data_type, COALESCE(c.data_precision, c.data_length), "
+             "lower(c.data_scale), c.nullable FROM q_columns c JOIN q_objects o ON o.obj_id = c.obj_id "
+             "WHERE o.owner = 'BENCH' AND o.name = '" + t + "' AND o.type = 'TABLE'";
+    };
+    int next = 0;
+    Time q = median(n, nullptr, [&] { engineRows(*session, columnListing(tableName(1 + next++ % N))); });
+    next = 0;
+    Time r = median(n, nullptr, [&] { sqliteRows(cat, handFor(tableName(1 + next++ % N))); });
+    report("column listing, another table", N, q, r);
   }
   sqlite3_close(cat);
   // -- DDL, each statement undone outside the timing

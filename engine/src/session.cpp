@@ -413,6 +413,7 @@ class SessionImpl : public Session {
 
   ExecResult execute(const std::string& sql, const std::vector<Value>& binds) override {
     beginCall();
+    ++namesGeneration_;
     ExecResult res;
     // PL/SQL source is read with the lenient rules (":=", "..", "=>" belong to it)
     auto toks = tokenize(sql, false);
@@ -491,6 +492,7 @@ class SessionImpl : public Session {
 
   std::unique_ptr<Cursor> query(const std::string& sql, const std::vector<Value>& binds) override {
     beginCall();
+    if (auto out = rememberedSelect(sql, binds)) return out;
     auto toks = tokenize(sql);
     Parser p(sql, toks);
     if (p.atEnd()) throw oraError(900);
@@ -498,7 +500,7 @@ class SessionImpl : public Session {
       execute(sql, binds);
       return std::make_unique<EmptyCursor>();
     }
-    return runSelect(p, binds, false);
+    return runSelect(p, binds, false, &sql);
   }
 
  private:
@@ -826,7 +828,49 @@ class SessionImpl : public Session {
     return res;
   }
 
-  std::unique_ptr<Cursor> runSelect(Parser& p, const std::vector<Value>& binds, bool discard) {
+  // The translation of a query of the dictionary alone, kept by its text: the same list
+  // statements come again and again. A name means what it did while no statement other than a
+  // query ran in this session (namesGeneration_) and no other connection changed the database
+  // (PRAGMA data_version).
+  struct RememberedQuery {
+    std::string sql, dateFormat;
+    uint64_t generation = 0;
+    int64_t dataVersion = 0;
+    Translated t;
+  };
+  static constexpr size_t kRememberedQueries = 16;
+
+  int64_t dataVersion() {
+    Stmt st(db_, "PRAGMA data_version");
+    return st.step() ? st.i64(0) : 0;
+  }
+
+  std::unique_ptr<Cursor> rememberedSelect(const std::string& sql, const std::vector<Value>& binds) {
+    auto it = std::find_if(remembered_.begin(), remembered_.end(), [&](const RememberedQuery& r) {
+      return r.sql == sql && r.dateFormat == nlsDateFormat_ && r.generation == namesGeneration_;
+    });
+    if (it == remembered_.end()) return nullptr;
+    std::unique_ptr<Cursor> out;
+    inWriteTxn([&] {
+      if (it->dataVersion != dataVersion()) return;
+      out = openSelect(it->t, binds, false);
+    }, false);
+    if (!out) remembered_.erase(it);
+    return out;
+  }
+
+  void remember(const std::string& sql, const Translated& t) {
+    remembered_.erase(std::remove_if(remembered_.begin(), remembered_.end(),
+                                     [&](const RememberedQuery& r) {
+                                       return r.generation != namesGeneration_ || r.sql == sql;
+                                     }),
+                      remembered_.end());
+    if (remembered_.size() >= kRememberedQueries) remembered_.erase(remembered_.begin());
+    remembered_.push_back(RememberedQuery{sql, nlsDateFormat_, namesGeneration_, dataVersion(), t});
+  }
+
+  std::unique_ptr<Cursor> runSelect(Parser& p, const std::vector<Value>& binds, bool discard,
+                                    const std::string* text = nullptr) {
     std::unique_ptr<Cursor> out;
     bool draws = false;  // a NEXTVAL writes the sequence
     for (const auto& t : p.tokens()) draws |= t.is("NEXTVAL");
@@ -837,6 +881,18 @@ class SessionImpl : public Session {
       auto sel = p.select();
       p.expectEnd();
       Translated t = tr.query(*sel);
+      // a query that calls PL/SQL may run any statement
+      if (t.sideEffects) ++namesGeneration_;
+      else if (text && !draws && !t.readsUserObjects) remember(*text, t);
+      out = openSelect(t, binds, discard);
+    }, draws);
+    return out;
+  }
+
+  // Opens the cursor of a translated query, inside the statement's transaction.
+  std::unique_ptr<Cursor> openSelect(const Translated& t, const std::vector<Value>& binds, bool discard) {
+    std::unique_ptr<Cursor> out;
+    {
       std::vector<ColumnInfo> cols;
       std::vector<TypeInfo> types;
       for (const auto& c : t.cols) {
@@ -882,7 +938,7 @@ class SessionImpl : public Session {
           if (t.rowidObj) bc->rowids.push_back(encodeRowid(t.rowidObj, st.i64(k)));
         }
         out = std::move(bc);
-        return;
+        return out;
       }
       // (a query of user objects leaves no column out of SQLite's result)
       assert(std::find(t.omitted.begin(), t.omitted.end(), true) == t.omitted.end());
@@ -902,7 +958,7 @@ class SessionImpl : public Session {
         throw;
       }
       out = std::make_unique<StreamCursor>(pool_, rdb, st, cols, types, t.rowidObj, state_.cancel);
-    }, draws);
+    }
     return out;
   }
 
@@ -917,6 +973,8 @@ class SessionImpl : public Session {
   std::shared_ptr<ReadPool> pool_;
   std::string nlsDateFormat_;  // ALTER SESSION SET NLS_DATE_FORMAT; empty: the engine's default
   std::unique_ptr<plsql::Runtime> pl_;
+  uint64_t namesGeneration_ = 0;  // statements other than queries run so far
+  std::vector<RememberedQuery> remembered_;
 };
 
 // Brings a database made by an earlier version up to date (upgradeCatalog, upgradeTriggers,

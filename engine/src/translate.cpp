@@ -193,7 +193,7 @@ Source Translator::tableSource(const TableRef& r) {
     if (const DictView* dv = findDictView(name)) {
       std::string alias = src.sqlAlias;
       src.sqlAlias = "(" + dv->sqlFor(user_) + ") AS " + alias;
-      dictViews_.emplace_back(alias, dv);
+      dictViews_.push_back(DictSource{alias, dv, src.sqlAlias});
       for (const auto& c : dv->columns) {
         ColDef cd;
         cd.name = c.name;
@@ -1078,8 +1078,7 @@ Translated Translator::query(Select& s) {
   t.rowidObj = rowid;
   // Outside the dictionary views' own text, an outer join may give a constant column NULLs.
   std::string outside = sql;
-  for (const auto& [alias, view] : dictViews_) {
-    const std::string whole = "(" + view->sqlFor(user_) + ") AS " + alias;
+  for (const auto& [alias, view, whole] : dictViews_) {
     if (size_t p = outside.find(whole); p != std::string::npos) outside.erase(p, whole.size());
   }
   bool outer = false;
@@ -1126,8 +1125,7 @@ Translated Translator::query(Select& s) {
 // names outside the view's own text (every reference to a column of a source is written
 // `alias."COLUMN"`). A view left as it was still gives every column.
 std::string Translator::dictionaryColumnsRead(std::string sql) const {
-  for (const auto& [alias, view] : dictViews_) {
-    const std::string whole = "(" + view->sqlFor(user_) + ") AS " + alias;
+  for (const auto& [alias, view, whole] : dictViews_) {
     size_t at = 0;
     for (;; ++at) {
       at = sql.find(whole, at);

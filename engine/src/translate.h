@@ -240,7 +240,13 @@ class Translator {
   Hier* hier_ = nullptr;  // the hierarchical query block being translated
   // The dictionary views the statement reads, by SQLite alias: a query's text asks each for
   // the columns the statement reads only (dictionaryColumnsRead).
-  std::vector<std::pair<std::string, const DictView*>> dictViews_;
+  // Each dictionary view the query reads: its alias, and its whole text as the query holds it.
+  struct DictSource {
+    std::string alias;
+    const DictView* view;
+    std::string whole;  // "(SELECT ...) AS alias"
+  };
+  std::vector<DictSource> dictViews_;
   std::vector<std::string> topItems_;  // the SQL of the outermost query block's columns
   bool constantsApart_ = false;
   std::string dictionaryColumnsRead(std::string sql) const;

@@ -206,5 +206,46 @@ TEST_F(DictionaryTest, ConstantColumnsElsewhere) {
             (Rows{{"VALID", "10", "65536"}}));
 }
 
+// A dictionary query sent again reads what is there now: after the session's own DDL (a table
+// that takes the view's name among them), after another session's, and with the session's
+// date format of the moment.
+TEST_F(DictionaryTest, AQuerySentAgainSeesWhatChanged) {
+  const std::string list = "Select TABLE_NAME from User_Tables Order By TABLE_NAME";
+  const Rows before = rows(list);
+  EXPECT_EQ(rows(list), before);
+  run({"CREATE TABLE ANOTHER (X NUMBER)"});
+  Rows after = rows(list);
+  ASSERT_EQ(after.size(), before.size() + 1);
+  EXPECT_EQ(after[0], (std::vector<std::string>{"ANOTHER"}));
+
+  auto other = engine::Session::connect(path_, "DEMO", "DEMO");
+  other->execute("DROP TABLE ANOTHER");
+  EXPECT_EQ(rows(list), before);
+  other->execute("CREATE SEQUENCE SEQ_B");
+  const std::string sequences = "select sequence_name from user_sequences where sequence_name like 'SEQ%' order by 1";
+  EXPECT_EQ(rows(sequences), (Rows{{"SEQ_A"}, {"SEQ_B"}}));
+  other->execute("DROP SEQUENCE SEQ_B");
+  EXPECT_EQ(rows(sequences), (Rows{{"SEQ_A"}}));
+
+  const std::string views = "select count(*) from user_views";
+  EXPECT_EQ(rows(views), (Rows{{"1"}}));
+  run({"CREATE TABLE USER_VIEWS (X NUMBER)"});
+  EXPECT_EQ(rows(views), (Rows{{"0"}}));
+  run({"DROP TABLE USER_VIEWS"});
+  EXPECT_EQ(rows(views), (Rows{{"1"}}));
+  other->execute("CREATE TABLE USER_VIEWS (X NUMBER)");
+  EXPECT_EQ(rows(views), (Rows{{"0"}}));
+  other->execute("DROP TABLE USER_VIEWS");
+  EXPECT_EQ(rows(views), (Rows{{"1"}}));
+
+  const std::string day = "select to_char(to_date('2027-01-03', 'YYYY-MM-DD')) from dual";
+  const Rows dflt = rows(day);
+  run({"ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY/MM/DD'"});
+  EXPECT_EQ(rows(day), (Rows{{"2027/01/03"}}));
+  run({"ALTER SESSION SET NLS_DATE_FORMAT = 'DD.MM.YYYY'"});
+  EXPECT_EQ(rows(day), (Rows{{"03.01.2027"}}));
+  EXPECT_NE(dflt, rows(day));
+}
+
 }  // namespace
 }  // namespace enginetest
