@@ -608,14 +608,14 @@ class SessionImpl : public Session {
       }
       return;
     }
-    int rc = sqlite3_exec(db_, immediate ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr);
+    int rc = runKept(db_, immediate ? "BEGIN IMMEDIATE" : "BEGIN");
     if (rc != SQLITE_OK) throwSqlite(db_, rc);
     state_.moved.clear();
     try {
       state_.cancel.armed = true;
       f();
       state_.cancel.armed = false;
-      rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+      rc = runKept(db_, "COMMIT");
       if (rc != SQLITE_OK) throwSqlite(db_, rc);
     } catch (...) {
       state_.cancel.armed = false;
@@ -626,7 +626,7 @@ class SessionImpl : public Session {
   }
 
   void execOrThrow(const std::string& sql) {
-    int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+    int rc = runKept(db_, sql);
     if (rc != SQLITE_OK) throwSqlite(db_, rc);
   }
 

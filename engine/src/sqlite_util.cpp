@@ -120,6 +120,21 @@ void exec(sqlite3* db, const std::string& sql) {
   if (rc != SQLITE_OK) throwSqlite(db, rc);
 }
 
+int runKept(sqlite3* db, const std::string& sql) {
+  bool kept = false;
+  sqlite3_stmt* st = nullptr;
+  try {
+    st = takeStatement(db, sql, &kept);
+  } catch (const OraError&) {
+    return sqlite3_errcode(db);
+  }
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+  }
+  giveStatement(db, sql, st, kept);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
 std::string sqlQuote(const std::string& s) {
   std::string out = "'";
   for (char c : s) {

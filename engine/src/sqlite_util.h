@@ -124,6 +124,9 @@ class Stmt {
 };
 
 void exec(sqlite3* db, const std::string& sql);
+// One statement without parameters or rows (BEGIN, COMMIT, SAVEPOINT ...) run from the
+// connection's kept statements; SQLite's result code, as sqlite3_exec gives it.
+int runKept(sqlite3* db, const std::string& sql);
 
 // 'text' with inner quotes doubled, as an SQL literal.
 std::string sqlQuote(const std::string& s);
