@@ -182,7 +182,7 @@ Schema build(const fs::path& dir, int tables) {
 }
 
 void report(const std::string& what, int tables, Time q, Time ref) {
-  std::printf("%-40s %6d tables  Quandrel %9.2f ms (%8.2f)   SQLite %9.2f ms (%8.2f)   ratio %6.2f (%6.2f)\n",
+  std::printf("%-40s %6d tables  Quandrel %9.3f ms (%8.3f)   SQLite %9.3f ms (%8.3f)   ratio %6.2f (%6.2f)\n",
               what.c_str(), tables, q.wall, q.cpu, ref.wall, ref.cpu, ref.wall > 0 ? q.wall / ref.wall : 0.0,
               ref.cpu > 0 ? q.cpu / ref.cpu : 0.0);
   std::fflush(stdout);

@@ -293,8 +293,12 @@ bool fastFractionText(double value, std::string& out) {
   digits[0] = buf[0];
   std::memcpy(digits + 1, buf + 2, 14);
   const char* e = buf + 16;
-  if (e >= r.ptr || *e != 'e') return false;
-  const int exponent = std::atoi(e + 1) + 1;  // the point's place after the first digit
+  if (e + 2 >= r.ptr || *e != 'e') return false;
+  // the exponent's digits end where to_chars stopped: the buffer holds no terminating NUL
+  int power = 0;
+  const char* digitsFrom = e + 1 + (e[1] == '+' || e[1] == '-');
+  if (std::from_chars(digitsFrom, r.ptr, power).ptr != r.ptr) return false;
+  const int exponent = (e[1] == '-' ? -power : power) + 1;  // the point's place after the first digit
   int n = 15;
   while (n > 0 && digits[n - 1] == '0') --n;
   if (n == 0) return false;
