@@ -107,6 +107,24 @@ TEST(OraNumber, RendersAsToCharWithoutFormat) {
   EXPECT_EQ(*engine::detail::canonicalDecimal("0000"), "0");
 }
 
+// Fills the stack below the caller with digits, as an earlier call may have left it.
+[[gnu::noinline]] void stackOfDigits() {
+  volatile char bytes[4096];
+  for (size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<char>('1' + i % 9);
+}
+
+// A fraction's text comes from its digits alone, whatever the stack held before.
+TEST(OraNumber, FractionTextDoesNotDependOnTheStack) {
+  const std::pair<double, const char*> cases[] = {
+      {0.5, ".5"}, {-0.25, "-.25"}, {15.2, "15.2"}, {1.0 / 3, ".333333333333333"},
+      {1e-15 * 3, ".000000000000003"}, {123456.789, "123456.789"}, {2.5e20 + 0.5, "250000000000000000000"}};
+  for (int round = 0; round < 4; ++round)
+    for (const auto& [value, text] : cases) {
+      stackOfDigits();
+      EXPECT_EQ(numberText(value), text) << value;
+    }
+}
+
 TEST(OraNumber, ExactRoundingAndComparison) {
   using namespace engine::detail;
   auto r = [](const char* v, int places, bool trunc = false) {
