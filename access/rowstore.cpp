@@ -184,34 +184,54 @@ int RowStore::append(const std::vector<RowCells::Cell>& cells, const std::string
   const int row = int(entries_.size());
   entries_.emplace_back();
   deleted_.push_back(false);
-  scratch_.clear();
-  putLength(scratch_, uint32_t(cells.size()));
+  // The row is written straight into its block: room for the most it can take (a length of
+  // five bytes at most before each value), the bytes not used given back at the end.
+  size_t most = 5;
+  for (const RowCells::Cell& c : cells) most += 1 + 5 + c.data.size();
+  Entry& e = entries_.back();
+  char* const start = reserve(most, e.block, e.offset);
+  unsigned char* p = reinterpret_cast<unsigned char*>(start);
+  auto length = [&p](uint32_t n) {
+    while (n >= 0x80) {
+      *p++ = static_cast<unsigned char>(n | 0x80);
+      n >>= 7;
+    }
+    *p++ = static_cast<unsigned char>(n);
+  };
+  auto bytes = [&](unsigned char kind, const std::string& data) {
+    *p++ = kind;
+    length(uint32_t(data.size()));
+    std::memcpy(p, data.data(), data.size());
+    p += data.size();
+  };
+  length(uint32_t(cells.size()));
   for (const RowCells::Cell& c : cells) {
     switch (c.kind) {
       case RowCells::Kind::Null:
-        scratch_.append(char(kNull));
-        continue;
+        *p++ = kNull;
+        break;
       case RowCells::Kind::Date: {
-        const QVariant v = cellValue(c.kind, c.data.data(), c.data.size());
-        if (v.typeId() == QMetaType::QDateTime) {
-          encode(scratch_, v);
-          continue;
+        qint64 ms;
+        if (utcMilliseconds(c.data.data(), c.data.size(), ms)) {
+          *p++ = kUtcTime;
+          std::memcpy(p, &ms, sizeof ms);
+          p += sizeof ms;
+        } else {
+          bytes(kText, c.data);  // no such date: its text, as cellValue gives it
         }
         break;
       }
       case RowCells::Kind::Binary:
-        scratch_.append(char(kBytes));
-        putLength(scratch_, uint32_t(c.data.size()));
-        scratch_.append(c.data.data(), qsizetype(c.data.size()));
-        continue;
+        bytes(kBytes, c.data);
+        break;
       default:
+        bytes(kText, c.data);
         break;
     }
-    scratch_.append(char(kText));
-    putLength(scratch_, uint32_t(c.data.size()));
-    scratch_.append(c.data.data(), qsizetype(c.data.size()));
   }
-  place(row);
+  Block& b = blocks_[e.block];
+  b.size -= uint32_t(most - size_t(reinterpret_cast<char*>(p) - start));
+  b.rows.push_back(row);
   if (!rowId.empty()) setRowId(row, rowId.data(), rowId.size());
   return row;
 }
