@@ -49,38 +49,56 @@ QVariant toVariant(const engine::Value& v) {
 
 }  // namespace
 
+bool utcMilliseconds(const char* data, size_t size, qint64& ms) {
+  // "YYYY-MM-DD HH24:MI:SS[.FFFFFF]", read digit by digit: a wall-clock value with no time
+  // zone (kept as UTC, so no zone rules are consulted and no local-time gap moves it).
+  const std::string_view t(data, size);
+  auto digits = [&t](size_t at, size_t n, int& out) {
+    if (at + n > t.size()) return false;
+    out = 0;
+    for (size_t i = at; i < at + n; ++i) {
+      if (t[i] < '0' || t[i] > '9') return false;
+      out = out * 10 + (t[i] - '0');
+    }
+    return true;
+  };
+  int y, mo, d, h = 0, mi = 0, se = 0, frac3 = 0;
+  if (!(digits(0, 4, y) && t.size() >= 10 && t[4] == '-' && digits(5, 2, mo) && t[7] == '-' &&
+        digits(8, 2, d) &&
+        (t.size() == 10 || (t.size() >= 19 && t[10] == ' ' && digits(11, 2, h) &&
+                            digits(14, 2, mi) && digits(17, 2, se)))))
+    return false;
+  if (t.size() > 20 && t[19] == '.') {
+    int frac = 0;
+    const size_t n = std::min<size_t>(3, t.size() - 20);
+    if (digits(20, n, frac)) frac3 = n == 3 ? frac : (n == 2 ? frac * 10 : frac * 100);
+  }
+  // A day of the (proleptic) Gregorian calendar, year 1 to 9999, and a time of the day.
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > kDays[mo - 1] + (mo == 2 && leap ? 1 : 0) ||
+      h > 23 || mi > 59 || se > 59)
+    return false;
+  // Days since 1970-01-01.
+  const int yy = mo <= 2 ? y - 1 : y;
+  const int era = yy / 400;  // yy >= 0
+  const int yoe = yy - era * 400;
+  const int doy = (153 * (mo > 2 ? mo - 3 : mo + 9) + 2) / 5 + d - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const qint64 days = qint64(era) * 146097 + doe - 719468;
+  ms = ((days * 24 + h) * 60 + mi) * 60000 + qint64(se) * 1000 + frac3;
+  return true;
+}
+
 QVariant cellValue(RowCells::Kind kind, const char* data, size_t size) {
   switch (kind) {
     case RowCells::Kind::Null: return QVariant();
     case RowCells::Kind::Number:
     case RowCells::Kind::Text: return QVariant(QString::fromUtf8(data, qsizetype(size)));
     case RowCells::Kind::Date: {
-      // "YYYY-MM-DD HH24:MI:SS[.FFFFFF]", read digit by digit: a wall-clock value with no time
-      // zone (kept as UTC, so no zone rules are consulted and no local-time gap moves it).
-      const std::string_view t(data, size);
-      auto digits = [&t](size_t at, size_t n, int& out) {
-        if (at + n > t.size()) return false;
-        out = 0;
-        for (size_t i = at; i < at + n; ++i) {
-          if (t[i] < '0' || t[i] > '9') return false;
-          out = out * 10 + (t[i] - '0');
-        }
-        return true;
-      };
-      int y, mo, d, h = 0, mi = 0, se = 0, ms = 0;
-      if (digits(0, 4, y) && t.size() >= 10 && t[4] == '-' && digits(5, 2, mo) && t[7] == '-' &&
-          digits(8, 2, d) && (t.size() == 10 || (t.size() >= 19 && t[10] == ' ' &&
-                                                  digits(11, 2, h) && digits(14, 2, mi) &&
-                                                  digits(17, 2, se)))) {
-        if (t.size() > 20 && t[19] == '.') {
-          int frac = 0;
-          size_t n = std::min<size_t>(3, t.size() - 20);
-          if (digits(20, n, frac)) ms = n == 3 ? frac : (n == 2 ? frac * 10 : frac * 100);
-        }
-        const QDate date(y, mo, d);
-        const QTime time(h, mi, se, ms);
-        if (date.isValid() && time.isValid()) return QVariant(QDateTime(date, time, Qt::UTC));
-      }
+      qint64 ms;
+      if (utcMilliseconds(data, size, ms))
+        return QVariant(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC));
       return QVariant(QString::fromUtf8(data, qsizetype(size)));
     }
     case RowCells::Kind::Binary: return QVariant(QByteArray(data, qsizetype(size)));

@@ -37,4 +37,9 @@ RowCells* rowCellsOf(ProviderCursor* cursor);
 // QDateTime (UTC, milliseconds; the text itself when it is no such date), bytes as QByteArray.
 QVariant cellValue(RowCells::Kind kind, const char* data, size_t size);
 
+// A date cell's text ("YYYY-MM-DD[ HH24:MI:SS[.FFFFFF]]") as the milliseconds since the epoch of
+// that wall-clock time taken as UTC, as cellValue's QDateTime holds it; false when the text is
+// no such date (cellValue then gives the text).
+bool utcMilliseconds(const char* data, size_t size, qint64& ms);
+
 }  // namespace dbaccess

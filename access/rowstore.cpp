@@ -135,8 +135,12 @@ void RowStore::clear() {
   deleted_.shrink_to_fit();
   blocks_.clear();
   oldest_ = 0;
-  rowIds_.clear();
-  rowIdsUsed_ = 0;
+  rowIdChunks_.clear();
+  groups_.clear();
+  lastRowId_.clear();
+  hasRowId_.clear();
+  hasRowId_.shrink_to_fit();
+  laterRowIds_.clear();
   held_ = 0;
   givenUp_ = false;
 }
@@ -176,7 +180,8 @@ int RowStore::append(const QVector<QVariant>& values, const QString& rowId) {
   entries_.emplace_back();
   deleted_.push_back(false);
   store(row, values);
-  if (!rowId.isEmpty()) setRowId(row, rowId);
+  const QByteArray id = rowId.toUtf8();
+  addRowId(id.constData(), size_t(id.size()));
   return row;
 }
 
@@ -184,35 +189,55 @@ int RowStore::append(const std::vector<RowCells::Cell>& cells, const std::string
   const int row = int(entries_.size());
   entries_.emplace_back();
   deleted_.push_back(false);
-  scratch_.clear();
-  putLength(scratch_, uint32_t(cells.size()));
+  // The row is written straight into its block: room for the most it can take (a length of
+  // five bytes at most before each value), the bytes not used given back at the end.
+  size_t most = 5;
+  for (const RowCells::Cell& c : cells) most += 1 + 5 + c.data.size();
+  Entry& e = entries_.back();
+  char* const start = reserve(most, e.block, e.offset);
+  unsigned char* p = reinterpret_cast<unsigned char*>(start);
+  auto length = [&p](uint32_t n) {
+    while (n >= 0x80) {
+      *p++ = static_cast<unsigned char>(n | 0x80);
+      n >>= 7;
+    }
+    *p++ = static_cast<unsigned char>(n);
+  };
+  auto bytes = [&](unsigned char kind, const std::string& data) {
+    *p++ = kind;
+    length(uint32_t(data.size()));
+    std::memcpy(p, data.data(), data.size());
+    p += data.size();
+  };
+  length(uint32_t(cells.size()));
   for (const RowCells::Cell& c : cells) {
     switch (c.kind) {
       case RowCells::Kind::Null:
-        scratch_.append(char(kNull));
-        continue;
+        *p++ = kNull;
+        break;
       case RowCells::Kind::Date: {
-        const QVariant v = cellValue(c.kind, c.data.data(), c.data.size());
-        if (v.typeId() == QMetaType::QDateTime) {
-          encode(scratch_, v);
-          continue;
+        qint64 ms;
+        if (utcMilliseconds(c.data.data(), c.data.size(), ms)) {
+          *p++ = kUtcTime;
+          std::memcpy(p, &ms, sizeof ms);
+          p += sizeof ms;
+        } else {
+          bytes(kText, c.data);  // no such date: its text, as cellValue gives it
         }
         break;
       }
       case RowCells::Kind::Binary:
-        scratch_.append(char(kBytes));
-        putLength(scratch_, uint32_t(c.data.size()));
-        scratch_.append(c.data.data(), qsizetype(c.data.size()));
-        continue;
+        bytes(kBytes, c.data);
+        break;
       default:
+        bytes(kText, c.data);
         break;
     }
-    scratch_.append(char(kText));
-    putLength(scratch_, uint32_t(c.data.size()));
-    scratch_.append(c.data.data(), qsizetype(c.data.size()));
   }
-  place(row);
-  if (!rowId.empty()) setRowId(row, rowId.data(), rowId.size());
+  Block& b = blocks_[e.block];
+  b.size -= uint32_t(most - size_t(reinterpret_cast<char*>(p) - start));
+  b.rows.push_back(row);
+  addRowId(rowId.data(), rowId.size());
   return row;
 }
 
@@ -241,13 +266,76 @@ QVector<QVariant> RowStore::values(int row) const {
 
 void RowStore::setValues(int row, const QVector<QVariant>& values) { store(row, values); }
 
+void RowStore::addRowId(const char* utf8, size_t size) {
+  const int row = int(hasRowId_.size());
+  size = std::min<size_t>(size, 0xFFFF);
+  hasRowId_.push_back(size > 0);
+  const bool first = row % kGroupRows == 0;
+  if (first) lastRowId_.clear();
+  size_t shared = 0;
+  const size_t most = std::min<size_t>({size, lastRowId_.size(), kNoRowId - 1});
+  while (shared < most && lastRowId_[shared] == utf8[shared]) ++shared;
+  unsigned char head[4];
+  size_t headSize = 0;
+  head[headSize++] = size == 0 ? kNoRowId : static_cast<unsigned char>(shared);
+  if (size > 0) {
+    uint32_t n = uint32_t(size - shared);
+    while (n >= 0x80) {
+      head[headSize++] = static_cast<unsigned char>(n | 0x80);
+      n >>= 7;
+    }
+    head[headSize++] = static_cast<unsigned char>(n);
+  }
+  const size_t need = headSize + (size - shared);
+  // The group's bytes so far, moved with it to a new chunk when this row's do not fit.
+  const size_t groupBytes = first ? 0 : rowIdChunks_.back().size - groups_.back().offset;
+  if (rowIdChunks_.empty() || rowIdChunks_.back().capacity - rowIdChunks_.back().size < need) {
+    Chunk c;
+    c.capacity = uint32_t(std::max<size_t>(kBlockBytes, (groupBytes + need) * 2));
+    c.data.reset(new char[c.capacity]);
+    if (groupBytes > 0) {
+      const Chunk& old = rowIdChunks_.back();
+      std::memcpy(c.data.get(), old.data.get() + groups_.back().offset, groupBytes);
+      rowIdChunks_.back().size -= uint32_t(groupBytes);
+      c.size = uint32_t(groupBytes);
+      groups_.back() = {uint32_t(rowIdChunks_.size()), 0};
+    }
+    rowIdChunks_.push_back(std::move(c));
+  }
+  Chunk& c = rowIdChunks_.back();
+  if (first) groups_.push_back({uint32_t(rowIdChunks_.size() - 1), c.size});
+  char* p = c.data.get() + c.size;
+  std::memcpy(p, head, headSize);
+  std::memcpy(p + headSize, utf8 + shared, size - shared);
+  c.size += uint32_t(need);
+  lastRowId_.assign(utf8, size);
+}
+
 QString RowStore::rowId(int row) const {
-  const uint32_t at = entries_[size_t(row)].rowIdAt;
-  if (at == kNone) return QString();
+  if (!hasRowId_[size_t(row)]) return QString();
+  if (!laterRowIds_.empty()) {
+    const auto it = laterRowIds_.find(row);
+    if (it != laterRowIds_.end())
+      return QString::fromUtf8(it->second.data(), qsizetype(it->second.size()));
+  }
+  // Read from the start of the row's group up to the row.
+  const Group& g = groups_[size_t(row / kGroupRows)];
   const unsigned char* p =
-      reinterpret_cast<const unsigned char*>(rowIds_[at >> 20].get() + (at & 0xFFFFF));
-  const uint32_t n = uint32_t(p[0]) | (uint32_t(p[1]) << 8);
-  return QString::fromUtf8(reinterpret_cast<const char*>(p + 2), qsizetype(n));
+      reinterpret_cast<const unsigned char*>(rowIdChunks_[g.chunk].data.get() + g.offset);
+  std::string id;
+  for (int r = row - row % kGroupRows;; ++r) {
+    const unsigned char shared = *p++;
+    if (shared == kNoRowId) {
+      id.clear();
+    } else {
+      const uint32_t rest = getLength(p);
+      id.resize(shared);
+      id.append(reinterpret_cast<const char*>(p), rest);
+      p += rest;
+    }
+    if (r == row) break;
+  }
+  return QString::fromUtf8(id.data(), qsizetype(id.size()));
 }
 
 void RowStore::setRowId(int row, const QString& rowId) {
@@ -256,23 +344,12 @@ void RowStore::setRowId(int row, const QString& rowId) {
 }
 
 void RowStore::setRowId(int row, const char* utf8, size_t size) {
-  Entry& e = entries_[size_t(row)];
-  if (size == 0) {
-    e.rowIdAt = kNone;
-    return;
-  }
   size = std::min<size_t>(size, 0xFFFF);
-  const uint32_t need = uint32_t(size) + 2;
-  if (rowIds_.empty() || rowIdsUsed_ + need > kBlockBytes) {
-    rowIds_.emplace_back(new char[kBlockBytes]);
-    rowIdsUsed_ = 0;
-  }
-  char* p = rowIds_.back().get() + rowIdsUsed_;
-  p[0] = char(size & 0xFF);
-  p[1] = char((size >> 8) & 0xFF);
-  std::memcpy(p + 2, utf8, size);
-  e.rowIdAt = (uint32_t(rowIds_.size() - 1) << 20) | rowIdsUsed_;
-  rowIdsUsed_ += need;
+  hasRowId_[size_t(row)] = size > 0;
+  if (size > 0)
+    laterRowIds_[row].assign(utf8, size);
+  else
+    laterRowIds_.erase(row);
 }
 
 void RowStore::giveUp(size_t block) {

@@ -1,5 +1,6 @@
 // The rows a data set has read, packed: each row's values as bytes in blocks of about 1 MB, its
-// row locator in an arena of its own, a few words per row beside them.
+// row locator in an arena of its own (front-coded: the part it shares with the row before it is
+// not written again), a few words per row beside them.
 //
 // A store may be given a budget: once the blocks of values hold more than that, the oldest block
 // whose rows can all be read again (they carry a locator) and hold no pinned row is given up, and
@@ -14,6 +15,8 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "access/rowcells.h"
@@ -44,7 +47,7 @@ class RowStore {
   void setValues(int row, const QVector<QVariant>& values);
 
   QString rowId(int row) const;
-  bool hasRowId(int row) const { return entries_[size_t(row)].rowIdAt != kNone; }
+  bool hasRowId(int row) const { return hasRowId_[size_t(row)]; }
   void setRowId(int row, const QString& rowId);
   void setRowId(int row, const char* utf8, size_t size);
   bool deleted(int row) const { return deleted_[size_t(row)]; }
@@ -68,7 +71,6 @@ class RowStore {
   struct Entry {
     uint32_t block = kNone;  // the block holding the values; kNone when not loaded
     uint32_t offset = 0;     // where in the block
-    uint32_t rowIdAt = kNone;  // where in the locator arena; kNone for no locator
   };
   struct Block {
     std::unique_ptr<char[]> data;
@@ -85,10 +87,28 @@ class RowStore {
   std::vector<bool> deleted_;
   std::vector<Block> blocks_;
   size_t oldest_ = 0;  // blocks before it have all been given up
-  // The locators, in chunks of 1 MB: each its length (two bytes), then its UTF-8 bytes; an
-  // entry's rowIdAt is the chunk's number times 2^20 plus the place in the chunk.
-  std::vector<std::unique_ptr<char[]>> rowIds_;
-  uint32_t rowIdsUsed_ = 0;  // bytes used in the last chunk
+  // The locator of a new row (none when empty), written after those of the rows before it.
+  void addRowId(const char* utf8, size_t size);
+
+  // The locators in the order of the rows, in groups of kGroupRows rows, each group's bytes in
+  // one chunk (of 1 MB, or more for a group that needs more). A row's locator is a byte, the
+  // length of the start it shares with the locator of the row before it in its group (0 for
+  // the first row; kNoRowId for a row without one), then the length of the rest and its UTF-8
+  // bytes. A locator set later, out of that order, is kept in laterRowIds_.
+  static constexpr int kGroupRows = 32;
+  static constexpr unsigned char kNoRowId = 0xFF;
+  struct Chunk {
+    std::unique_ptr<char[]> data;
+    uint32_t size = 0, capacity = 0;
+  };
+  std::vector<Chunk> rowIdChunks_;
+  struct Group {
+    uint32_t chunk, offset;
+  };
+  std::vector<Group> groups_;
+  std::string lastRowId_;  // the locator of the last row added (empty when none)
+  std::vector<bool> hasRowId_;
+  std::unordered_map<int, std::string> laterRowIds_;
   qint64 budget_ = 0;
   qint64 held_ = 0;
   bool givenUp_ = false;
@@ -108,7 +128,7 @@ int RowStore::trim(Pinned pinned) {
     for (int r : bl.rows) {
       const Entry& e = entries_[size_t(r)];
       if (e.block != uint32_t(b) || deleted_[size_t(r)]) continue;  // moved on, or gone
-      if (e.rowIdAt == kNone || pinned(r)) {
+      if (!hasRowId_[size_t(r)] || pinned(r)) {
         ok = false;
         break;
       }

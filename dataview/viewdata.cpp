@@ -232,26 +232,46 @@ bool TViewdata::readAllRows() {
   });
 }
 
+namespace {
+// Sorts through `sort` with a dialog telling what is being sorted shown meanwhile.
+template <typename Sort>
+void sortShowingProgress(QWidget* parent, const QString& what, Sort sort) {
+  QProgressDialog progress(what, QString(), 0, 0, parent);
+  progress.setWindowTitle(QStringLiteral("View data"));
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setMinimumDuration(0);
+  progress.show();
+  progress.repaint();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  sort();
+}
+}  // namespace
+
 bool TViewdata::sortRows(const QString& fieldName) {
-  // A table the database sorts: its rows are read again in order, as the grid needs them.
+  // A table the database sorts: its rows are read again in order, as the grid needs them. The
+  // database sorts all of them before the first comes: when many have been read already the
+  // wait is shown.
   if (ADODataSet1.sortsInDatabase(fieldName)) {
-    DataSource1->sortBy(fieldName);
+    const int read = DataSource1->rowCount();
+    if (read < kLargeSort) {
+      DataSource1->sortBy(fieldName);
+      return true;
+    }
+    const QString what =
+        DataSource1->canFetchMore(QModelIndex())
+            ? QStringLiteral("Sorting %1 rows or more...").arg(QLocale().toString(read))
+            : QStringLiteral("Sorting %1 rows...").arg(QLocale().toString(read));
+    sortShowingProgress(this, what, [&]() { DataSource1->sortBy(fieldName); });
     return true;
   }
   QElapsedTimer clock;
   clock.start();
   if (!readAllRows()) return false;
   if (clock.elapsed() > kProgressAfterMs || DataSource1->rowCount() >= kLargeSort) {
-    QProgressDialog progress(QStringLiteral("Sorting %1 rows...")
-                                 .arg(QLocale().toString(DataSource1->rowCount())),
-                             QString(), 0, 0, this);
-    progress.setWindowTitle(QStringLiteral("View data"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
-    progress.show();
-    progress.repaint();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    DataSource1->sortBy(fieldName);
+    sortShowingProgress(this,
+                        QStringLiteral("Sorting %1 rows...")
+                            .arg(QLocale().toString(DataSource1->rowCount())),
+                        [&]() { DataSource1->sortBy(fieldName); });
     return true;
   }
   DataSource1->sortBy(fieldName);

@@ -1,7 +1,10 @@
 // The data viewer on a table the database sorts and on a table larger than the values it holds:
 // the database's order is the order the rows had when they were sorted here, rows written after
-// a sort are the rows shown, and rows scrolled far past are read again as they were.
+// a sort are the rows shown, rows scrolled far past are read again as they were, and a sort of
+// many rows by the database shows that it is under way.
 #include <QHeaderView>
+#include <QLocale>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -12,6 +15,21 @@
 using dataviewtest::DataViewTest;
 
 namespace {
+
+// The texts of the progress dialogs shown while it lives.
+class ProgressShown : public QObject {
+ public:
+  ProgressShown() { qApp->installEventFilter(this); }
+  ~ProgressShown() override { qApp->removeEventFilter(this); }
+  QStringList texts;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Show)
+      if (auto* p = qobject_cast<QProgressDialog*>(o)) texts << p->labelText();
+    return false;
+  }
+};
 
 QStringList columnTexts(const QAbstractItemModel* m, int column) {
   QStringList out;
@@ -205,6 +223,54 @@ TEST_F(LargeTableTest, RowsScrolledFarPastAreReadAgainAsTheyWere) {
 
   // Every row, read again in turn, in that order.
   EXPECT_EQ(columnTexts(model, 1), texts);
+}
+
+TEST_F(LargeTableTest, ASortOfManyRowsReadShowsItsProgress) {
+  makeWide(60000);
+  auto v = openHolding(QStringLiteral("W"), qint64(16) << 20);
+  auto* model = v->DataSource1;
+  auto* grid = v->DBGrid1;
+  ASSERT_TRUE(v->ADODataSet1.sortsInDatabase(QStringLiteral("TXT")));
+  const QString id60000 = QLocale().toString(60000);
+  const struct {
+    const char* what;
+    int rows;       // the rows read before the click, as scrolling reads them; -1 for all
+    bool progress;  // a progress shows
+  } cases[] = {
+      {"the first rows read", 0, false},
+      {"more than 50,000 rows read, not all", 55000, true},
+      {"every row read", -1, true},
+  };
+  int column = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    grid->setFocus();
+    if (c.rows < 0)
+      QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    else
+      while (model->rowCount() < c.rows) model->fetchMore(QModelIndex());
+    const int read = model->rowCount();
+    const bool all = !model->canFetchMore(QModelIndex());
+    const QString current = model->index(grid->currentIndex().row(), 0).data().toString();
+    ProgressShown shown;
+    column = 1 - column;  // a click on the other title each time
+    emit grid->horizontalHeader()->sectionClicked(column);
+    if (!c.progress) {
+      EXPECT_LT(read, 50000);
+      EXPECT_TRUE(shown.texts.isEmpty()) << shown.texts.join(QStringLiteral("|")).toStdString();
+    } else {
+      ASSERT_GE(read, 50000);
+      EXPECT_EQ(all, c.rows < 0);
+      const QString n = QLocale().toString(read);
+      EXPECT_EQ(shown.texts, QStringList{all ? QStringLiteral("Sorting %1 rows...").arg(n)
+                                              : QStringLiteral("Sorting %1 rows or more...").arg(n)});
+      if (all) EXPECT_EQ(n, id60000);
+    }
+    // Sorted all the same, the current row still current.
+    EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("1"));
+    EXPECT_EQ(model->index(1, 0).data().toString(), column == 0 ? QStringLiteral("2") : QStringLiteral("10"));
+    EXPECT_EQ(model->index(grid->currentIndex().row(), 0).data().toString(), current);
+  }
 }
 
 }  // namespace
