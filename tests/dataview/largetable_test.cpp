@@ -264,7 +264,9 @@ TEST_F(LargeTableTest, ASortOfManyRowsReadShowsItsProgress) {
       const QString n = QLocale().toString(read);
       EXPECT_EQ(shown.texts, QStringList{all ? QStringLiteral("Sorting %1 rows...").arg(n)
                                               : QStringLiteral("Sorting %1 rows or more...").arg(n)});
-      if (all) EXPECT_EQ(n, id60000);
+      if (all) {
+        EXPECT_EQ(n, id60000);
+      }
     }
     // Sorted all the same, the current row still current.
     EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("1"));
