@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -195,6 +196,23 @@ std::optional<std::pair<int64_t, std::string>> foreignKeyOf(sqlite3* db, const s
   return std::nullopt;
 }
 
+std::mutex keepersMutex;
+std::map<sqlite3*, std::function<std::function<void()>()>>& keepers() {
+  static auto* m = new std::map<sqlite3*, std::function<std::function<void()>()>>();
+  return *m;
+}
+
+// What puts back the session's state outside the file once the failed statement has run again.
+std::function<void()> keepForRerun(sqlite3* db) {
+  std::function<std::function<void()>()> keep;
+  {
+    std::lock_guard<std::mutex> lock(keepersMutex);
+    auto it = keepers().find(db);
+    if (it != keepers().end()) keep = it->second;
+  }
+  return keep ? keep() : std::function<void()>();
+}
+
 OraError foreignKeyViolation(sqlite3* db) {
   OraError unknown = oraError(2291, "?");
   // the statement that failed: SQLite keeps its failure until it is reset
@@ -212,6 +230,7 @@ OraError foreignKeyViolation(sqlite3* db) {
   std::vector<std::string> tables;
   std::vector<Violation> after, before;
   bool ran = false;
+  const std::function<void()> restore = keepForRerun(db);
   try {
     exec(db, "PRAGMA defer_foreign_keys = ON");
     sqlite3_update_hook(db, noteWrite, &w);
@@ -231,6 +250,7 @@ OraError foreignKeyViolation(sqlite3* db) {
     ran = false;
   }
   sqlite3_exec(db, "ROLLBACK TO q_fk", nullptr, nullptr, nullptr);
+  if (restore) restore();
   try {
     if (ran) before = orphans(db, tables);
   } catch (const OraError&) {
@@ -260,6 +280,16 @@ OraError foreignKeyViolation(sqlite3* db) {
 }
 
 }  // namespace
+
+void keepAcrossRerun(sqlite3* db, std::function<std::function<void()>()> keep) {
+  std::lock_guard<std::mutex> lock(keepersMutex);
+  keepers()[db] = std::move(keep);
+}
+
+void forgetAcrossRerun(sqlite3* db) {
+  std::lock_guard<std::mutex> lock(keepersMutex);
+  keepers().erase(db);
+}
 
 void raiseInStatement(sqlite3_context* ctx, const OraError& e) {
   raised.db = sqlite3_context_db_handle(ctx);

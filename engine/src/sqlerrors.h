@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <string>
 
 #include "errors.h"
@@ -23,6 +24,13 @@ OraError errorFromSqlite(sqlite3* db, int rc);
 
 // Forgets an error raised on `db` whose statement never reported it.
 void clearRaised(sqlite3* db);
+
+// What a connection's session holds outside the file that running a statement changes (its
+// DBMS_OUTPUT lines). Finding the foreign key a failed statement violates runs that statement
+// again: `keep`, registered for `db`, is called before that run, and the function it returns
+// after it, to put back what the run changed.
+void keepAcrossRerun(sqlite3* db, std::function<std::function<void()>()> keep);
+void forgetAcrossRerun(sqlite3* db);
 
 // Registers q_raise(code, arg...) on `db`: fails the statement with ORA-<code> and its arguments
 // (text), as the constraint triggers do.

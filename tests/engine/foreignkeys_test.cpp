@@ -271,3 +271,23 @@ TEST_F(ForeignKeyTest, PlsqlStatementsFailWithTheConstraintsError) {
   EXPECT_EQ(rows("select count(*) from c"), (Rows{{"1"}}));
   EXPECT_EQ(rows("select count(*) from log"), (Rows{{"0"}}));
 }
+
+// The statement run again to find the constraint leaves nothing of that run behind: a row
+// trigger's DBMS_OUTPUT lines come once, and the sequence it draws from moves once.
+TEST_F(ForeignKeyTest, FindingTheConstraintLeavesNoTraceOfTheSecondRun) {
+  run({"create table p (id number primary key)",
+       "create table c (id number primary key, pid number constraint c_pid references p)",
+       "create sequence c_seq",
+       "create trigger c_note before insert on c for each row begin "
+       ":new.id := c_seq.nextval; dbms_output.put_line('row ' || :new.id); end;",
+       "insert into p values (1)"});
+  s().setServerOutput(true);
+  run({"insert into c (pid) values (1)"});
+  EXPECT_EQ(s().takeServerOutput(), (std::vector<std::string>{"row 1"}));
+  EXPECT_EQ(err("insert into c (pid) values (7)"), parentNotFound("C_PID"));
+  EXPECT_EQ(s().takeServerOutput(), (std::vector<std::string>{"row 2"}));
+  EXPECT_EQ(rows("select c_seq.currval from dual"), (Rows{{"2"}}));
+  run({"insert into c (pid) values (1)"});
+  EXPECT_EQ(s().takeServerOutput(), (std::vector<std::string>{"row 3"}));
+  EXPECT_EQ(rows("select id from c order by id"), (Rows{{"1"}, {"3"}}));
+}

@@ -3085,6 +3085,15 @@ void plbefore(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void plnew(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 
 Runtime::Runtime(Host host) : d_(std::make_unique<Impl>(std::move(host))) {
+  // a statement run again to name the foreign key it violates writes no DBMS_OUTPUT lines
+  keepAcrossRerun(d_->h.db, [impl = d_.get()] {
+    const size_t lines = impl->lines.size();
+    std::string partial = impl->partial;
+    return std::function<void()>([impl, lines, partial] {
+      if (impl->lines.size() > lines) impl->lines.resize(lines);
+      impl->partial = partial;
+    });
+  });
   sqlite3_create_function_v2(d_->h.db, "q_plcall", -1, SQLITE_UTF8, d_.get(), plcall, nullptr,
                              nullptr, nullptr);
   sqlite3_create_function_v2(d_->h.db, "q_pltrig", -1, SQLITE_UTF8, d_.get(), pltrig, nullptr,
@@ -3097,7 +3106,7 @@ Runtime::Runtime(Host host) : d_(std::make_unique<Impl>(std::move(host))) {
                              plsqlErrm, nullptr, nullptr, nullptr);
 }
 
-Runtime::~Runtime() = default;
+Runtime::~Runtime() { forgetAcrossRerun(d_->h.db); }
 
 void Runtime::newStatement() {
   d_->verified.clear();
