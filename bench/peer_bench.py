@@ -10,15 +10,30 @@ tools, on the same machine in the same run, under a private Xvfb display.
             own figures for the same rows come from dataview_bench (run here when given), which
             also times sqlite3 on the same rows.
 
+  signon    with --signon, for each size of --sizes: Quandrel's sign-on in the real main window
+            (signon_bench: Enter on the Login button to the table list painted, peak memory; one
+            process a run) on a copy of schema_bench's engine schema of that size, beside sqlite3
+            opening the plain SQLite schema of the same shape and listing its tables (the shell,
+            start to exit), and the peer opening that file (`sqlitebrowser FILE`: start to its
+            window showing the file, start to idle with the schema shown, peak memory).
+
   bench/peer_bench.py --quandrel build/app/quandrel [--runs 7]
                       [--dataview build/bench/dataview_bench --rows 100000,1000000]
+                      [--signon build/bench/signon_bench --schemas /tmp/schema-bench
+                       --sizes 1000,10000]
                       [--dir /tmp/quandrel-peer-bench]
+
+The schemas for --signon are schema_bench's (QUANDREL_BENCH_DIR): engine-N.qdb (user BENCH,
+password "bench") and sqlite-N.db. They are copied to --dir and only the copies are opened; the
+login dialog signs on with the password upper-cased, so the copy's BENCH gets the password
+"BENCH" first (through quandrel-sql).
 
 The plain SQLite files for the peer hold the very rows of the engine's table: dataview_bench makes
 both (and keeps them in --dir). Needs xvfb, xdotool, sqlite3 and sqlitebrowser (scripts/deps).
 """
 import argparse
 import os
+import re
 import shutil
 import signal
 import statistics
@@ -162,12 +177,109 @@ def peer_table(db, env, runs):
     return m(shown), m(idle), m(peak), m(end), m(end_peak)
 
 
+def run_timed(cmd, env):
+    """Wall-clock ms of a process from start to exit, and its ru_maxrss in MiB (which counts
+    this script's own resident memory at the fork: not the child's own figure)."""
+    start = time.monotonic()
+    proc = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(proc.pid, 0)
+    proc.returncode = os.waitstatus_to_exitcode(status)
+    if proc.returncode != 0:
+        raise RuntimeError(f"{cmd[0]} ended with {proc.returncode}")
+    return (time.monotonic() - start) * 1000, usage.ru_maxrss / 1024
+
+
+def quandrel_signon(signon, db, env, runs):
+    """Medians of signon_bench's figures over `runs` runs (one process each)."""
+    figures = []
+    for i in range(runs + 1):  # the first run warms the caches and is not counted
+        r = subprocess.run([signon, "--db", db], env=env, capture_output=True, text=True,
+                           timeout=600)
+        if r.returncode != 0:
+            raise RuntimeError(f"signon_bench failed: {r.stderr.strip()}")
+        line = r.stdout.strip().splitlines()[-1]
+        if i > 0:
+            figures.append({k: float(v) for k, v in re.findall(r"(\w+)=(-?[\d.]+)", line)})
+    return {k: statistics.median(f[k] for f in figures) for k in figures[0]}
+
+
+def sqlite3_list(db, env, runs):
+    sql = "SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name"
+    times, peaks = [], []
+    for i in range(runs + 1):
+        t, p = run_timed(["sqlite3", db, sql], env)
+        if i > 0:
+            times.append(t)
+            peaks.append(p)
+    return statistics.median(times), statistics.median(peaks)
+
+
+def peer_open(db, env, runs):
+    """The peer opening `db`: start to its window with the file, start to idle, peak memory."""
+    base = os.path.basename(db)
+    shown, idle, peak = [], [], []
+    for i in range(runs + 1):
+        start = time.monotonic()
+        proc = subprocess.Popen(["sqlitebrowser", db], env=env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        try:
+            t, _ = wait_for_window(base, env, proc, start)
+            t_idle = wait_idle(proc.pid, start, quiet=0.3)
+            p = status_kb(proc.pid, "VmHWM")
+        finally:
+            stop(proc)
+        if i > 0:
+            shown.append(t * 1000)
+            idle.append(t_idle * 1000)
+            peak.append(p / 1024)
+    m = statistics.median
+    return m(shown), m(idle), m(peak)
+
+
+def signon_figures(a, env, empty_peer_ms):
+    quandrel_sql = a.quandrel_sql or os.path.join(
+        os.path.dirname(os.path.abspath(a.signon)), "..", "cli", "quandrel-sql")
+    rows = []
+    for n in [int(s) for s in a.sizes.split(",") if s]:
+        engine_db = os.path.join(a.dir, f"signon-{n}.qdb")
+        plain_db = os.path.join(a.dir, f"signon-{n}.db")
+        shutil.copyfile(os.path.join(a.schemas, f"engine-{n}.qdb"), engine_db)
+        shutil.copyfile(os.path.join(a.schemas, f"sqlite-{n}.db"), plain_db)
+        script = os.path.join(a.dir, "password.sql")
+        with open(script, "w") as f:
+            f.write('ALTER USER BENCH IDENTIFIED BY "BENCH";\n')
+        subprocess.run([quandrel_sql, "--database", engine_db, "--user", "BENCH", script],
+                       env=dict(env, QUANDREL_PASSWORD="bench"), check=True,
+                       stdout=subprocess.DEVNULL)
+        q = quandrel_signon(a.signon, engine_db, env, a.runs)
+        s_ms, s_mb = sqlite3_list(plain_db, env, a.runs)
+        p_shown, p_idle, p_mb = peer_open(plain_db, env, a.runs)
+        rows.append((n, q, s_ms, s_mb, p_shown, p_idle, p_mb))
+        print(f"\n{n} tables: sign-on to the table list (median of {a.runs})")
+        print(f"  Quandrel: Enter to the table list painted {q['painted_ms']:9.1f} ms "
+              f"(CPU {q['cpu_ms']:.1f}), peak {q['peak_mib']:6.1f} MiB")
+        print(f"    connect {q['connect_ms']:.1f} ms, list statement {q['list_ms']:.1f} ms, "
+              f"window {q['window_ms']:.1f} ms; {int(q['rows'])} rows")
+        print(f"  sqlite3: open + list the tables        {s_ms:9.1f} ms")
+        print(f"  peer: start to idle, the schema shown  {p_idle:9.1f} ms, peak {p_mb:6.1f} MiB "
+              f"(window with the file at {p_shown:.1f} ms; less its empty start "
+              f"{p_idle - empty_peer_ms:.1f} ms)")
+        print(f"  Quandrel / sqlite3 {q['painted_ms'] / s_ms:6.2f} (goal 2);"
+              f"  / peer {q['painted_ms'] / p_idle:6.3f} (goal 0.2);"
+              f"  memory / peer {q['peak_mib'] / p_mb:5.2f} (goal 1)")
+        sys.stdout.flush()
+    return rows
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--quandrel", default="build/app/quandrel")
     ap.add_argument("--dataview", default="")
     ap.add_argument("--quandrel-sql", default="")
     ap.add_argument("--rows", default="100000,1000000")
+    ap.add_argument("--signon", default="")
+    ap.add_argument("--schemas", default="/tmp/schema-bench")
+    ap.add_argument("--sizes", default="1000,10000")
     ap.add_argument("--runs", type=int, default=7)
     ap.add_argument("--dir", default="/tmp/quandrel-peer-bench")
     a = ap.parse_args()
@@ -191,6 +303,9 @@ def main():
         print(f"  DB Browser for SQLite      {p_ms:8.1f} ms {p_mb:7.1f} MiB")
         print(f"  ratio                      {q_ms / p_ms:8.2f}    {q_mb / p_mb:7.2f}")
         sys.stdout.flush()
+
+        if a.signon:
+            signon_figures(a, env, p_ms)
 
         if a.dataview:
             quandrel_sql = a.quandrel_sql or os.path.join(

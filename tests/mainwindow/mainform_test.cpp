@@ -206,6 +206,39 @@ TEST_F(MainFormTest, TheGridIsReadOnlyWithTitlesAndRowIndicator) {
   EXPECT_EQ(main->font().pointSize(), 8);
 }
 
+// The grid's headers measure only the titles that can differ; the sizes the grid takes from them
+// (the row titles' width, the column titles' height) are those of every title measured.
+TEST_F(MainFormTest, TheGridsHeadersAreAsLargeAsAllTheirTitles) {
+  for (int i = 1; i <= 300; ++i)
+    db.run({QStringLiteral("CREATE TABLE T%1 (X NUMBER)").arg(i, 3, 10, QChar('0')).toStdString()});
+  db.run({"CREATE SEQUENCE S"});
+  startAs("scott", "tiger");
+  QHeaderView* rows = main->DBGrid1->verticalHeader();
+  QHeaderView* columns = main->DBGrid1->horizontalHeader();
+  auto check = [&](const char* where) {
+    SCOPED_TRACE(where);
+    EXPECT_EQ(rows->sizeHint().width(), rows->QHeaderView::sizeHint().width());
+    EXPECT_EQ(columns->sizeHint().height(), columns->QHeaderView::sizeHint().height());
+    EXPECT_EQ(rows->width(), std::max(rows->minimumWidth(), rows->QHeaderView::sizeHint().width()));
+  };
+  check("first row");
+  const int width = rows->width();
+  // Qt measures the first and the last 100 rows' titles: the current row among them.
+  for (int recNo : {2, 50, 300}) {
+    list().setRecNo(recNo);
+    QApplication::processEvents();
+    check("row moved");
+    EXPECT_EQ(rows->width(), width);
+  }
+  list().setRecNo(150);  // beyond them too
+  QApplication::processEvents();
+  EXPECT_EQ(rows->width(), width);
+  for (int page : {1, 5, 0}) {
+    selectPage(page);
+    check("page");
+  }
+}
+
 TEST_F(MainFormTest, TextBufferAddsCrLf) {
   startAs("scott", "tiger");
   main->clearTextBuffer();
