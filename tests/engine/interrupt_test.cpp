@@ -51,7 +51,9 @@ TEST_F(InterruptTest, ExecutedQueryStops) {
 
 TEST_F(InterruptTest, StreamedFetchStops) {
   EXPECT_EQ(cancelled([&] {
-              auto c = s().query("select a.v, b.v, c.v from n a, n b, n c where a.v = -1");
+              // no row ever comes: the fetch runs until it is cancelled (a.v = -1 alone SQLite
+              // answers through an automatic index in less than the canceller's first 50 ms)
+              auto c = s().query("select a.v, b.v, c.v from n a, n b, n c where a.v + b.v + c.v < 0");
               engine::Row r;
               while (c->next(r)) {
               }
