@@ -385,7 +385,7 @@ std::vector<ViewDef> viewDefs() {
        {"PCT_INCREASE", NUM, "NULL"},
        {"FREELISTS", NUM, "NULL"},
        {"FREELIST_GROUPS", NUM, "NULL"},
-       {"LOGGING", "VARCHAR2(3)", "coalesce((SELECT a.logging FROM q_table_attrs a WHERE a.obj_id = o.obj_id), 'YES')"},
+       {"LOGGING", "VARCHAR2(3)", "coalesce(a.logging, 'YES')"},
        {"BACKED_UP", "VARCHAR2(1)", "'N'"},
        {"NUM_ROWS", NUM, "NULL"},
        {"BLOCKS", NUM, "NULL"},
@@ -402,7 +402,7 @@ std::vector<ViewDef> viewDefs() {
        {"SAMPLE_SIZE", NUM, "NULL"},
        {"LAST_ANALYZED", "DATE", "NULL"},
        {"PARTITIONED", "VARCHAR2(3)", "'NO'"},
-       {"IOT_TYPE", "VARCHAR2(12)", "(SELECT a.iot_type FROM q_table_attrs a WHERE a.obj_id = o.obj_id)"},
+       {"IOT_TYPE", "VARCHAR2(12)", "a.iot_type"},
        {"TEMPORARY", "VARCHAR2(1)", "'N'"},
        {"SECONDARY", "VARCHAR2(1)", "'N'"},
        {"NESTED", "VARCHAR2(3)", "'NO'"},
@@ -453,7 +453,8 @@ std::vector<ViewDef> viewDefs() {
        {"ADMIT_NULL", "VARCHAR2(3)", "'NO'"},
        {"DATA_LINK_DML_ENABLED", "VARCHAR2(3)", "'NO'"},
        {"LOGICAL_REPLICATION", "VARCHAR2(8)", "'ENABLED'"}},
-      "FROM q_objects o WHERE o.type = 'TABLE'", true});
+      // (SQLite leaves the join out where no column of `a` is read)
+      "FROM q_objects o LEFT JOIN q_table_attrs a ON a.obj_id = o.obj_id WHERE o.type = 'TABLE'", true});
 
   std::vector<Col> tabColumns = {
       {"TABLE_NAME", "VARCHAR2(128)", "o.name"},

@@ -242,6 +242,8 @@ class BufferedCursor : public Cursor {
   // once here, not in the rows.
   std::vector<bool> fixed;
   std::vector<Value> fixedValues;
+  // the columns each row holds, in order, and the fixed ones (made by index(), once filled)
+  std::vector<size_t> packed, constant;
   std::vector<std::string> rows;
   std::vector<std::string> rowids;
   size_t at = 0;
@@ -285,6 +287,12 @@ class BufferedCursor : public Cursor {
     }
     pack(out, toValue(st, i, t));
   }
+  // Splits the columns into those each row holds and the fixed ones (after `fixed` is set).
+  void index() {
+    packed.clear();
+    constant.clear();
+    for (size_t i = 0; i < cols.size(); ++i) (!fixed.empty() && fixed[i] ? constant : packed).push_back(i);
+  }
   const std::vector<ColumnInfo>& columns() const override { return cols; }
   bool next(Row& row, std::string* rowid) override {
     if (at >= rows.size()) return false;
@@ -295,17 +303,16 @@ class BufferedCursor : public Cursor {
     const std::string& p = rows[at];
     row.resize(cols.size());
     size_t pos = 0;
-    for (size_t i = 0; i < cols.size(); ++i) {
-      if (!fixed.empty() && fixed[i]) {
-        row[i].kind = fixedValues[i].kind;
-        row[i].data = fixedValues[i].data;
-        continue;
-      }
+    for (size_t i : packed) {
       row[i].kind = static_cast<Value::Kind>(p[pos]);
       uint32_t n;
       std::memcpy(&n, p.data() + pos + 1, sizeof n);
-      row[i].data.assign(p, pos + 1 + sizeof n, n);
+      row[i].data.assign(p.data() + pos + 1 + sizeof n, n);
       pos += 1 + sizeof n + n;
+    }
+    for (size_t i : constant) {
+      row[i].kind = fixedValues[i].kind;
+      row[i].data = fixedValues[i].data;
     }
     std::string().swap(rows[at]);
     if (rowid) *rowid = at < rowids.size() ? rowids[at] : std::string();
@@ -922,20 +929,24 @@ class SessionImpl : public Session {
                                : d->constant == DictColumn::Constant::Number ? Value::number(d->constantText)
                                                                              : Value::text(d->constantText);
         }
-        auto isOmitted = [&](size_t i) { return i < t.omitted.size() && t.omitted[i]; };
+        bc->index();
+        // SQLite's column of each column a row holds, and the hidden rowid's after them all
+        std::vector<int> from;
+        int k = 0;
+        for (size_t i = 0; i < cols.size(); ++i) {
+          if (!bc->fixed[i]) from.push_back(k);
+          if (i >= t.omitted.size() || !t.omitted[i]) ++k;
+        }
+        const int rowidColumn = k;
         size_t rowSize = 0;
         while (st.step()) {
           if (discard) continue;
           std::string& r = bc->rows.emplace_back();
           r.reserve(rowSize);
-          int k = 0;  // SQLite's column
-          for (size_t i = 0; i < cols.size(); ++i) {
-            if (isOmitted(i)) continue;
-            if (!bc->fixed[i]) BufferedCursor::pack(r, st.get(), k, types[i]);
-            ++k;
-          }
+          for (size_t j = 0; j < from.size(); ++j)
+            BufferedCursor::pack(r, st.get(), from[j], types[bc->packed[j]]);
           rowSize = r.size();
-          if (t.rowidObj) bc->rowids.push_back(encodeRowid(t.rowidObj, st.i64(k)));
+          if (t.rowidObj) bc->rowids.push_back(encodeRowid(t.rowidObj, st.i64(rowidColumn)));
         }
         out = std::move(bc);
         return out;
