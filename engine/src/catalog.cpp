@@ -839,6 +839,18 @@ DictView makeView(std::string name, const std::vector<std::pair<std::string, std
                std::regex_match(c.expr, text) && c.expr.size() > 2) {
       c.constant = DictColumn::Constant::Text;
       c.constantText = c.expr.substr(1, c.expr.size() - 2);
+    } else if (c.type.ft == FieldType::Text) {
+      // the same for every row of one user's view
+      static const std::regex byUser("CASE \\{U\\} WHEN '([^']+)' THEN '([^']*)' ELSE '([^']*)' END");
+      std::smatch m;
+      if (c.expr == "{U}") {
+        c.constant = DictColumn::Constant::User;
+      } else if (std::regex_match(c.expr, m, byUser)) {
+        c.constant = DictColumn::Constant::User;
+        c.when = m[1];
+        c.then = m[2];
+        c.other = m[3];
+      }
     }
     v.columns.push_back(std::move(c));
   }
@@ -860,6 +872,11 @@ std::map<std::string, DictView> buildViews() {
       for (const Col& c : sp.cols) {
         cols.emplace_back(c.name, c.expr);
         types.push_back(c.type);
+      }
+      // a USER_ view holds the user's objects alone: its owner is the user
+      if (!all) {
+        const std::regex owner("\\b" + std::regex_replace(std::string(sp.ownerExpr), std::regex("\\."), "\\.") + "\\b");
+        for (auto& [name, expr] : cols) expr = std::regex_replace(expr, owner, "{U}");
       }
       std::string filter = std::string(sp.ownerExpr) +
                            (all && sp.allIsPublic ? " IN ({U}, 'SYS')" : " = {U}");
@@ -890,14 +907,17 @@ std::string DictView::sqlFor(const std::string& user, const std::vector<bool>* u
     if (sql.size() > 7) sql += ", ";
     sql += columns[i].expr + " AS \"" + columns[i].name + "\"";
   }
-  sql += " ";
+  sql += " " + from;
+  // {U}: the user, as a literal (in the FROM's filter, and in a USER_ view's owner columns)
   const std::string lit = sqlQuote(user);
+  std::string out;
+  out.reserve(sql.size() + 64);
   size_t start = 0, p;
-  while ((p = from.find("{U}", start)) != std::string::npos) {
-    sql.append(from, start, p - start).append(lit);
+  while ((p = sql.find("{U}", start)) != std::string::npos) {
+    out.append(sql, start, p - start).append(lit);
     start = p + 3;
   }
-  return sql.append(from, start);
+  return out.append(sql, start);
 }
 
 const DictView* findDictView(const std::string& name) {

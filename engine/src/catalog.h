@@ -85,8 +85,16 @@ struct DictColumn {
   std::string expr;    // the SQLite expression over the catalog tables
   bool whole = false;  // every value an SQLite integer (or NULL): sorted by SQLite itself
   // A constant column (NULL, a text or an integer): the value every row holds, as its text.
-  enum class Constant { None, Null, Text, Number } constant = Constant::None;
+  // User: a text every row of one user's view holds, valueFor(user): the user's name itself
+  // ({U}), or `CASE {U} WHEN 'when' THEN 'then' ELSE 'other' END`.
+  enum class Constant { None, Null, Text, Number, User } constant = Constant::None;
   std::string constantText;
+  std::string when, then, other;  // User: the CASE's texts (`when` empty: the name itself)
+  std::string valueFor(const std::string& user) const {
+    if (constant != Constant::User) return constantText;
+    if (when.empty()) return user;
+    return user == when ? then : other;
+  }
 };
 struct DictView {
   std::string name;

@@ -927,7 +927,7 @@ class SessionImpl : public Session {
           bc->fixed[i] = true;
           bc->fixedValues[i] = d->constant == DictColumn::Constant::Null     ? Value::null()
                                : d->constant == DictColumn::Constant::Number ? Value::number(d->constantText)
-                                                                             : Value::text(d->constantText);
+                                                                             : Value::text(d->valueFor(user_));
         }
         bc->index();
         // SQLite's column of each column a row holds, and the hidden rowid's after them all

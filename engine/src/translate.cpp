@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <regex>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -1090,10 +1091,13 @@ Translated Translator::query(Select& s) {
   const bool compound = outside.find(" UNION ") != std::string::npos ||
                         outside.find(" INTERSECT ") != std::string::npos ||
                         outside.find(" EXCEPT ") != std::string::npos;
+  for (size_t i = 0; i < t.cols.size(); ++i)
+    if (!outer && t.cols[i].dict && t.cols[i].dict->constant != DictColumn::Constant::None)
+      t.constants[i] = t.cols[i].dict;
+  if (constantsApart_ && !userObjects_ && !compound) sql = withoutConstantOrder(std::move(sql), t.constants);
   size_t sqliteColumns = t.cols.size();
   for (size_t i = 0; i < t.cols.size(); ++i) {
-    if (outer || !t.cols[i].dict || t.cols[i].dict->constant == DictColumn::Constant::None) continue;
-    t.constants[i] = t.cols[i].dict;
+    if (!t.constants[i]) continue;
     // a column the caller fills in is not SQLite's to compute (or NULL to SQLite, where it cannot
     // be left out), and its view need not compute it (the item's text once only: not also in a
     // subquery that reads the same column)
@@ -1119,6 +1123,42 @@ Translated Translator::query(Select& s) {
   t.sideEffects = sideEffects_ || callsPlsql_;
   t.readsUserObjects = userObjects_;
   return t;
+}
+
+// The query's own ORDER BY without the keys that are constant columns (every row holds the same
+// value there, so they order nothing, but SQLite would sort by them all the same and could not
+// read the rows in an index's order instead). Only an ORDER BY of output columns alone, at the
+// end of the query (or before its LIMIT), is changed.
+std::string Translator::withoutConstantOrder(std::string sql, const std::vector<const DictColumn*>& constants) {
+  static const std::regex term("\"o([0-9]+)\" (ASC|DESC) NULLS (FIRST|LAST)");
+  const size_t at = sql.rfind(" ORDER BY ");
+  if (at == std::string::npos) return sql;
+  const size_t from = at + 10;
+  size_t to = sql.find(" LIMIT ", from);
+  if (to == std::string::npos) to = sql.size();
+  // what follows (the LIMIT) closes no parenthesis: the ORDER BY is not a subquery's
+  int depth = 0;
+  for (size_t p = to; p < sql.size(); ++p) {
+    if (sql[p] == '(') ++depth;
+    if (sql[p] == ')' && --depth < 0) return sql;
+  }
+  std::vector<std::string> keep;
+  bool dropped = false;
+  for (size_t p = from; p < to;) {
+    size_t comma = sql.find(", ", p);
+    if (comma == std::string::npos || comma > to) comma = to;
+    const std::string item = sql.substr(p, comma - p);
+    std::smatch m;
+    if (!std::regex_match(item, m, term)) return sql;
+    const size_t column = std::stoul(m[1]);
+    if (column >= 1 && column <= constants.size() && constants[column - 1]) dropped = true;
+    else keep.push_back(item);
+    p = comma == to ? to : comma + 2;
+  }
+  if (!dropped) return sql;
+  std::string order;
+  for (const auto& k : keep) order += (order.empty() ? " ORDER BY " : ", ") + k;
+  return sql.replace(at, to - at, order);
 }
 
 // Each dictionary view of the query asks for the columns the query reads: those its alias

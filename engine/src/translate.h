@@ -250,6 +250,7 @@ class Translator {
   std::vector<std::string> topItems_;  // the SQL of the outermost query block's columns
   bool constantsApart_ = false;
   std::string dictionaryColumnsRead(std::string sql) const;
+  static std::string withoutConstantOrder(std::string sql, const std::vector<const DictColumn*>& constants);
 };
 
 }  // namespace engine::detail

@@ -149,6 +149,15 @@ TEST_F(DictionaryTest, StatementsReadTheSameRowsAsFromTheWholeView) {
       "select pct_free, table_name from {user_tables} union select ini_trans, index_name from "
       "{user_indexes} order by 2",
       "select table_name, degree, 'x' from {user_tables} where table_name = 'WIDE'",
+      // keys that every row holds the same value in order nothing: the rows come in the order
+      // of the others, with a FETCH FIRST, and from ALL_TABLES, where SYS's DUAL is SYSTEM's
+      "select tablespace_name, table_name, status from {user_tables} order by tablespace_name desc, "
+      "status, table_name desc",
+      "select table_name, owner, tablespace_name from {all_tables} where owner in ('SYS', 'DEMO') "
+      "order by tablespace_name, owner, table_name",
+      "select constraint_name, owner from {user_constraints} order by owner, constraint_name fetch "
+      "first 3 rows only",
+      "select owner, table_name from {user_constraints c} order by 1, 2 desc",
   };
   for (const char* statement : statements) {
     const std::string sql = reading(statement, false);
@@ -204,6 +213,13 @@ TEST_F(DictionaryTest, ConstantColumnsElsewhere) {
             (Rows{{"<null>", "<null>", "<null>"}}));
   EXPECT_EQ(rows("select status, pct_free, initial_extent from user_tables where table_name = 'PARENT'"),
             (Rows{{"VALID", "10", "65536"}}));
+  // a USER_ view's owner is the user; ALL_TABLES gives each owner's own
+  EXPECT_EQ(rows("select tablespace_name, table_name from user_tables order by tablespace_name, table_name "
+                 "desc fetch first 2 rows only"),
+            (Rows{{"USERS", "WIDE"}, {"USERS", "PARENT"}}));
+  EXPECT_EQ(rows("select owner, tablespace_name from all_tables where table_name in ('DUAL', 'IDS') order by 1"),
+            (Rows{{"DEMO", "USERS"}, {"SYS", "SYSTEM"}}));
+  EXPECT_EQ(rows("select distinct owner from user_constraints"), (Rows{{"DEMO"}}));
 }
 
 // A dictionary query sent again reads what is there now: after the session's own DDL (a table
