@@ -238,12 +238,10 @@ void bindValues(sqlite3* db, sqlite3_stmt* st, const std::vector<Value>& binds) 
 class BufferedCursor : public Cursor {
  public:
   std::vector<ColumnInfo> cols;
-  // The columns whose value is the same in every row (constant columns of the dictionary): kept
-  // once here, not in the rows.
-  std::vector<bool> fixed;
-  std::vector<Value> fixedValues;
-  // the columns each row holds, in order, and the fixed ones (made by index(), once filled)
+  // The columns each row holds, in order, and those whose value is the same in every row
+  // (constant columns of the dictionary): kept once in fixedValues, not in the rows.
   std::vector<size_t> packed, constant;
+  std::vector<Value> fixedValues;
   std::vector<std::string> rows;
   std::vector<std::string> rowids;
   size_t at = 0;
@@ -286,12 +284,6 @@ class BufferedCursor : public Cursor {
       return pack(out, Value::Kind::Number, b, static_cast<size_t>(r.ptr - b));
     }
     pack(out, toValue(st, i, t));
-  }
-  // Splits the columns into those each row holds and the fixed ones (after `fixed` is set).
-  void index() {
-    packed.clear();
-    constant.clear();
-    for (size_t i = 0; i < cols.size(); ++i) (!fixed.empty() && fixed[i] ? constant : packed).push_back(i);
   }
   const std::vector<ColumnInfo>& columns() const override { return cols; }
   bool next(Row& row, std::string* rowid) override {
@@ -898,79 +890,73 @@ class SessionImpl : public Session {
 
   // Opens the cursor of a translated query, inside the statement's transaction.
   std::unique_ptr<Cursor> openSelect(const Translated& t, const std::vector<Value>& binds, bool discard) {
-    std::unique_ptr<Cursor> out;
-    {
-      std::vector<ColumnInfo> cols;
-      std::vector<TypeInfo> types;
-      for (const auto& c : t.cols) {
-        cols.push_back(columnInfo(c));
-        types.push_back(c.type);
-      }
-      // Queries with side effects, and dictionary queries (whose rows are few and which a read
-      // connection would have to load the whole schema for), are read at once here.
-      // Inside an open transaction a query reads on the session's connection, which alone sees
-      // the uncommitted work.
-      if (t.sideEffects || discard || !t.readsUserObjects || txnOpen_) {
-        auto bc = std::make_unique<BufferedCursor>();
-        bc->cols = cols;
-        bc->cancel = state_.cancel;
-        bc->cancel.db = nullptr;
-        Stmt st(db_, t.sql);
-        bindValues(db_, st.get(), binds);
-        // the columns every row holds the same constant in (most of a dictionary view's): their
-        // values kept once, not read from SQLite row by row
-        bc->fixed.assign(cols.size(), false);
-        bc->fixedValues.resize(cols.size());
-        for (size_t i = 0; i < cols.size() && i < t.constants.size(); ++i) {
-          const DictColumn* d = t.constants[i];
-          if (!d) continue;
-          bc->fixed[i] = true;
+    std::vector<ColumnInfo> cols;
+    std::vector<TypeInfo> types;
+    for (const auto& c : t.cols) {
+      cols.push_back(columnInfo(c));
+      types.push_back(c.type);
+    }
+    // Queries with side effects, and dictionary queries (whose rows are few and which a read
+    // connection would have to load the whole schema for), are read at once here.
+    // Inside an open transaction a query reads on the session's connection, which alone sees
+    // the uncommitted work.
+    if (t.sideEffects || discard || !t.readsUserObjects || txnOpen_) {
+      auto bc = std::make_unique<BufferedCursor>();
+      bc->cols = cols;
+      bc->cancel = state_.cancel;
+      bc->cancel.db = nullptr;
+      Stmt st(db_, t.sql);
+      bindValues(db_, st.get(), binds);
+      // the columns every row holds the same constant in (most of a dictionary view's): their
+      // values kept once, not read from SQLite row by row; of the others, SQLite's column
+      // (constants left out of its result take none), and the hidden rowid after them all
+      bc->fixedValues.resize(cols.size());
+      std::vector<int> from;
+      int k = 0;
+      for (size_t i = 0; i < cols.size(); ++i) {
+        const DictColumn* d = i < t.constants.size() ? t.constants[i] : nullptr;
+        if (d) {
+          bc->constant.push_back(i);
           bc->fixedValues[i] = d->constant == DictColumn::Constant::Null     ? Value::null()
                                : d->constant == DictColumn::Constant::Number ? Value::number(d->constantText)
                                                                              : Value::text(d->valueFor(user_));
+        } else {
+          bc->packed.push_back(i);
+          from.push_back(k);
         }
-        bc->index();
-        // SQLite's column of each column a row holds, and the hidden rowid's after them all
-        std::vector<int> from;
-        int k = 0;
-        for (size_t i = 0; i < cols.size(); ++i) {
-          if (!bc->fixed[i]) from.push_back(k);
-          if (i >= t.omitted.size() || !t.omitted[i]) ++k;
-        }
-        const int rowidColumn = k;
-        size_t rowSize = 0;
-        while (st.step()) {
-          if (discard) continue;
-          std::string& r = bc->rows.emplace_back();
-          r.reserve(rowSize);
-          for (size_t j = 0; j < from.size(); ++j)
-            BufferedCursor::pack(r, st.get(), from[j], types[bc->packed[j]]);
-          rowSize = r.size();
-          if (t.rowidObj) bc->rowids.push_back(encodeRowid(t.rowidObj, st.i64(rowidColumn)));
-        }
-        out = std::move(bc);
-        return out;
+        if (i >= t.omitted.size() || !t.omitted[i]) ++k;
       }
-      // (a query of user objects leaves no column out of SQLite's result)
-      assert(std::find(t.omitted.begin(), t.omitted.end(), true) == t.omitted.end());
-      sqlite3* rdb = pool_->take();
-      sqlite3_stmt* st = nullptr;
-      int rc = sqlite3_prepare_v2(rdb, t.sql.c_str(), static_cast<int>(t.sql.size()), &st, nullptr);
-      if (rc != SQLITE_OK) {
-        OraError e = errorFromSqlite(rdb, rc);
-        pool_->give(rdb);
-        throw e;
+      const int rowidColumn = k;
+      size_t rowSize = 0;
+      while (st.step()) {
+        if (discard) continue;
+        std::string& r = bc->rows.emplace_back();
+        r.reserve(rowSize);
+        for (size_t j = 0; j < from.size(); ++j)
+          BufferedCursor::pack(r, st.get(), from[j], types[bc->packed[j]]);
+        rowSize = r.size();
+        if (t.rowidObj) bc->rowids.push_back(encodeRowid(t.rowidObj, st.i64(rowidColumn)));
       }
-      try {
-        bindValues(rdb, st, binds);
-      } catch (...) {
-        sqlite3_finalize(st);
-        pool_->give(rdb);
-        throw;
-      }
-      out = std::make_unique<StreamCursor>(pool_, rdb, st, cols, types, t.rowidObj, state_.cancel);
+      return bc;
     }
-    return out;
+    // (a query of user objects leaves no column out of SQLite's result)
+    assert(std::find(t.omitted.begin(), t.omitted.end(), true) == t.omitted.end());
+    sqlite3* rdb = pool_->take();
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(rdb, t.sql.c_str(), static_cast<int>(t.sql.size()), &st, nullptr);
+    if (rc != SQLITE_OK) {
+      OraError e = errorFromSqlite(rdb, rc);
+      pool_->give(rdb);
+      throw e;
+    }
+    try {
+      bindValues(rdb, st, binds);
+    } catch (...) {
+      sqlite3_finalize(st);
+      pool_->give(rdb);
+      throw;
+    }
+    return std::make_unique<StreamCursor>(pool_, rdb, st, cols, types, t.rowidObj, state_.cancel);
   }
 
   std::string path_;
