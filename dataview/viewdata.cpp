@@ -28,8 +28,6 @@ constexpr int kTopBand = 40;
 constexpr int kBottomPanel = 41;
 // Rows from which a sort shows its progress at once.
 constexpr int kLargeSort = 50000;
-// A read lasting longer than this shows its progress.
-constexpr int kProgressAfterMs = 300;
 }  // namespace
 
 QString TViewdata::selectStatement(const QString& tableName) {
@@ -223,7 +221,7 @@ bool TViewdata::readAllRows() {
   clock.start();
   return DataSource1->readAll([&](int rows) {
     if (!progress.isVisible()) {
-      if (clock.elapsed() <= kProgressAfterMs) return true;
+      if (clock.elapsed() < progressDelayMs) return true;
       progress.show();
     }
     progress.setLabelText(QStringLiteral("Reading rows... %1").arg(QLocale().toString(rows)));
@@ -267,7 +265,7 @@ bool TViewdata::sortRows(const QString& fieldName) {
   QElapsedTimer clock;
   clock.start();
   if (!readAllRows()) return false;
-  if (clock.elapsed() > kProgressAfterMs || DataSource1->rowCount() >= kLargeSort) {
+  if (clock.elapsed() > progressDelayMs || DataSource1->rowCount() >= kLargeSort) {
     sortShowingProgress(this,
                         QStringLiteral("Sorting %1 rows...")
                             .arg(QLocale().toString(DataSource1->rowCount())),

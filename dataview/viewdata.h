@@ -31,6 +31,8 @@ class TViewdata : public QDialog {
   QString ViewedTableName;
   // 1 "Windows", 2 "UTF-8".
   int CharsetMode = 1;
+  // How long reading every row may go on before its progress (with Cancel) shows.
+  int progressDelayMs = 300;
 
   QFrame* Bevel1;
   QLabel* Label1;

@@ -203,14 +203,15 @@ TEST_F(LeavingRowsTest, CtrlEndAndCtrlDownGoToTheLastRowOfTheTable) {
 TEST_F(LeavingRowsTest, ReadingToTheLastRowCanBeCancelled) {
   db.run({"CREATE TABLE BIG (ID NUMBER, NAME VARCHAR2(60))"});
   {
-    // 2^20 rows, by doubling: enough that reading them all takes longer than the moment after
-    // which the progress shows, now that rows are read without a Qt value per cell.
+    // 2^20 rows, by doubling. The progress shows at once (below), so whether the read would have
+    // outlasted the usual delay on this machine does not matter.
     auto s = db.session();
     s->execute("INSERT INTO BIG VALUES (1, RPAD('row', 60, '.'))");
     for (int i = 0; i < 20; ++i)
       s->execute("INSERT INTO BIG SELECT ID + " + std::to_string(1 << i) + ", NAME FROM BIG");
   }
   auto v = open("BIG");
+  v->progressDelayMs = 0;
   // Cancel as soon as the progress shows.
   testsupport::whenModal([](QWidget* w) {
     if (auto* p = qobject_cast<QProgressDialog*>(w)) p->cancel();
