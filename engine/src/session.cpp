@@ -493,6 +493,7 @@ class SessionImpl : public Session {
     beginCall();
     if (auto out = rememberedSelect(sql, binds)) return out;
     auto toks = tokenize(sql);
+    if (auto out = rememberedShapeSelect(sql, toks)) return out;
     Parser p(sql, toks);
     if (p.atEnd()) throw oraError(900);
     if (!isQuery(p)) {
@@ -868,6 +869,176 @@ class SessionImpl : public Session {
     remembered_.push_back(RememberedQuery{sql, nlsDateFormat_, namesGeneration_, dataVersion(), t});
   }
 
+  // A dictionary query that differs from one translated before only in the values of its text
+  // literals (the column listing of one table, then of another) is translated once: in the kept
+  // translation literal i is SQLite's parameter ?i. A translation is kept that way only when it
+  // holds each literal as a whole SQLite literal and nowhere else, and translating the statement
+  // again with other values of another length gives the same translation but for them. It is
+  // reused only for values of the same kind: upper-case names (neither empty nor a number, no
+  // quote, as the dictionary's names are) that are equal where the first statement's were.
+  struct RememberedShape {
+    std::string key, dateFormat;
+    uint64_t generation = 0;
+    int64_t dataVersion = 0;
+    std::vector<size_t> same;  // for each literal, the first one of the same value
+    Translated t;
+  };
+  struct Shape {
+    std::string key;
+    std::vector<std::string> values;  // the distinct values, in order of first use
+    std::vector<size_t> same;
+    std::vector<size_t> at;           // each literal's token
+  };
+
+  static bool plainName(const std::string& v) {
+    if (v.empty() || v.size() > 128 || v[0] < 'A' || v[0] > 'Z') return false;
+    for (char c : v)
+      if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' || c == '#'))
+        return false;
+    return true;
+  }
+
+  // The statement's text with each text literal marked, and the literals; false for a statement
+  // with bind variables, without text literals, or with a literal that is no plain name.
+  static bool shapeOf(const std::string& sql, const std::vector<Token>& toks, Shape& out) {
+    size_t last = 0;
+    for (size_t i = 0; i < toks.size(); ++i) {
+      const Token& tk = toks[i];
+      if (tk.kind == Tok::Bind) return false;
+      if (tk.kind != Tok::String) continue;
+      if (!plainName(tk.text)) return false;
+      out.key.append(sql, last, tk.begin - last);
+      out.key += '\x01';
+      last = tk.end;
+      size_t j = std::find(out.values.begin(), out.values.end(), tk.text) - out.values.begin();
+      if (j == out.values.size()) out.values.push_back(tk.text);
+      out.same.push_back(j);
+      out.at.push_back(i);
+    }
+    out.key.append(sql, last, std::string::npos);
+    return !out.values.empty();
+  }
+
+  std::unique_ptr<Cursor> rememberedShapeSelect(const std::string& sql, const std::vector<Token>& toks) {
+    if (shapes_.empty()) return nullptr;
+    Shape sh;
+    if (!shapeOf(sql, toks, sh)) return nullptr;
+    auto it = std::find_if(shapes_.begin(), shapes_.end(), [&](const RememberedShape& r) {
+      return r.key == sh.key && r.same == sh.same && r.dateFormat == nlsDateFormat_ &&
+             r.generation == namesGeneration_;
+    });
+    if (it == shapes_.end()) return nullptr;
+    std::vector<Value> values;
+    for (const auto& v : sh.values) values.push_back(Value::text(v));
+    std::unique_ptr<Cursor> out;
+    inWriteTxn([&] {
+      if (it->dataVersion != dataVersion()) return;
+      out = openSelect(it->t, values, false);
+    }, false);
+    if (!out) shapes_.erase(it);
+    return out;
+  }
+
+  // Keeps the translation `t` of the statement `p` with its literals as parameters, when it is
+  // found to depend on their values only where they stand (above).
+  void rememberShape(const std::string& sql, Parser& p, const Translated& t) {
+    Shape sh;
+    if (!shapeOf(sql, p.tokens(), sh)) return;
+    if (t.sql.find('?') != std::string::npos) return;
+    // other values: each of another length than the value it stands for, found nowhere else
+    std::vector<std::string> others;
+    for (size_t j = 0; j < sh.values.size(); ++j) {
+      std::string o = "QZJ";
+      for (size_t k = j + 1; k; k /= 26) o += static_cast<char>('A' + k % 26);
+      o += 'Q';
+      while (o.size() <= sh.values[j].size() || o.size() < 8) o += 'X';
+      if (sql.find(o) != std::string::npos || t.sql.find(o) != std::string::npos) return;
+      others.push_back(o);
+    }
+    std::string text;
+    size_t last = 0;
+    const auto& toks = p.tokens();
+    for (size_t i = 0; i < sh.at.size(); ++i) {
+      const Token& tk = toks[sh.at[i]];
+      text.append(sql, last, tk.begin - last);
+      text += sqlQuote(others[sh.same[i]]);
+      last = tk.end;
+    }
+    text.append(sql, last, std::string::npos);
+    Translated u;
+    try {
+      auto toks2 = tokenize(text);
+      Parser p2(text, toks2);
+      Translator tr(db_, user_);
+      tr.setDateFormat(nlsDateFormat_);
+      tr.setConstantsApart(true);
+      auto sel = p2.select();
+      p2.expectEnd();
+      u = tr.query(*sel);
+    } catch (const OraError&) {
+      return;
+    }
+    if (!sameApartFromText(t, u)) return;
+    // u's text with the other values put back must be t's; with parameters, the kept one
+    std::string back, kept;
+    for (size_t at = 0; at < u.sql.size();) {
+      size_t found = std::string::npos, which = 0;
+      for (size_t j = 0; j < others.size(); ++j) {
+        size_t f = u.sql.find(sqlQuote(others[j]), at);
+        if (f < found) found = f, which = j;
+      }
+      if (found == std::string::npos) {
+        back.append(u.sql, at, std::string::npos);
+        kept.append(u.sql, at, std::string::npos);
+        break;
+      }
+      const size_t len = others[which].size() + 2;
+      // a whole literal of SQLite's, not a piece of a longer one
+      if ((found > 0 && u.sql[found - 1] == '\'') ||
+          (found + len < u.sql.size() && u.sql[found + len] == '\''))
+        return;
+      back.append(u.sql, at, found - at);
+      kept.append(u.sql, at, found - at);
+      back += sqlQuote(sh.values[which]);
+      kept += "?" + std::to_string(which + 1);
+      at = found + len;
+    }
+    if (back != t.sql) return;
+    for (size_t j = 0; j < others.size(); ++j) {
+      if (kept.find(others[j]) != std::string::npos) return;
+      if (kept.find("?" + std::to_string(j + 1)) == std::string::npos) return;
+    }
+    shapes_.erase(std::remove_if(shapes_.begin(), shapes_.end(),
+                                 [&](const RememberedShape& r) {
+                                   return r.generation != namesGeneration_ ||
+                                          (r.key == sh.key && r.same == sh.same);
+                                 }),
+                  shapes_.end());
+    if (shapes_.size() >= kRememberedQueries) shapes_.erase(shapes_.begin());
+    u.sql = std::move(kept);
+    shapes_.push_back(RememberedShape{sh.key, nlsDateFormat_, namesGeneration_, dataVersion(),
+                                      sh.same, std::move(u)});
+  }
+
+  static bool sameApartFromText(const Translated& a, const Translated& b) {
+    if (a.cols.size() != b.cols.size() || a.rowidObj != b.rowidObj || a.sideEffects != b.sideEffects ||
+        a.readsUserObjects != b.readsUserObjects || a.maxBind != b.maxBind || a.dmlTable != b.dmlTable ||
+        a.dmlEvents != b.dmlEvents || a.dmlColumns != b.dmlColumns || a.constants != b.constants ||
+        a.omitted != b.omitted)
+      return false;
+    for (size_t i = 0; i < a.cols.size(); ++i) {
+      const ColDef &x = a.cols[i], &y = b.cols[i];
+      if (x.name != y.name || x.sql != y.sql || x.baseTable != y.baseTable ||
+          x.baseColumn != y.baseColumn || x.hiddenUnqualified != y.hiddenUnqualified ||
+          x.whole != y.whole || x.dict != y.dict || x.type.ft != y.type.ft ||
+          x.type.oracleType != y.type.oracleType || x.type.length != y.type.length ||
+          x.type.precision != y.type.precision || x.type.scale != y.type.scale ||
+          x.type.nullable != y.type.nullable || x.type.known != y.type.known)
+        return false;
+    }
+    return true;
+  }
+
   std::unique_ptr<Cursor> runSelect(Parser& p, const std::vector<Value>& binds, bool discard,
                                     const std::string* text = nullptr) {
     std::unique_ptr<Cursor> out;
@@ -882,7 +1053,10 @@ class SessionImpl : public Session {
       Translated t = tr.query(*sel);
       // a query that calls PL/SQL may run any statement
       if (t.sideEffects) ++namesGeneration_;
-      else if (text && !draws && !t.readsUserObjects) remember(*text, t);
+      else if (text && !draws && !t.readsUserObjects) {
+        remember(*text, t);
+        rememberShape(*text, p, t);
+      }
       out = openSelect(t, binds, discard);
     }, draws);
     return out;
@@ -972,6 +1146,7 @@ class SessionImpl : public Session {
   std::unique_ptr<plsql::Runtime> pl_;
   uint64_t namesGeneration_ = 0;  // statements other than queries run so far
   std::vector<RememberedQuery> remembered_;
+  std::vector<RememberedShape> shapes_;
 };
 
 // Brings a database made by an earlier version up to date (upgradeCatalog, upgradeTriggers,

@@ -263,5 +263,50 @@ TEST_F(DictionaryTest, AQuerySentAgainSeesWhatChanged) {
   EXPECT_NE(dflt, rows(day));
 }
 
+TEST_F(DictionaryTest, QueriesThatDifferOnlyInTheirLiteralsEachGiveTheirOwnAnswer) {
+  // The column listing of one table after another, then statements whose literals differ in
+  // ways that change the answer's columns, or are no plain names: each answer is the one a new
+  // session gives the same text.
+  const auto listing = [](const std::string& table, const std::string& owner) {
+    return "SELECT tab.column_id column_id, tab.COLUMN_NAME Column_name, tab.DATA_TYPE Data_type, "
+           "NVL(tab.DATA_PRECISION,tab.DATA_LENGTH) Length, lower(tab.DATA_SCALE) Data_Scale, "
+           "tab.NULLABLE nullable FROM all_tab_columns tab, all_tables all_tabs WHERE "
+           "tab.table_name = all_tabs.table_name AND tab.TABLE_NAME = '" + table +
+           "' AND tab.OWNER = '" + owner + "' AND all_tabs.OWNER = '" + owner + "'";
+  };
+  const auto names = [](const std::string& a, const std::string& b) {
+    return "select table_name from user_tables where table_name in ('" + a + "', '" + b + "') order by 1";
+  };
+  std::vector<std::string> statements;
+  for (const char* t : {"WIDE", "PARENT", "IDS", "NOSUCH", "WIDE", "wide", "", "Wide", "PARENT'||'"})
+    statements.push_back(listing(t, "DEMO"));
+  statements.push_back(listing("WIDE", "SYSTEM"));
+  statements.push_back(listing("DEMO", "DEMO"));
+  for (auto [a, b] : {std::pair{"WIDE", "PARENT"}, {"IDS", "IDS"}, {"IDS", "WIDE"}, {"1", "WIDE"}})
+    statements.push_back(names(a, b));
+  // the literal is the column's value and gives its length; a number's text compares as a number
+  for (const char* v : {"ABC", "ABCDEFG", "X", "ABC"})
+    statements.push_back(std::string("select '") + v + "' tag, table_name from user_tables where table_name = 'PARENT'");
+  for (const char* v : {"A10", "A9", "10", "9"})
+    statements.push_back(std::string("select count(*) from dual where '") + v + "' < 'A2'");
+  for (const auto& sql : statements) {
+    auto fresh = engine::Session::connect(path_, "DEMO", "DEMO");
+    expectSameShape(shapeOf(*s_, sql), shapeOf(*fresh, sql), sql);
+  }
+  EXPECT_EQ(rows(listing("WIDE", "DEMO")).size(), 13u);
+  EXPECT_EQ(rows(listing("PARENT", "DEMO")).size(), 2u);
+
+  // A table made since, by this session or another, is listed.
+  EXPECT_TRUE(rows(listing("MADE_HERE", "DEMO")).empty());
+  run({"CREATE TABLE MADE_HERE (A NUMBER, B DATE)"});
+  EXPECT_EQ(rows(listing("MADE_HERE", "DEMO")).size(), 2u);
+  EXPECT_TRUE(rows(listing("MADE_THERE", "DEMO")).empty());
+  auto other = engine::Session::connect(path_, "DEMO", "DEMO");
+  other->execute("CREATE TABLE MADE_THERE (A NUMBER)");
+  EXPECT_EQ(rows(listing("MADE_THERE", "DEMO")).size(), 1u);
+  other->execute("DROP TABLE MADE_HERE");
+  EXPECT_TRUE(rows(listing("MADE_HERE", "DEMO")).empty());
+}
+
 }  // namespace
 }  // namespace enginetest
