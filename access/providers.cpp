@@ -8,6 +8,7 @@
 
 #include "access/embeddedprovider.h"
 #include "access/odbcprovider.h"
+#include "engine/engine.h"
 
 namespace dbaccess {
 
@@ -65,6 +66,20 @@ std::unique_ptr<Provider> openProvider(const SignOn& signOn) {
   for (const ProviderEntry& e : providerRegistry())
     if (e.accepts(signOn.dataSource)) return e.open(signOn);
   throw DbError(QStringLiteral("Provider cannot be found. It may not be properly installed"));
+}
+
+void openAhead(const QString& dataSource) {
+  for (const ProviderEntry& e : providerRegistry()) {
+    if (e.name == QLatin1String("embedded")) {
+      if (e.accepts(dataSource)) {
+        engine::Session::openAhead(databasePath(dataSource).toUtf8().toStdString());
+        return;
+      }
+      break;
+    }
+    if (e.accepts(dataSource)) break;  // a provider asked before the engine takes it
+  }
+  engine::Session::openAhead(std::string());  // no database file: drop what was opened ahead
 }
 
 RowText* rowTextOf(ProviderCursor* cursor) { return dynamic_cast<RowText*>(cursor); }

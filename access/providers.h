@@ -40,6 +40,12 @@ QVector<ProviderEntry>& providerRegistry();
 // The first provider that accepts the data source, opened; throws DbError with its message.
 std::unique_ptr<Provider> openProvider(const SignOn& signOn);
 
+// When signing on with this data source would open an embedded database file, starts opening
+// it on a thread of its own (engine::Session::openAhead), so that the sign-on that follows finds
+// SQLite's schema already read; otherwise drops what was opened ahead. Asks no provider that
+// comes after the engine's.
+void openAhead(const QString& dataSource);
+
 // The ODBC connection string a database name stands for ("odbc:NAME" becomes "DSN=NAME"), or an
 // empty text when the name is none of the ODBC forms.
 QString odbcConnectionText(const QString& dataSource);

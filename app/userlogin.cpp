@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "access/providers.h"
 #include "statements/quoting.h"
 #include "widgets/placedlayout.h"
 
@@ -103,6 +104,9 @@ TUserLogin::TUserLogin(QWidget* parent) : QDialog(parent) {
     b->setDefault(false);
     b->setFocusPolicy(Qt::StrongFocus);
   }
+  // A database file named here starts opening at once: on a large schema, reading it is most
+  // of a sign-on, and the user still has the Login button to press.
+  connect(Edit3, &QLineEdit::textChanged, this, [](const QString& name) { dbaccess::openAhead(name); });
   connect(BitBtn1, &QPushButton::clicked, this, &TUserLogin::BitBtn1Click);
   connect(BitBtn2, &QPushButton::clicked, this, &TUserLogin::BitBtn2Click);
 

@@ -15,12 +15,14 @@ tools, on the same machine in the same run, under a private Xvfb display.
             process a run) on a copy of schema_bench's engine schema of that size, beside sqlite3
             opening the plain SQLite schema of the same shape and listing its tables (the shell,
             start to exit), and the peer opening that file (`sqlitebrowser FILE`: start to its
-            window showing the file, start to idle with the schema shown, peak memory).
+            window showing the file, start to idle with the schema shown, peak memory). With
+            --typing-ms N, also the sign-on with Enter N ms after the database is named: the
+            login dialog starts opening a named database file at once.
 
   bench/peer_bench.py --quandrel build/app/quandrel [--runs 7]
                       [--dataview build/bench/dataview_bench --rows 100000,1000000]
                       [--signon build/bench/signon_bench --schemas /tmp/schema-bench
-                       --sizes 1000,10000]
+                       --sizes 1000,10000 [--typing-ms 300]]
                       [--dir /tmp/quandrel-peer-bench]
 
 The schemas for --signon are schema_bench's (QUANDREL_BENCH_DIR): engine-N.qdb (user BENCH,
@@ -189,12 +191,13 @@ def run_timed(cmd, env):
     return (time.monotonic() - start) * 1000, usage.ru_maxrss / 1024
 
 
-def quandrel_signon(signon, db, env, runs):
-    """Medians of signon_bench's figures over `runs` runs (one process each)."""
+def quandrel_signon(signon, db, env, runs, typing_ms=0):
+    """Medians of signon_bench's figures over `runs` runs (one process each); Enter comes
+    `typing_ms` after the database is named."""
     figures = []
     for i in range(runs + 1):  # the first run warms the caches and is not counted
-        r = subprocess.run([signon, "--db", db], env=env, capture_output=True, text=True,
-                           timeout=600)
+        r = subprocess.run([signon, "--db", db, "--typing-ms", str(typing_ms)], env=env,
+                           capture_output=True, text=True, timeout=600)
         if r.returncode != 0:
             raise RuntimeError(f"signon_bench failed: {r.stderr.strip()}")
         line = r.stdout.strip().splitlines()[-1]
@@ -252,6 +255,7 @@ def signon_figures(a, env, empty_peer_ms):
                        env=dict(env, QUANDREL_PASSWORD="bench"), check=True,
                        stdout=subprocess.DEVNULL)
         q = quandrel_signon(a.signon, engine_db, env, a.runs)
+        typed = quandrel_signon(a.signon, engine_db, env, a.runs, a.typing_ms) if a.typing_ms else None
         s_ms, s_mb = sqlite3_list(plain_db, env, a.runs)
         p_shown, p_idle, p_mb = peer_open(plain_db, env, a.runs)
         rows.append((n, q, s_ms, s_mb, p_shown, p_idle, p_mb))
@@ -260,6 +264,10 @@ def signon_figures(a, env, empty_peer_ms):
               f"(CPU {q['cpu_ms']:.1f}), peak {q['peak_mib']:6.1f} MiB")
         print(f"    connect {q['connect_ms']:.1f} ms, list statement {q['list_ms']:.1f} ms, "
               f"window {q['window_ms']:.1f} ms; {int(q['rows'])} rows")
+        if typed:
+            print(f"  Quandrel, Enter {a.typing_ms} ms after the database was named "
+                  f"{typed['painted_ms']:9.1f} ms (CPU {typed['cpu_ms']:.1f}), peak "
+                  f"{typed['peak_mib']:6.1f} MiB; / sqlite3 {typed['painted_ms'] / s_ms:6.2f}")
         print(f"  sqlite3: open + list the tables        {s_ms:9.1f} ms")
         print(f"  peer: start to idle, the schema shown  {p_idle:9.1f} ms, peak {p_mb:6.1f} MiB "
               f"(window with the file at {p_shown:.1f} ms; less its empty start "
@@ -281,6 +289,9 @@ def main():
     ap.add_argument("--schemas", default="/tmp/schema-bench")
     ap.add_argument("--sizes", default="1000,10000")
     ap.add_argument("--runs", type=int, default=7)
+    # with --signon: also the sign-on with Enter this long after the database is named (the
+    # login dialog opens a named database file at once; 300 is about two key presses)
+    ap.add_argument("--typing-ms", type=int, default=0)
     ap.add_argument("--dir", default="/tmp/quandrel-peer-bench")
     a = ap.parse_args()
     for tool in ("Xvfb", "xdotool", "sqlitebrowser", "sqlite3"):

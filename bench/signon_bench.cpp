@@ -5,8 +5,11 @@
 // else; peer_bench.py --signon runs it once a run, beside sqlite3 and the peer on the plain
 // SQLite schema of the same size.
 //
-//   signon_bench --db FILE [--user BENCH] [--password BENCH] [--shot FILE.png]
+//   signon_bench --db FILE [--user BENCH] [--password BENCH] [--shot FILE.png] [--typing-ms N]
 //
+// --typing-ms: how long after the database's name is typed Enter comes (default 0, at once). The
+// dialog starts opening a database file as soon as it is named, so a user who then moves to the
+// Login button and presses it (about 300 ms for the two keys) finds part or all of it done.
 // The login dialog signs on with the password upper-cased, so the user's password must be upper
 // case (peer_bench.py gives the copy it signs on to the password "BENCH"). A failed sign-on is
 // printed and the bench leaves the second login dialog with Exit.
@@ -110,15 +113,18 @@ class ShowWatch : public QObject {
 
 int main(int argc, char** argv) {
   QString db, shot, user = QStringLiteral("BENCH"), password = QStringLiteral("BENCH");
+  int typingMs = 0;
   for (int i = 1; i + 1 < argc; i += 2) {
     const QString v = QString::fromLocal8Bit(argv[i + 1]);
     if (std::strcmp(argv[i], "--db") == 0) db = v;
     else if (std::strcmp(argv[i], "--user") == 0) user = v;
     else if (std::strcmp(argv[i], "--password") == 0) password = v;
     else if (std::strcmp(argv[i], "--shot") == 0) shot = v;
+    else if (std::strcmp(argv[i], "--typing-ms") == 0) typingMs = v.toInt();
   }
   if (db.isEmpty()) {
-    std::fprintf(stderr, "usage: signon_bench --db FILE [--user U] [--password P] [--shot PNG]\n");
+    std::fprintf(stderr,
+                 "usage: signon_bench --db FILE [--user U] [--password P] [--shot PNG] [--typing-ms N]\n");
     return 2;
   }
   if (qEnvironmentVariableIsEmpty("DISPLAY")) benchsupport::offscreenByDefault();
@@ -144,6 +150,7 @@ int main(int argc, char** argv) {
     QTest::keyClicks(d->Edit1, user);
     QTest::keyClicks(d->Edit2, password);
     QTest::keyClicks(d->Edit3, db);
+    if (typingMs > 0) QTest::qWait(typingMs);
     d->BitBtn1->setFocus(Qt::TabFocusReason);
     clock.start();
     cpu0 = cpuMs();

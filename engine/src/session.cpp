@@ -9,8 +9,12 @@
 #include <cassert>
 #include <charconv>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <list>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #include "dateformat.h"
 #include "ddlparser.h"
@@ -1177,12 +1181,163 @@ std::string normalizeUser(const std::string& u) {
   return upperAscii(u);
 }
 
+// Connections opened ahead of a sign-on (Session::openAhead): each opened on a thread of its own,
+// which also reads SQLite's schema, the longest part of a connect on a large database. The
+// connect for the same path takes the connection, once the file at the path is still the one
+// that was opened; the others are closed. Nothing is written and nothing but the schema is read
+// before the connect checks the password.
+class OpenedAhead {
+ public:
+  static OpenedAhead& instance() {
+    static OpenedAhead a;
+    return a;
+  }
+
+  ~OpenedAhead() {
+    std::list<std::shared_ptr<Open>> all;
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      for (auto& o : opens_) o->wanted = false;
+      all.swap(opens_);
+    }
+    for (auto& o : all) finish(*o);
+  }
+
+  void start(const std::string& path) {
+    std::list<std::shared_ptr<Open>> done;
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      bool have = false;
+      for (auto& o : opens_) {
+        if (o->wanted && o->path == path) have = true;
+        else o->wanted = false;
+      }
+      sweep(done);
+      if (!have && !path.empty()) {
+        auto o = std::make_shared<Open>();
+        o->path = path;
+        opens_.push_back(o);
+        o->worker = std::thread([this, o] { run(*o); });
+      }
+    }
+    for (auto& o : done) finish(*o);
+  }
+
+  // The connection opened ahead for `path`, waited for; nullptr when there is none, it could not
+  // be opened, or another file has taken the path since. Every other one is dropped.
+  sqlite3* take(const std::string& path) {
+    std::shared_ptr<Open> mine;
+    sqlite3* db = nullptr;
+    std::list<std::shared_ptr<Open>> done;
+    {
+      std::unique_lock<std::mutex> lock(m_);
+      for (auto& o : opens_) {
+        if (o->wanted && o->path == path && !mine) mine = o;
+        else o->wanted = false;
+      }
+      if (mine) {
+        cv_.wait(lock, [&] { return mine->finished; });
+        mine->wanted = false;
+        db = mine->db;
+        mine->db = nullptr;
+      }
+      sweep(done);
+    }
+    for (auto& o : done) finish(*o);
+    if (!db) return nullptr;
+    struct stat now {};
+    if (::stat(path.c_str(), &now) != 0 || now.st_dev != mine->id.st_dev ||
+        now.st_ino != mine->id.st_ino) {
+      closeConnection(db);
+      return nullptr;
+    }
+    return db;
+  }
+
+  bool waiting(const std::string& path) {
+    std::lock_guard<std::mutex> lock(m_);
+    for (auto& o : opens_)
+      if (o->wanted && o->path == path) return true;
+    return false;
+  }
+
+ private:
+  struct Open {
+    std::string path;
+    std::thread worker;
+    bool finished = false;  // the worker has done (under m_)
+    bool wanted = true;     // false: whoever sees it finished closes it
+    sqlite3* db = nullptr;
+    struct stat id {};      // the file opened
+  };
+
+  void run(Open& o) {
+    sqlite3* db = nullptr;
+    struct stat before {}, after {};
+    try {
+      if (::stat(o.path.c_str(), &before) == 0) {
+        db = openConnection(o.path, false, nullptr);
+        // preparing the first statement reads the whole schema
+        sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+        if (::stat(o.path.c_str(), &after) != 0 || after.st_dev != before.st_dev ||
+            after.st_ino != before.st_ino) {
+          closeConnection(db);
+          db = nullptr;
+        }
+      }
+    } catch (...) {
+      db = nullptr;
+    }
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      o.id = before;
+      o.finished = true;
+      if (o.wanted) o.db = db, db = nullptr;
+      cv_.notify_all();
+    }
+    // dropped while it was opening
+    if (db) closeConnection(db);
+  }
+
+  // Moves the opens that are finished and no longer wanted to `done` (under m_).
+  void sweep(std::list<std::shared_ptr<Open>>& done) {
+    for (auto it = opens_.begin(); it != opens_.end();) {
+      if ((*it)->finished && !(*it)->wanted) {
+        done.push_back(*it);
+        it = opens_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  // Joins the worker of an open taken out of the list and closes what it left (outside m_).
+  static void finish(Open& o) {
+    if (o.worker.joinable()) o.worker.join();
+    if (o.db) closeConnection(o.db);
+    o.db = nullptr;
+  }
+
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::list<std::shared_ptr<Open>> opens_;
+};
+
 }  // namespace
+
+void Session::openAhead(const std::string& path) {
+  OpenedAhead::instance().start(path.empty() || !fileExists(path) ? std::string() : path);
+}
+
+bool Session::openedAhead(const std::string& path) { return OpenedAhead::instance().waiting(path); }
 
 std::unique_ptr<Session> Session::connect(const std::string& path, const std::string& user,
                                           const std::string& password) {
-  if (path.empty() || !fileExists(path)) throw oraError(12154);
-  sqlite3* db = openConnection(path, false, nullptr);
+  sqlite3* db = OpenedAhead::instance().take(path);
+  if (!db) {
+    if (path.empty() || !fileExists(path)) throw oraError(12154);
+    db = openConnection(path, false, nullptr);
+  }
   if (!hasCatalog(db)) {
     closeConnection(db);
     throw oraError(12154);

@@ -9,8 +9,10 @@
 #include <QTest>
 
 #include "app/userlogin.h"
+#include "engine/engine.h"
 #include "statements/quoting.h"
 #include "tests/support/scriptedprompts.h"
+#include "tests/support/tempdatabase.h"
 
 namespace {
 
@@ -90,6 +92,25 @@ TEST(UserLogin, EnterMovesOnLikeTabAndPressesAButton) {
   EXPECT_EQ(d.userName(), "SCOTT");
   EXPECT_EQ(d.password(), "TIGER");
   EXPECT_EQ(d.databaseName(), "My Db");
+}
+
+TEST(UserLogin, NamingADatabaseFileStartsOpeningIt) {
+  testsupport::TempDatabase db;
+  app::TUserLogin d;
+  testsupport::whenModal([&](QWidget*) {
+    QTest::keyClicks(d.Edit3, db.qpath());
+    EXPECT_TRUE(engine::Session::openedAhead(db.path()));
+    // a name of no file drops it
+    QTest::keyClicks(d.Edit3, QStringLiteral("x"));
+    EXPECT_FALSE(engine::Session::openedAhead(db.path()));
+    QTest::keyClick(d.Edit3, Qt::Key_Backspace);
+    EXPECT_TRUE(engine::Session::openedAhead(db.path()));
+    QTest::mouseClick(d.BitBtn2, Qt::LeftButton);
+  });
+  d.exec();
+  // the sign-on takes it
+  auto s = engine::Session::connect(db.path(), "SCOTT", "TIGER");
+  EXPECT_FALSE(engine::Session::openedAhead(db.path()));
 }
 
 TEST(UserLogin, ExitSetsTheFlagAndShowingEmptiesTheFields) {

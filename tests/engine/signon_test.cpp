@@ -1,7 +1,10 @@
 // Sign-on, database creation and user administration.
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "engine_fixture.h"
 
@@ -27,6 +30,55 @@ TEST_F(EngineTest, SignOnErrors) {
             "ORA-12154: TNS:could not resolve the connect identifier specified");
   EXPECT_FALSE(std::filesystem::exists(missing));
   EXPECT_EQ(code("", "DEMO", "DEMO"), "ORA-12154: TNS:could not resolve the connect identifier specified");
+}
+
+TEST_F(EngineTest, ASignOnTakesTheConnectionOpenedAheadOnlyWhileItsFileIsTheSame) {
+  const auto code = [](const std::string& path, const std::string& u, const std::string& p) {
+    try {
+      auto s = engine::Session::connect(path, u, p);
+      return rowsOf(*s, "select dummy from dual") == Rows{{"X"}} ? 0 : -1;
+    } catch (const engine::OraError& e) {
+      return e.code();
+    }
+  };
+  const std::string a = dir_ + "/a.qdb", b = dir_ + "/b.qdb", missing = dir_ + "/missing.qdb";
+  engine::createDatabase(a, "first");
+  engine::createDatabase(b, "second");
+
+  engine::Session::openAhead(a);
+  EXPECT_TRUE(engine::Session::openedAhead(a));
+  EXPECT_EQ(code(a, "SYSTEM", "first"), 0);
+  EXPECT_FALSE(engine::Session::openedAhead(a));
+  // a wrong password fails as ever, and takes the connection with it
+  engine::Session::openAhead(a);
+  EXPECT_EQ(code(a, "SYSTEM", "second"), 1017);
+  EXPECT_FALSE(engine::Session::openedAhead(a));
+  // another path, or none, drops the one opened before
+  engine::Session::openAhead(a);
+  engine::Session::openAhead(b);
+  EXPECT_FALSE(engine::Session::openedAhead(a));
+  EXPECT_TRUE(engine::Session::openedAhead(b));
+  EXPECT_EQ(code(a, "SYSTEM", "first"), 0);
+  EXPECT_FALSE(engine::Session::openedAhead(b));
+  engine::Session::openAhead(b);
+  engine::Session::openAhead(missing);
+  EXPECT_FALSE(engine::Session::openedAhead(b));
+  EXPECT_FALSE(engine::Session::openedAhead(missing));
+  EXPECT_EQ(code(missing, "SYSTEM", "first"), 12154);
+  EXPECT_FALSE(std::filesystem::exists(missing));
+
+  // The file at the path replaced once it was opened (the pause lets the opening finish first):
+  // the sign-on reads the file that is there now.
+  engine::Session::openAhead(a);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::filesystem::rename(b, a);
+  EXPECT_EQ(code(a, "SYSTEM", "first"), 1017);
+  EXPECT_EQ(code(a, "SYSTEM", "second"), 0);
+
+  // A file that is no database, opened ahead, is refused as without it.
+  { std::ofstream(b) << "not a database"; }
+  engine::Session::openAhead(b);
+  EXPECT_EQ(code(b, "SYSTEM", "second"), 12154);
 }
 
 TEST_F(EngineTest, CreateDatabaseRefusesAnExistingFile) {

@@ -110,6 +110,15 @@ class Session {
   // created); ORA-01017 when the user or password is wrong. Passwords are case-sensitive.
   static std::unique_ptr<Session> connect(const std::string& path, const std::string& user,
                                           const std::string& password);
+  // Starts opening the database at `path` on a thread of its own, SQLite's schema read, for a
+  // sign-on that may follow (the login dialog calls it once the database is named): the next
+  // connect to the same path takes that connection instead of opening one. Nothing is written,
+  // and nothing but the schema is read, before the connect checks the password; an error is left
+  // for the connect to meet. Opening another path, or a connect, drops the others; a path where
+  // no file is (an empty one too) drops them all.
+  static void openAhead(const std::string& path);
+  // True while a connection opened ahead for `path` waits for its connect.
+  static bool openedAhead(const std::string& path);
   virtual ~Session() = default;
 
   // The signed-on user's name as the dictionary holds it (e.g. "DEMO").
