@@ -854,12 +854,20 @@ class SessionImpl : public Session {
       return r.sql == sql && r.dateFormat == nlsDateFormat_ && r.generation == namesGeneration_;
     });
     if (it == remembered_.end()) return nullptr;
+    return openKept(remembered_, it, binds);
+  }
+
+  // Opens a kept translation, unless another connection has written to the file since it was
+  // kept: then it is forgotten and nullptr returned.
+  template <typename Kept>
+  std::unique_ptr<Cursor> openKept(std::vector<Kept>& list, typename std::vector<Kept>::iterator it,
+                                   const std::vector<Value>& binds) {
     std::unique_ptr<Cursor> out;
     inWriteTxn([&] {
       if (it->dataVersion != dataVersion()) return;
       out = openSelect(it->t, binds, false);
     }, false);
-    if (!out) remembered_.erase(it);
+    if (!out) list.erase(it);
     return out;
   }
 
@@ -934,13 +942,7 @@ class SessionImpl : public Session {
     if (it == shapes_.end()) return nullptr;
     std::vector<Value> values;
     for (const auto& v : sh.values) values.push_back(Value::text(v));
-    std::unique_ptr<Cursor> out;
-    inWriteTxn([&] {
-      if (it->dataVersion != dataVersion()) return;
-      out = openSelect(it->t, values, false);
-    }, false);
-    if (!out) shapes_.erase(it);
-    return out;
+    return openKept(shapes_, it, values);
   }
 
   // Keeps the translation `t` of the statement `p` with its literals as parameters, when it is
