@@ -145,6 +145,10 @@ void Connection::interrupt() {
   if (Provider* p = d->provider.get()) p->interrupt();
 }
 
+void Connection::prepareReads() {
+  if (Provider* p = d->provider.get()) p->prepareReads();
+}
+
 Provider& Connection::provider() {
   if (!d->provider)
     throw DbError(QStringLiteral("Operation is not allowed when the object is closed"));

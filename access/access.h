@@ -99,6 +99,9 @@ class Provider {
   // was stopped fails with the provider's cancel error and is undone; with nothing running the
   // call does nothing.
   virtual void interrupt() = 0;
+  // Prepares, in the background, what reading rows of user tables will need (the embedded
+  // engine: its read connection with the schema read); nothing for a provider without such.
+  virtual void prepareReads() {}
 };
 
 // Connection string attributes: "Provider=...;Password=...;User ID=...;Data Source=...".
@@ -132,6 +135,8 @@ class Connection : public QObject {
   // Stops what the provider runs now (Provider::interrupt); nothing when closed. Callable from
   // any thread while another one runs a statement on this connection.
   void interrupt();
+  // Provider::prepareReads of the open connection; nothing when closed.
+  void prepareReads();
 
  signals:
   // The open connection is about to close: cursors taken from its provider must go now.

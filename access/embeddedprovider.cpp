@@ -250,6 +250,8 @@ EmbeddedProvider::EmbeddedProvider(const QString& path, const QString& user,
 
 EmbeddedProvider::~EmbeddedProvider() = default;
 
+void EmbeddedProvider::prepareReads() { session_->prepareReads(); }
+
 ProviderResult EmbeddedProvider::execute(const QString& sql, const QVector<QVariant>& binds,
                                          const QVector<FieldType>&) {
   try {

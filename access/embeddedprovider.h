@@ -33,6 +33,7 @@ class EmbeddedProvider : public Provider, public ServerOutput {
   void commit() override;
   void rollback() override;
   void interrupt() override;
+  void prepareReads() override;
   QStringList takeServerOutput() override;
   void setServerOutput(bool on) override;
 

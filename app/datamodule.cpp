@@ -1,6 +1,8 @@
 // The data module TDataModule1 (form DataModule1).
 #include "app/datamodule.h"
 
+#include <QTimer>
+
 #include "app/userlogin.h"
 #include "widgets/prompts.h"
 
@@ -59,7 +61,12 @@ void TDataModule1::DataModuleCreate() {
                                  QStringLiteral("Invalid Username/password"),
                                  widgets::Icon::Warning, QMessageBox::Yes);
     }
-    if (ADOConnection1->isOpen()) return;
+    if (ADOConnection1->isOpen()) {
+      // The tables' rows are what the user opens next: their connection is read meanwhile, once
+      // the main window has shown its list (the event loop's first turn), so as not to slow it.
+      QTimer::singleShot(0, ADOConnection1, [c = ADOConnection1] { c->prepareReads(); });
+      return;
+    }
   }
 }
 

@@ -9,6 +9,10 @@
 // less):
 //   connect       engine: Session::connect + "select 1 from dual";  SQLite: open + first query
 //   sign-on list  engine: connect + the Tables list statement;      SQLite: open + list tables
+//   a table's rows engine: the first query of a table after connect, without and with the
+//                 session's reads prepared (Session::prepareReads) 300 ms before;
+//                                                                  SQLite: the same query on a
+//                 connection that has read its schema
 //   list <kind>   engine: the list statement of the object browser; SQLite: a hand-written
 //                 query of the catalog giving the same rows
 //   columns       engine: the column listing statement;            SQLite: hand-written
@@ -33,6 +37,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/engine.h"
@@ -289,6 +294,31 @@ void measure(const Schema& s) {
       sqlite3_close(db);
     });
     report("sign-on to the table list", N, q, r);
+    // A table's rows, the first user-table query of a session: it streams from a read connection
+    // of its own, which reads the schema too, unless the session prepared it at sign-on (as the
+    // desktop tool does) while the user chose the table (300 ms, not timed). SQLite: the same
+    // query on a connection that has read its schema.
+    std::unique_ptr<engine::Session> signedOn;
+    sqlite3* plain = nullptr;
+    sqlite3_open(s.sqlitePath.c_str(), &plain);
+    sqliteRows(plain, "SELECT 1 FROM sqlite_schema LIMIT 1");
+    const std::string rowsOf = "select * from " + tableName(N / 2);
+    r = median(n, nullptr, [&] { sqliteRows(plain, "SELECT * FROM " + tableName(N / 2)); });
+    for (bool prepared : {false, true}) {
+      q = median(
+          n,
+          [&] {
+            signedOn.reset();
+            signedOn = engine::Session::connect(s.enginePath, kUser, kPassword);
+            if (prepared) signedOn->prepareReads();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+          },
+          [&] { engineRows(*signedOn, rowsOf); });
+      report(prepared ? "a table's rows, reads prepared at sign-on" : "a table's rows, first query",
+             N, q, r);
+    }
+    signedOn.reset();
+    sqlite3_close(plain);
   }
   auto session = engine::Session::connect(s.enginePath, kUser, kPassword);
   sqlite3* cat = nullptr;  // the engine's file, read as plain SQLite

@@ -99,24 +99,57 @@ bool checkPassword(const std::string& hash, const std::string& password) {
 }
 
 ReadPool::~ReadPool() {
+  if (opener_.joinable()) opener_.join();
   for (sqlite3* db : free_) closeConnection(db);
+}
+
+sqlite3* ReadPool::open() {
+  sqlite3* db = openConnection(path_, false, nullptr);
+  // A read connection streams rows and reads no schema for DDL: a page cache of 8 MB (which
+  // also bounds the memory a sort holds before it goes to temporary files) instead of the
+  // session connection's 64 MB.
+  try {
+    exec(db, "PRAGMA query_only = ON; PRAGMA cache_size = -8192");
+  } catch (...) {
+    closeConnection(db);
+    throw;
+  }
+  return db;
 }
 
 sqlite3* ReadPool::take() {
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    std::unique_lock<std::mutex> lock(mu_);
+    opened_.wait(lock, [&] { return !opening_ || !free_.empty(); });
     if (!free_.empty()) {
       sqlite3* db = free_.back();
       free_.pop_back();
       return db;
     }
   }
-  sqlite3* db = openConnection(path_, false, nullptr);
-  // A read connection streams rows and reads no schema for DDL: a page cache of 8 MB (which
-  // also bounds the memory a sort holds before it goes to temporary files) instead of the
-  // session connection's 64 MB.
-  exec(db, "PRAGMA query_only = ON; PRAGMA cache_size = -8192");
-  return db;
+  return open();
+}
+
+void ReadPool::prepare() {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (opening_ || !free_.empty()) return;
+  if (opener_.joinable()) opener_.join();  // an earlier opening, long done
+  opening_ = true;
+  opener_ = std::thread([this] {
+    sqlite3* db = nullptr;
+    try {
+      db = open();
+      // preparing the first statement reads the whole schema
+      exec(db, "SELECT count(*) FROM sqlite_schema");
+    } catch (...) {
+      closeConnection(db);
+      db = nullptr;
+    }
+    std::lock_guard<std::mutex> lock(mu_);
+    if (db) free_.push_back(db);
+    opening_ = false;
+    opened_.notify_all();
+  });
 }
 
 void ReadPool::give(sqlite3* db) {
@@ -411,6 +444,8 @@ class SessionImpl : public Session {
   void rollback() override { rollbackAll(); }
 
   const std::string& user() const override { return user_; }
+
+  void prepareReads() override { pool_->prepare(); }
 
   void interrupt() override { state_.cancel.generation->fetch_add(1); }
 

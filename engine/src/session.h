@@ -3,10 +3,12 @@
 
 #include <sqlite3.h>
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ast.h"
@@ -60,13 +62,21 @@ class ReadPool {
  public:
   explicit ReadPool(std::string path) : path_(std::move(path)) {}
   ~ReadPool();
+  // An idle connection, or a new one; waits for the one being opened by prepare().
   sqlite3* take();
   void give(sqlite3* db);
+  // Opens a connection on a thread of its own, its schema read, when none is idle or opening.
+  void prepare();
 
  private:
+  sqlite3* open();
+
   std::string path_;
   std::mutex mu_;
+  std::condition_variable opened_;
   std::vector<sqlite3*> free_;
+  bool opening_ = false;
+  std::thread opener_;
 };
 
 }  // namespace engine::detail

@@ -125,6 +125,25 @@ TEST_F(TransactionTest, StatementsAndWhatEachSessionSees) {
   }
 }
 
+TEST_F(TransactionTest, ReadsPreparedAheadSeeTheTablesAndRowsOfTheirTime) {
+  // The read connection is opened, its schema read, before the table below exists; what it
+  // streams afterwards is what is committed then, and a second cursor at once gets its own.
+  other_->prepareReads();
+  other_->prepareReads();
+  run({"insert into t values (2, 'two')", "commit", "create table later (n number)",
+       "insert into later values (7)", "commit"});
+  auto a = other_->query("select id, v from t order by id");
+  auto b = other_->query("select n from later");
+  engine::Row r;
+  ASSERT_TRUE(b->next(r));
+  EXPECT_EQ(texts(r), (std::vector<std::string>{"7"}));
+  std::vector<std::vector<std::string>> seen;
+  while (a->next(r)) seen.push_back(texts(r));
+  EXPECT_EQ(seen, (Rows{{"1", "one"}, {"2", "two"}}));
+  // A session that ends while its read connection is still being opened waits for it.
+  for (int i = 0; i < 3; ++i) engine::Session::connect(path_, "DEMO", "DEMO")->prepareReads();
+}
+
 TEST_F(TransactionTest, AWriterWaitingOnTheLockGetsResourceBusyAndKeepsItsOwnWork) {
   other_->setAutocommit(false);
   run({"insert into t values (2, 'two')"});

@@ -124,6 +124,12 @@ class Session {
   // The signed-on user's name as the dictionary holds it (e.g. "DEMO").
   virtual const std::string& user() const = 0;
 
+  // Opens, on a thread of its own, the connection that the first query of user tables will
+  // stream from, with SQLite's schema read (on a large schema, most of that query's time). For
+  // a program that will read rows soon and can spare the memory (the desktop tool calls it once
+  // signed on); a query that comes first waits for it.
+  virtual void prepareReads() {}
+
   // Runs one statement of any kind. A query's rows are read and dropped (so side effects such as
   // NEXTVAL happen). Binds fill the placeholders :1, :2, ... (or :name, in order of appearance).
   virtual ExecResult execute(const std::string& sql, const std::vector<Value>& binds = {}) = 0;
