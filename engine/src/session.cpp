@@ -927,13 +927,13 @@ class SessionImpl : public Session {
     std::string key, dateFormat;
     uint64_t generation = 0;
     int64_t dataVersion = 0;
-    std::vector<size_t> same;  // for each literal, the first one of the same value
+    std::vector<size_t> same;  // for each literal, which of the distinct values it holds
     Translated t;
   };
   struct Shape {
     std::string key;
     std::vector<std::string> values;  // the distinct values, in order of first use
-    std::vector<size_t> same;
+    std::vector<size_t> same;         // as in RememberedShape
     std::vector<size_t> at;           // each literal's token
   };
 
