@@ -335,6 +335,9 @@ int main(int argc, char** argv) {
     texts.push_back(std::move(*text));
   }
 
+  // An existing database file is opened (its schema read) while the password is typed.
+  if (!options->create && !std::getenv("QUANDREL_PASSWORD") && (!texts.empty() || atTerminal))
+    dbaccess::openAhead(QString::fromStdString(options->database));
   auto secret = password(options->create);
   if (!secret) {
     std::fprintf(stderr,

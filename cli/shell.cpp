@@ -1126,6 +1126,8 @@ void Shell::doConnect(const std::string& args) {
     user = *u;
   }
   if (logon.find('/') == std::string::npos) {
+    // the database file is opened (its schema read) while the password is typed
+    if (terminal_) dbaccess::openAhead(qtext(database));
     auto p = terminal_ ? terminal_->ask("Enter password: ", false) : std::nullopt;
     if (!p) {
       err("ORA-01005: null password given; logon denied");
