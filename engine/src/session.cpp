@@ -40,6 +40,15 @@ bool fileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
+// Prepares a first statement, which makes SQLite read the whole schema.
+void readSchema(sqlite3* db) { exec(db, "SELECT count(*) FROM sqlite_schema"); }
+
+// True while the file at `path` is the one `id` was taken from (the same device and inode).
+bool sameFile(const std::string& path, const struct stat& id) {
+  struct stat now {};
+  return ::stat(path.c_str(), &now) == 0 && now.st_dev == id.st_dev && now.st_ino == id.st_ino;
+}
+
 void initSodium() {
   static const bool ok = sodium_init() >= 0;
   if (!ok) throw oraError(600, "libsodium");
@@ -139,8 +148,7 @@ void ReadPool::prepare() {
     sqlite3* db = nullptr;
     try {
       db = open();
-      // preparing the first statement reads the whole schema
-      exec(db, "SELECT count(*) FROM sqlite_schema");
+      readSchema(db);
     } catch (...) {
       closeConnection(db);
       db = nullptr;
@@ -906,14 +914,14 @@ class SessionImpl : public Session {
     return out;
   }
 
-  void remember(const std::string& sql, const Translated& t) {
+  void remember(const std::string& sql, const Translated& t, int64_t version) {
     remembered_.erase(std::remove_if(remembered_.begin(), remembered_.end(),
                                      [&](const RememberedQuery& r) {
                                        return r.generation != namesGeneration_ || r.sql == sql;
                                      }),
                       remembered_.end());
     if (remembered_.size() >= kRememberedQueries) remembered_.erase(remembered_.begin());
-    remembered_.push_back(RememberedQuery{sql, nlsDateFormat_, namesGeneration_, dataVersion(), t});
+    remembered_.push_back(RememberedQuery{sql, nlsDateFormat_, namesGeneration_, version, t});
   }
 
   // A dictionary query that differs from one translated before only in the values of its text
@@ -982,7 +990,7 @@ class SessionImpl : public Session {
 
   // Keeps the translation `t` of the statement `p` with its literals as parameters, when it is
   // found to depend on their values only where they stand (above).
-  void rememberShape(const std::string& sql, Parser& p, const Translated& t) {
+  void rememberShape(const std::string& sql, Parser& p, const Translated& t, int64_t version) {
     Shape sh;
     if (!shapeOf(sql, p.tokens(), sh)) return;
     if (t.sql.find('?') != std::string::npos) return;
@@ -1057,7 +1065,7 @@ class SessionImpl : public Session {
                   shapes_.end());
     if (shapes_.size() >= kRememberedQueries) shapes_.erase(shapes_.begin());
     u.sql = std::move(kept);
-    shapes_.push_back(RememberedShape{sh.key, nlsDateFormat_, namesGeneration_, dataVersion(),
+    shapes_.push_back(RememberedShape{sh.key, nlsDateFormat_, namesGeneration_, version,
                                       sh.same, std::move(u)});
   }
 
@@ -1095,8 +1103,9 @@ class SessionImpl : public Session {
       // a query that calls PL/SQL may run any statement
       if (t.sideEffects) ++namesGeneration_;
       else if (text && !draws && !t.readsUserObjects) {
-        remember(*text, t);
-        rememberShape(*text, p, t);
+        const int64_t version = dataVersion();
+        remember(*text, t, version);
+        rememberShape(*text, p, t, version);
       }
       out = openSelect(t, binds, discard);
     }, draws);
@@ -1281,12 +1290,9 @@ class OpenedAhead {
       sweep(done);
     }
     for (auto& o : done) finish(*o);
-    if (!db) return nullptr;
-    struct stat now {};
-    if (::stat(path.c_str(), &now) != 0 || now.st_dev != mine->id.st_dev ||
-        now.st_ino != mine->id.st_ino) {
+    if (db && !sameFile(path, mine->id)) {
       closeConnection(db);
-      return nullptr;
+      db = nullptr;
     }
     return db;
   }
@@ -1310,19 +1316,18 @@ class OpenedAhead {
 
   void run(Open& o) {
     sqlite3* db = nullptr;
-    struct stat before {}, after {};
+    struct stat before {};
     try {
       if (::stat(o.path.c_str(), &before) == 0) {
         db = openConnection(o.path, false, nullptr);
-        // preparing the first statement reads the whole schema
-        sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
-        if (::stat(o.path.c_str(), &after) != 0 || after.st_dev != before.st_dev ||
-            after.st_ino != before.st_ino) {
+        readSchema(db);
+        if (!sameFile(o.path, before)) {
           closeConnection(db);
           db = nullptr;
         }
       }
     } catch (...) {
+      closeConnection(db);
       db = nullptr;
     }
     {
